@@ -1,0 +1,320 @@
+#include "console/virtual/virtual_console.h"
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/program.h"
+#include "console/cell_store.h"
+#include "console/cp437.h"
+#include "console/key_flags.h"
+#include "console/platform.h"
+#include "console/text_device.h"
+#include "document/line_table.h"
+
+namespace vc {
+namespace {
+
+constexpr uint64_t kMicrosPerSecond = 1000000;
+constexpr uint64_t kRefreshHz = 70;
+constexpr uint8_t kStartCol = 40;  // where the standard driver's reset leaves the pointer
+constexpr uint8_t kStartRow = 12;
+constexpr size_t kFrameLimit = 20000;
+
+constexpr uint8_t kMakeCodes[] = {kScanEsc,  kScanUp,   kScanDown, kScanPageUp,
+                                  kScanPageDown, kScanHome, kScanEnd};
+
+// Everything one run of the program sees and does.
+struct Machine {
+  const std::vector<Event>* events = nullptr;
+  size_t next_event = 0;
+  uint64_t now_us = 0;
+  bool keyboard_installed = false;
+  uint8_t mouse_col = kStartCol;
+  uint8_t mouse_row = kStartRow;
+  bool left = false;
+  bool right = false;
+  uint16_t shape_at_start = 0x0607;  // the colour adapter's usual underline cursor
+  int allocation_index = 0;
+  int fail_allocation = -1;
+  bool first_frame_drawn = false;
+  std::vector<std::pair<void*, int>> blocks;
+  RunResult* result = nullptr;
+  std::jmp_buf exit_point;
+};
+
+// Outside a run the platform operations act on an idle machine, so a test
+// can drive the text device, the document and single frames directly.
+RunResult idle_result;
+Machine idle_machine = [] {
+  Machine m;
+  m.events = new std::vector<Event>();
+  m.result = &idle_result;
+  m.keyboard_installed = true;
+  return m;
+}();
+Machine* machine = &idle_machine;
+int bookkeeping_depth = 0;
+
+struct Bookkeeping {
+  Bookkeeping() { ++bookkeeping_depth; }
+  ~Bookkeeping() { --bookkeeping_depth; }
+};
+
+Screen CopyCells() {
+  Screen s;
+  for (int i = 0; i < kCellCount; ++i) s[i] = LoadCell(i);
+  return s;
+}
+
+void Apply(const Event& e) {
+  switch (e.kind) {
+    case Event::Kind::KeyDown:
+      if (machine->keyboard_installed) ApplyScanCode(kMakeCodes[e.a]);
+      break;
+    case Event::Kind::KeyUp:
+      if (machine->keyboard_installed) ApplyScanCode(static_cast<uint8_t>(kMakeCodes[e.a] | kBreakBit));
+      break;
+    case Event::Kind::ScanCode:
+      if (machine->keyboard_installed) ApplyScanCode(e.a);
+      break;
+    case Event::Kind::PointerTo:
+      machine->mouse_col = e.a;
+      machine->mouse_row = e.b;
+      break;
+    case Event::Kind::LeftDown: machine->left = true; break;
+    case Event::Kind::LeftUp: machine->left = false; break;
+    case Event::Kind::RightDown: machine->right = true; break;
+    case Event::Kind::RightUp: machine->right = false; break;
+  }
+}
+
+// Applies every event whose time has come.
+void ApplyDueEvents() {
+  const auto& events = *machine->events;
+  while (machine->next_event < events.size() && events[machine->next_event].at_us <= machine->now_us) {
+    Apply(events[machine->next_event++]);
+  }
+}
+
+// Ends a run that would otherwise never stop: Esc is latched so the viewer
+// returns at the end of its pass, and the result says why.
+void StopRunaway(bool& reason) {
+  reason = true;
+  machine->keyboard_installed = true;
+  ApplyScanCode(kScanEsc);
+}
+
+}  // namespace
+
+Script& Script::At(double ms) {
+  now_us_ = static_cast<uint64_t>(ms * 1000.0 + 0.5);
+  return *this;
+}
+Script& Script::Add(Event::Kind kind, uint8_t a, uint8_t b) {
+  events_.push_back(Event{now_us_, kind, a, b});
+  return *this;
+}
+Script& Script::KeyDown(Key key) { return Add(Event::Kind::KeyDown, static_cast<uint8_t>(key)); }
+Script& Script::KeyUp(Key key) { return Add(Event::Kind::KeyUp, static_cast<uint8_t>(key)); }
+Script& Script::Tap(Key key) {
+  KeyDown(key);
+  now_us_ += 1000;
+  return KeyUp(key);
+}
+Script& Script::ScanCode(uint8_t code) { return Add(Event::Kind::ScanCode, code); }
+Script& Script::PointerTo(uint8_t col, uint8_t row) { return Add(Event::Kind::PointerTo, col, row); }
+Script& Script::LeftDown() { return Add(Event::Kind::LeftDown); }
+Script& Script::LeftUp() { return Add(Event::Kind::LeftUp); }
+Script& Script::RightDown() { return Add(Event::Kind::RightDown); }
+Script& Script::RightUp() { return Add(Event::Kind::RightUp); }
+Script& Script::Click(uint8_t col, uint8_t row) {
+  PointerTo(col, row);
+  LeftDown();
+  now_us_ += 1000;
+  return LeftUp();
+}
+
+RunResult Run(const Script& script, const Options& options) {
+  RunResult result;
+  Machine m;
+  m.events = &script.events();
+  m.fail_allocation = options.fail_allocation;
+  m.result = &result;
+  machine = &m;
+
+  // Every variable of the program is zero when it starts.
+  std::memset(g_cell_store, 0, sizeof g_cell_store);
+  std::memset(const_cast<KeyFlagSet*>(&KeyFlags), 0, sizeof KeyFlags);
+  std::memset(LineTable, 0, sizeof LineTable);
+  LineCount = 0;
+  CurrentAttr = 0;
+  IssueOverride = options.document;
+
+  if (setjmp(m.exit_point) == 0) QuillmorMain();
+
+  result.final_screen = CopyCells();
+  result.cursor_col = CursorCol();
+  result.cursor_row = CursorRow();
+  result.keyboard_installed_at_exit = m.keyboard_installed;
+  for (auto& block : m.blocks) std::free(block.first);  // storage a fatal exit left behind
+  IssueOverride = nullptr;
+  machine = &idle_machine;
+  return result;
+}
+
+std::vector<int> Positions(const RunResult& result) {
+  std::vector<int> out;
+  for (const Frame& f : result.frames) out.push_back(f.pos);
+  return out;
+}
+
+std::string RowText(const Screen& screen, int y) {
+  std::string out;
+  for (int x = 0; x < kScreenCols; ++x) {
+    char utf8[3];
+    out.append(utf8, Cp437ToUtf8(CellChar(screen[y * kScreenCols + x]), utf8));
+  }
+  return out;
+}
+
+uint8_t AttrAt(const Screen& screen, int x, int y) { return CellAttr(screen[y * kScreenCols + x]); }
+uint8_t CharAt(const Screen& screen, int x, int y) { return CellChar(screen[y * kScreenCols + x]); }
+
+std::string Dump(const Screen& screen) {
+  std::string out;
+  for (int y = 0; y < kScreenRows; ++y) out += RowText(screen, y) + "|\n";
+  for (int y = 0; y < kScreenRows; ++y) {
+    for (int x = 0; x < kScreenCols; ++x) {
+      switch (AttrAt(screen, x, y)) {
+        case 0x1F: out += 'B'; break;
+        case 0x70: out += 'g'; break;
+        case 0x3F: out += 'c'; break;
+        case 0x4F: out += 'r'; break;
+        case 0x07: out += '.'; break;
+        default: out += '?'; break;
+      }
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+bool InBookkeeping() { return bookkeeping_depth > 0; }
+
+void SetIdlePointer(uint8_t col, uint8_t row, bool left, bool right) {
+  idle_machine.mouse_col = col;
+  idle_machine.mouse_row = row;
+  idle_machine.left = left;
+  idle_machine.right = right;
+}
+
+}  // namespace vc
+
+using vc::machine;
+
+void InitTextScreen() {
+  // The screen as a DOS session leaves it: blank in light grey on black,
+  // the cursor at the top left.
+  for (int i = 0; i < kCellCount; ++i) StoreCell(i, MakeCell(kBlank, 0x07));
+  TextDeviceAttach(1, 1, 0x07);
+}
+
+void WaitRetrace() {
+  // The next 70 Hz tick strictly after now: tick k begins at k / 70 s.
+  const uint64_t tick = machine->now_us * vc::kRefreshHz / vc::kMicrosPerSecond + 1;
+  machine->now_us = (tick * vc::kMicrosPerSecond + vc::kRefreshHz - 1) / vc::kRefreshHz;
+  vc::ApplyDueEvents();
+}
+
+void Pause(uint16_t ms) {
+  {
+    vc::Bookkeeping quiet;
+    machine->result->pauses.push_back(vc::PauseShot{ms, machine->now_us, vc::CopyCells()});
+  }
+  machine->now_us += static_cast<uint64_t>(ms) * 1000;
+  vc::ApplyDueEvents();
+}
+
+void SetCursorShape(uint8_t start, uint8_t end) {
+  vc::Bookkeeping quiet;
+  machine->result->cursor_shapes.push_back(vc::CursorShape{start, end});
+}
+
+uint16_t CursorShapeAtStart() { return machine->shape_at_start; }
+
+void InstallKeyboardHandler() {
+  machine->keyboard_installed = true;
+  vc::ApplyDueEvents();
+}
+
+void RemoveKeyboardHandler() { machine->keyboard_installed = false; }
+
+// The pointer already stands where the standard driver's reset leaves it
+// until the script moves it, so the reset changes nothing here.
+void MouseReset() {}
+
+uint8_t MouseCol() { return machine->mouse_col; }
+uint8_t MouseRow() { return machine->mouse_row; }
+bool MouseLeft() { return machine->left; }
+bool MouseRight() { return machine->right; }
+
+void IdlePass() {
+  vc::Bookkeeping quiet;
+  ++machine->result->idle_passes;
+  const auto& events = *machine->events;
+  if (machine->next_event >= events.size()) {
+    vc::StopRunaway(machine->result->script_ran_out);
+    return;
+  }
+  if (events[machine->next_event].at_us > machine->now_us) machine->now_us = events[machine->next_event].at_us;
+  vc::ApplyDueEvents();
+}
+
+void CursorMoved(uint8_t, uint8_t) {}
+
+void FrameComplete(int16_t pos) {
+  if (machine == &vc::idle_machine) return;
+  vc::Bookkeeping quiet;
+  machine->first_frame_drawn = true;
+  machine->result->frames.push_back(vc::Frame{pos, machine->now_us, vc::CopyCells()});
+  if (machine->result->frames.size() >= vc::kFrameLimit) vc::StopRunaway(machine->result->frame_limit_hit);
+}
+
+void WriteStandardOutput(uint8_t ch) {
+  vc::Bookkeeping quiet;
+  machine->result->standard_output.push_back(static_cast<char>(ch));
+}
+
+void RestoreMachine() { RemoveKeyboardHandler(); }
+
+void ExitProcess(uint8_t code) {
+  machine->result->exit_code = code;
+  if (machine == &vc::idle_machine) std::abort();  // only a run can end
+  std::longjmp(machine->exit_point, 1);
+}
+
+void* AllocateStorage(uint16_t size) {
+  vc::Bookkeeping quiet;
+  const int index = machine->allocation_index++;
+  ++machine->result->allocations;
+  if (machine->first_frame_drawn) ++machine->result->allocations_after_first_frame;
+  if (index == machine->fail_allocation) return nullptr;
+  void* block = std::malloc(size);
+  if (block == nullptr) return nullptr;
+  machine->blocks.emplace_back(block, index);
+  return block;
+}
+
+void ReleaseStorage(void* block) {
+  vc::Bookkeeping quiet;
+  for (auto it = machine->blocks.begin(); it != machine->blocks.end(); ++it) {
+    if (it->first == block) {
+      machine->result->release_order.push_back(it->second);
+      std::free(block);
+      machine->blocks.erase(it);
+      return;
+    }
+  }
+  machine->result->release_order.push_back(-1);  // not a block of ours
+}

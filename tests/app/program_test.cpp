@@ -1,0 +1,118 @@
+// The whole program from start to exit: the farewell, the machine given
+// back, and the fatal-error path.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "console/virtual/virtual_console.h"
+#include "support/frame_oracle.h"
+#include "support/runs.h"
+
+namespace {
+
+std::atomic<bool> counting{false};
+std::atomic<int> counted{0};
+
+}  // namespace
+
+// Counts every allocation of the program itself while a run is watched; the
+// virtual console's own log is left out.
+void* operator new(size_t size) {
+  if (counting.load() && !vc::InBookkeeping()) counted.fetch_add(1);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+namespace {
+
+using vc::Key;
+using vc::Script;
+
+const std::regex kFatalMessage(R"(Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n)");
+
+TEST(Program, EscEndsWithTheFarewellOnAClearedScreen) {
+  Script s;
+  s.At(100).KeyDown(Key::Down).At(130).KeyUp(Key::Down).At(500).Tap(Key::Esc).At(600).Tap(Key::Down);
+  const vc::RunResult r = vc::Run(s);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.final_screen, oracle::Farewell()) << oracle::Diff(oracle::Farewell(), r.final_screen);
+  EXPECT_EQ(r.cursor_col, 1);
+  EXPECT_EQ(r.cursor_row, 3);
+  EXPECT_TRUE(r.standard_output.empty());
+  EXPECT_FALSE(r.keyboard_installed_at_exit);
+  // The cursor is hidden for the run and given back as found at the end.
+  ASSERT_EQ(r.cursor_shapes.size(), 2u);
+  EXPECT_EQ(r.cursor_shapes[0].start & 0x20, 0x20);
+  EXPECT_EQ(r.cursor_shapes[1].start, 0x06);
+  EXPECT_EQ(r.cursor_shapes[1].end, 0x07);
+}
+
+TEST(Program, EscDuringStartUpDrawsOneFrameThenTheFarewell) {
+  Script s;
+  s.At(0).Tap(Key::Esc);
+  const vc::RunResult r = vc::Run(s);
+  EXPECT_EQ(r.exit_code, 0);
+  ASSERT_EQ(r.frames.size(), 1u);
+  EXPECT_EQ(r.frames[0].cells, runs::FrameWithPointer(1, 40, 12));
+  EXPECT_EQ(r.final_screen, oracle::Farewell());
+}
+
+TEST(Program, StorageThatCannotBeHadEndsWithError203BeforeAnyFrame) {
+  for (int failing : {0, 100, 214}) {
+    Script s;
+    s.At(0).Tap(Key::Esc);
+    vc::Options o;
+    o.fail_allocation = failing;
+    const vc::RunResult r = vc::Run(s, o);
+    EXPECT_EQ(r.exit_code, 203) << failing;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(r.standard_output, m, kFatalMessage)) << r.standard_output;
+    EXPECT_EQ(m[1], "203");
+    EXPECT_TRUE(r.frames.empty());
+    EXPECT_FALSE(r.keyboard_installed_at_exit);
+    EXPECT_NE(r.final_screen, oracle::Farewell());
+  }
+}
+
+TEST(Program, ATwelveLineDocumentEndsWithError200) {
+  std::string chars = "abcdefghijkl";
+  std::vector<uint16_t> starts;
+  for (uint16_t i = 0; i <= 12; ++i) starts.push_back(i);
+  const IssueText twelve{chars.data(), starts.data(), 12};
+  Script s;
+  s.At(100).Tap(Key::Esc);
+  vc::Options o;
+  o.document = &twelve;
+  const vc::RunResult r = vc::Run(s, o);
+  EXPECT_EQ(r.exit_code, 200);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(r.standard_output, m, kFatalMessage)) << r.standard_output;
+  EXPECT_EQ(m[1], "200");
+  EXPECT_TRUE(r.frames.empty());
+  EXPECT_FALSE(r.keyboard_installed_at_exit);
+}
+
+TEST(Program, NothingIsAllocatedOnceTheIssueIsLoaded) {
+  Script s;
+  s.At(100).KeyDown(Key::End).At(120).KeyUp(Key::End).At(1000).Click(30, 5).At(1500).RightDown()
+      .At(1501).RightUp().At(2000).Click(20, 2).At(3000).KeyDown(Key::Home).At(3010).KeyUp(Key::Home)
+      .At(4000).Tap(Key::Esc);
+  counted = 0;
+  counting = true;
+  const vc::RunResult r = vc::Run(s);
+  counting = false;
+  runs::ExpectCleanEnd(r);
+  EXPECT_GT(r.frames.size(), 80u);
+  EXPECT_EQ(r.allocations, 215);  // the lines, and nothing after them
+  EXPECT_EQ(r.allocations_after_first_frame, 0);
+  EXPECT_EQ(counted.load(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+// Shared pieces of the viewer's scenario tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/virtual/virtual_console.h"
+#include "document/issue_text.h"
+#include "support/frame_oracle.h"
+
+namespace runs {
+
+// One refresh of the 70 Hz display, in milliseconds.
+inline constexpr double kTickMs = 1000.0 / 70.0;
+
+// The positions lo, lo+step, ... and then last (a glide's frames).
+inline std::vector<int> Glide(int from, int to, int step) {
+  std::vector<int> out;
+  int p = from;
+  while (p != to) {
+    p = to > p ? (p + step >= to ? to : p + step) : (p - step <= to ? to : p - step);
+    out.push_back(p);
+  }
+  return out;
+}
+
+// The frame a run must show at top line pos with the pointer at (col, row)
+// and no highlight.
+inline vc::Screen FrameWithPointer(int pos, int col, int row) {
+  vc::Screen s = oracle::Frame(kBuiltInIssue, pos);
+  oracle::Recolour(s, col, row, 0x4F);
+  return s;
+}
+
+// Checks that the run ended by Esc as the script meant, not by running out.
+inline void ExpectCleanEnd(const vc::RunResult& r) {
+  EXPECT_FALSE(r.script_ran_out) << "the script ran out before Esc";
+  EXPECT_FALSE(r.frame_limit_hit);
+  EXPECT_EQ(r.exit_code, 0) << r.standard_output;
+}
+
+// Positions of frames [first, end).
+inline std::vector<int> Slice(const std::vector<int>& v, size_t first, size_t count) {
+  if (first >= v.size()) return {};
+  return std::vector<int>(v.begin() + first, v.begin() + std::min(v.size(), first + count));
+}
+
+}  // namespace runs

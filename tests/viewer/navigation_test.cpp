@@ -1,0 +1,138 @@
+// The navigation loop on the virtual console: held keys, glides, clamps,
+// the chain's order and Esc, frame by frame.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "support/frame_oracle.h"
+#include "support/runs.h"
+
+namespace {
+
+using runs::Glide;
+using runs::kTickMs;
+using vc::Key;
+using vc::Script;
+
+std::vector<int> Cat(std::initializer_list<std::vector<int>> parts) {
+  std::vector<int> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// Every frame of a run whose pointer never moves from (40, 12): the first
+// without highlight, the rest with the hover test at that cell.
+void ExpectFramesWithStillPointer(const vc::RunResult& r) {
+  for (size_t i = 0; i < r.frames.size(); ++i) {
+    const int hover = i == 0 ? -1 : 40;
+    const vc::Screen want =
+        oracle::Expected(kBuiltInIssue, r.frames[i].pos, hover, i == 0 ? -1 : 12, 40, 12);
+    ASSERT_EQ(want, r.frames[i].cells) << "frame " << i << " at Pos " << r.frames[i].pos << "\n"
+                                       << oracle::Diff(want, r.frames[i].cells);
+  }
+}
+
+// From the top, End glides to 203 (its key released during the glide).
+Script& EndFirst(Script& s) { return s.At(100).KeyDown(Key::End).At(120).KeyUp(Key::End); }
+
+struct Scenario {
+  const char* name;
+  Script script;
+  std::vector<int> positions;
+};
+
+TEST(Navigation, KeyScenariosDrawExactlyTheseFrames) {
+  Script end_then_home;
+  EndFirst(end_then_home).At(2000).KeyDown(Key::Home).At(2020).KeyUp(Key::Home).At(4000).Tap(Key::Esc);
+
+  Script held_down;  // ten refreshes of Down: ten steps
+  held_down.At(100).KeyDown(Key::Down).At(100 + 10 * kTickMs).KeyUp(Key::Down).At(1000).Tap(Key::Esc);
+
+  Script clamps_at_top;
+  clamps_at_top.At(100).Tap(Key::Up).At(200).Tap(Key::PageUp).At(300).Tap(Key::Down).At(400).Tap(Key::PageUp)
+      .At(500).Tap(Key::Esc);
+
+  Script clamps_at_end;
+  EndFirst(clamps_at_end).At(2000).Tap(Key::Down).At(2100).Tap(Key::PageDown).At(2200).Tap(Key::Up)
+      .At(2300).Tap(Key::PageDown).At(2400).Tap(Key::Esc);
+
+  Script up_and_down;  // Up wins the chain; at the top it moves nothing
+  up_and_down.At(100).KeyDown(Key::Down).KeyDown(Key::Up).At(100 + 3 * kTickMs).KeyUp(Key::Up)
+      .At(100 + 3 * kTickMs + 1).KeyUp(Key::Down).At(500).Tap(Key::Esc);
+
+  Script page_down_held;
+  page_down_held.At(100).KeyDown(Key::PageDown).At(100 + 3 * kTickMs).KeyUp(Key::PageDown).At(500).Tap(Key::Esc);
+
+  Script home_at_top_held;
+  home_at_top_held.At(100).KeyDown(Key::Home).At(300).KeyUp(Key::Home).At(400).Tap(Key::Esc);
+
+  Script esc_during_glide;
+  esc_during_glide.At(100).KeyDown(Key::End).At(120).KeyUp(Key::End).Tap(Key::Esc);
+
+  Script esc_at_start;
+  esc_at_start.At(0).KeyDown(Key::Esc);
+
+  Script keypad_twin;  // E0h-prefixed cursor Up and keypad Up share one flag
+  keypad_twin.At(100).KeyDown(Key::Down).At(100 + 2 * kTickMs).ScanCode(0xE0).ScanCode(0xD0)
+      .At(500).ScanCode(0x1E).ScanCode(0x9E).At(600).Tap(Key::Esc);
+
+  Scenario cases[] = {
+      {"End from the top, then Home", end_then_home,
+       Cat({{1, 1}, Glide(1, 203, 5), {203}, Glide(203, 1, 5), {1}})},
+      {"a held Down steps once per refresh", held_down, Cat({{1, 1}, Glide(1, 11, 1)})},
+      {"Up and PgUp clamp at the top; PgUp from 2 gives 1", clamps_at_top, {1, 1, 2, 1}},
+      {"Down and PgDn clamp at the end; PgDn from 202 gives 203", clamps_at_end,
+       Cat({{1, 1}, Glide(1, 203, 5), {203}, {202, 203}})},
+      {"with Up and Down held only Up acts", up_and_down, {1, 1, 2, 3}},
+      {"a held PgDn moves two lines per refresh", page_down_held, {1, 1, 3, 5, 7}},
+      {"Home at the top, held, draws nothing", home_at_top_held, {1, 1}},
+      {"Esc during a glide: the glide ends, nothing more is drawn", esc_during_glide,
+       Cat({{1, 1}, Glide(1, 203, 5)})},
+      {"Esc before the first frame: one frame", esc_at_start, {1}},
+      {"the cursor block's break clears the keypad's flag; other keys do nothing", keypad_twin,
+       {1, 1, 2, 3}},
+  };
+  for (const Scenario& c : cases) {
+    SCOPED_TRACE(c.name);
+    const vc::RunResult r = vc::Run(c.script);
+    runs::ExpectCleanEnd(r);
+    EXPECT_EQ(vc::Positions(r), c.positions);
+    ExpectFramesWithStillPointer(r);
+  }
+}
+
+TEST(Navigation, GlideStepsAndHeldKeysComeOneRefreshApart) {
+  Script s;
+  EndFirst(s).At(2000).KeyDown(Key::Down).At(3000).KeyUp(Key::Down);
+  s.At(3100).KeyDown(Key::Up).At(3100 + 20 * kTickMs).KeyUp(Key::Up).At(4000).Tap(Key::Esc);
+  const vc::RunResult r = vc::Run(s);
+  runs::ExpectCleanEnd(r);
+  // Two start frames, 41 glide frames and the frame at 203, then 20 steps.
+  ASSERT_EQ(r.frames.size(), 64u);
+  EXPECT_EQ(r.frames[44].pos, 202);
+  EXPECT_EQ(r.frames[63].pos, 183);
+  auto one_refresh = [](uint64_t gap) { return gap == 14285 || gap == 14286; };
+  for (size_t i = 3; i < r.frames.size(); ++i) {
+    if (i == 44) continue;  // the first step of Up waits for the key
+    EXPECT_TRUE(one_refresh(r.frames[i].at_us - r.frames[i - 1].at_us)) << "frame " << i;
+  }
+}
+
+TEST(Navigation, APointerMoveWithinItsCellDrawsNothingAndToAnotherCellOneFrame) {
+  Script s;
+  s.At(100).PointerTo(40, 12).At(200).PointerTo(41, 12).At(300).PointerTo(41, 12).At(400).Tap(Key::Esc);
+  const vc::RunResult r = vc::Run(s);
+  runs::ExpectCleanEnd(r);
+  EXPECT_EQ(vc::Positions(r), (std::vector<int>{1, 1, 1}));
+  EXPECT_EQ(vc::AttrAt(r.frames[2].cells, 41, 12), 0x4F);
+  EXPECT_EQ(vc::AttrAt(r.frames[2].cells, 40, 12), 0x1F);
+}
+
+TEST(Navigation, ARunWhoseScriptEndsBeforeEscIsReported) {
+  Script s;
+  s.At(100).Tap(Key::Down);
+  const vc::RunResult r = vc::Run(s);
+  EXPECT_TRUE(r.script_ran_out);
+}
+
+}  // namespace
