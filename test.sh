@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds what the tests need and runs the whole suite through CTest.
-# On a fresh Debian machine, run as root, it installs missing packages first.
+# On a fresh Debian machine, run as root, it installs missing packages first
+# (the lists are tools/packages/*.txt).
 set -euo pipefail
 cd "$(dirname "$0")"
 
-# Debian packages the build and the tests need.
-PACKAGES=(cmake g++ g++-multilib make libgtest-dev libgmock-dev libbenchmark-dev)
+mapfile -t PACKAGES < <(cat tools/packages/*.txt | sed -e 's/#.*//' -e 's/[[:space:]]//g' | grep -v '^$' | sort -u)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -16,16 +16,30 @@ if ((${#missing[@]})); then
     echo "test.sh: installing ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
   else
-    echo "test.sh: missing Debian packages: ${missing[*]} (run as root or: sudo apt-get install ${missing[*]})" >&2
+    echo "test.sh: missing Debian packages: ${missing[*]} (as root: apt-get install ${missing[*]})" >&2
     exit 1
   fi
 fi
 
 jobs=$(nproc)
 
+# The MS-DOS build, when its preset exists: the end-to-end tests run it.
+if grep -q '"name": "dos"' CMakePresets.json; then
+  cmake --preset dos >/dev/null
+  cmake --build --preset dos -j "$jobs"
+fi
+
+# The programs as users run them, for the end-to-end tests.
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"
+
 # The unit suite under the sanitizers, with warnings as errors.
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"
-ctest --preset dev -j "$jobs"
+
+status=0
+ctest --preset release -L e2e --no-tests=ignore || status=1
+ctest --preset dev -L unit || status=1
+exit "$status"
