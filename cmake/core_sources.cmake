@@ -1,0 +1,16 @@
+# The core: everything but the hosted backends, relative to the source root.
+# The hosted builds and the MS-DOS build compile these same files.
+set(QUILLMOR_CORE_SOURCES
+  app/fatal_error.cpp
+  app/program.cpp
+  console/cell_store.cpp
+  console/cp437.cpp
+  console/key_flags.cpp
+  console/text_device.cpp
+  document/issue_text.cpp
+  document/line_table.cpp
+  viewer/frame.cpp
+  viewer/indicator.cpp
+  viewer/navigation.cpp
+  viewer/pointer.cpp
+)
