@@ -26,6 +26,13 @@ inline std::vector<int> Glide(int from, int to, int step) {
   return out;
 }
 
+// The position lists joined in order.
+inline std::vector<int> Cat(std::initializer_list<std::vector<int>> parts) {
+  std::vector<int> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
 // The frame a run must show at top line pos with the pointer at (col, row)
 // and no highlight.
 inline vc::Screen FrameWithPointer(int pos, int col, int row) {
@@ -39,12 +46,6 @@ inline void ExpectCleanEnd(const vc::RunResult& r) {
   EXPECT_FALSE(r.script_ran_out) << "the script ran out before Esc";
   EXPECT_FALSE(r.frame_limit_hit);
   EXPECT_EQ(r.exit_code, 0) << r.standard_output;
-}
-
-// Positions of frames [first, end).
-inline std::vector<int> Slice(const std::vector<int>& v, size_t first, size_t count) {
-  if (first >= v.size()) return {};
-  return std::vector<int>(v.begin() + first, v.begin() + std::min(v.size(), first + count));
 }
 
 }  // namespace runs

@@ -9,16 +9,11 @@
 
 namespace {
 
+using runs::Cat;
 using runs::Glide;
 using runs::kTickMs;
 using vc::Key;
 using vc::Script;
-
-std::vector<int> Cat(std::initializer_list<std::vector<int>> parts) {
-  std::vector<int> out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
 
 // Every frame of a run whose pointer never moves from (40, 12): the first
 // without highlight, the rest with the hover test at that cell.

@@ -9,15 +9,10 @@
 
 namespace {
 
+using runs::Cat;
 using runs::Glide;
 using vc::Key;
 using vc::Script;
-
-std::vector<int> Cat(std::initializer_list<std::vector<int>> parts) {
-  std::vector<int> out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
 
 void ExpectFrame(const vc::Frame& f, int hover_col, int hover_row, int ptr_col, int ptr_row) {
   const vc::Screen want = oracle::Expected(kBuiltInIssue, f.pos, hover_col, hover_row, ptr_col, ptr_row);
