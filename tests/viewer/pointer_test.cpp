@@ -213,3 +213,18 @@ TEST(Pointer, TheRedCellOnABarShowsTheBarsCharacter) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Pointer, TheFooterCoversAHoverOnItsRow) {
+  // In the first view line 24 (entry 2) lies under the footer, on row 24.
+  vc::Script s;
+  s.At(100).PointerTo(20, 24).At(200).Tap(vc::Key::Esc);
+  const vc::RunResult r = vc::Run(s);
+  runs::ExpectCleanEnd(r);
+  ASSERT_EQ(r.frames.size(), 3u);
+  EXPECT_EQ(r.frames[2].cells, runs::FrameWithPointer(1, 20, 24));
+  EXPECT_EQ(vc::AttrAt(r.frames[2].cells, 17, 24), 0x70);
+}
+
+}  // namespace
