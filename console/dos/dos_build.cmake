@@ -1,0 +1,74 @@
+# The MS-DOS program QUILLMOR.COM: the core sources and this backend compiled
+# for real mode (the toolchain file's flags), linked at offset 100h into a
+# flat .COM image. Also GLYPHS.COM, the chart of all 256 characters the
+# end-to-end tests learn the emulator's font from.
+
+# The issue's text in code page 437, made by the converter built for the
+# host: the toolchain's flags are for the 16-bit target.
+find_program(QUILLMOR_HOST_CXX NAMES c++ g++ REQUIRED)
+find_program(QUILLMOR_LD NAMES ld REQUIRED)
+find_program(QUILLMOR_OBJCOPY NAMES objcopy REQUIRED)
+set(QUILLMOR_ISSUE_SOURCE ${CMAKE_SOURCE_DIR}/document/issue.txt CACHE FILEPATH "The issue's UTF-8 source text")
+set(QUILLMOR_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+set(QUILLMOR_HOST_CONVERTER ${CMAKE_BINARY_DIR}/host/cp437_convert)
+add_custom_command(
+  OUTPUT ${QUILLMOR_HOST_CONVERTER}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
+  COMMAND ${QUILLMOR_HOST_CXX} -std=c++20 -O1 -I${CMAKE_SOURCE_DIR}
+          ${CMAKE_SOURCE_DIR}/tools/cp437_convert.cpp ${CMAKE_SOURCE_DIR}/console/cp437.cpp
+          -o ${QUILLMOR_HOST_CONVERTER}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/cp437_convert.cpp ${CMAKE_SOURCE_DIR}/console/cp437.cpp
+          ${CMAKE_SOURCE_DIR}/console/cp437.h
+  COMMENT "Building the code page 437 converter for the host")
+add_custom_command(
+  OUTPUT ${QUILLMOR_GENERATED_DIR}/issue_text.inc
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QUILLMOR_GENERATED_DIR}
+  COMMAND ${QUILLMOR_HOST_CONVERTER} ${QUILLMOR_ISSUE_SOURCE} ${QUILLMOR_GENERATED_DIR}/issue_text.inc
+  DEPENDS ${QUILLMOR_HOST_CONVERTER} ${QUILLMOR_ISSUE_SOURCE}
+  COMMENT "Converting the issue's text to code page 437")
+
+include(${CMAKE_SOURCE_DIR}/cmake/core_sources.cmake)
+set(QUILLMOR_DOS_SOURCES
+  console/dos/heap_arena.cpp
+  console/dos/keyboard.cpp
+  console/dos/mouse.cpp
+  console/dos/process.cpp
+  console/dos/screen.cpp
+  console/dos/start.cpp
+)
+list(TRANSFORM QUILLMOR_CORE_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE core_paths)
+list(TRANSFORM QUILLMOR_DOS_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE dos_paths)
+add_library(quillmor_dos_objects OBJECT ${core_paths} ${dos_paths} ${QUILLMOR_GENERATED_DIR}/issue_text.inc)
+target_include_directories(quillmor_dos_objects PRIVATE ${CMAKE_SOURCE_DIR} ${QUILLMOR_GENERATED_DIR})
+
+set(QUILLMOR_COM_SCRIPT ${CMAKE_SOURCE_DIR}/console/dos/com.ld)
+
+# quillmor_dos_com(NAME objects...): links the objects with the .COM script
+# into NAME.COM at the build root and reports its size.
+function(quillmor_dos_com name)
+  set(elf ${CMAKE_BINARY_DIR}/${name}.elf)
+  set(com ${CMAKE_BINARY_DIR}/${name}.COM)
+  add_custom_command(
+    OUTPUT ${com}
+    COMMAND ${QUILLMOR_LD} -m elf_i386 --no-warn-rwx-segments -T ${QUILLMOR_COM_SCRIPT} --gc-sections -Map=${CMAKE_BINARY_DIR}/${name}.map
+            ${ARGN} -o ${elf}
+    COMMAND ${QUILLMOR_OBJCOPY} -O binary ${elf} ${com}
+    COMMAND ${CMAKE_COMMAND} -DFILE=${com} -P ${CMAKE_SOURCE_DIR}/console/dos/report_size.cmake
+    DEPENDS ${ARGN} ${QUILLMOR_COM_SCRIPT}
+    COMMAND_EXPAND_LISTS
+    COMMENT "Linking ${name}.COM")
+  add_custom_target(${name}_com ALL DEPENDS ${com})
+endfunction()
+
+quillmor_dos_com(QUILLMOR $<TARGET_OBJECTS:quillmor_dos_objects>)
+add_dependencies(QUILLMOR_com quillmor_dos_objects)
+
+# The glyph chart for the end-to-end tests.
+add_library(glyph_chart_objects OBJECT ${CMAKE_SOURCE_DIR}/tests/dos/glyph_chart.cpp)
+target_include_directories(glyph_chart_objects PRIVATE ${CMAKE_SOURCE_DIR})
+quillmor_dos_com(GLYPHS $<TARGET_OBJECTS:glyph_chart_objects>)
+add_dependencies(GLYPHS_com glyph_chart_objects)
+
+# The key flags' thirteen comparisons stay a chain of compares, as the
+# keyboard handler runs them, rather than a table lookup.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/console/key_flags.cpp PROPERTIES COMPILE_OPTIONS -fno-jump-tables)

@@ -1,0 +1,38 @@
+// The process: DOS standard output for the fatal-error message, the machine
+// put back on the way out, the end through DOS, and the line storage from
+// the heap in the program's own segment.
+#include "console/dos/bios.h"
+#include "console/dos/heap_arena.h"
+#include "console/dos/memory_layout.h"
+#include "console/platform.h"
+
+namespace {
+
+HeapArena heap;
+bool heap_attached;
+
+HeapArena& Heap() {
+  if (!heap_attached) {
+    // Between the zeroed data and the stack; empty if they meet.
+    uint8_t* const stack_bottom = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(g_stack_top - kStackBytes));
+    heap.Attach(__bss_end, stack_bottom);
+    heap_attached = true;
+  }
+  return heap;
+}
+
+}  // namespace
+
+void WriteStandardOutput(uint8_t ch) { bios::DirectOutput(ch); }
+
+void RestoreMachine() {
+  RemoveKeyboardHandler();
+  const uint16_t shape = CursorShapeAtStart();
+  SetCursorShape(static_cast<uint8_t>(shape >> 8), static_cast<uint8_t>(shape));
+}
+
+void ExitProcess(uint8_t code) { bios::Terminate(code); }
+
+void* AllocateStorage(uint16_t size) { return Heap().Allocate(size); }
+
+void ReleaseStorage(void* block) { Heap().Release(block); }
