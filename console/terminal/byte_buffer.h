@@ -1,0 +1,59 @@
+// A fixed-capacity byte buffer for the bytes of one present: no allocation
+// while the reader runs.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string_view>
+
+namespace term {
+
+class ByteBuffer {
+ public:
+  // Room for the worst frame: every cell in its own colours, each with a
+  // full SGR and a three-byte character, plus a cursor move per row.
+  static constexpr size_t kCapacity = 64 * 1024;
+
+  void Clear() { size_ = 0; }
+  // Drops everything after the first `size` bytes.
+  void Truncate(size_t size) {
+    if (size < size_) size_ = size;
+  }
+  size_t size() const { return size_; }
+  const char* data() const { return data_; }
+  std::string_view view() const { return {data_, size_}; }
+
+  void Put(char c) {
+    if (size_ < kCapacity) data_[size_++] = c;
+  }
+  void Put(std::string_view s) {
+    for (char c : s) Put(c);
+  }
+  // Writes n in decimal without padding.
+  void PutNumber(unsigned n) {
+    char digits[10];
+    int count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + n % 10);
+      n /= 10;
+    } while (n != 0);
+    while (count > 0) Put(digits[--count]);
+  }
+
+ private:
+  char data_[kCapacity];
+  size_t size_ = 0;
+};
+
+// Decimal digits of n.
+inline int DigitCount(unsigned n) {
+  int count = 1;
+  while (n >= 10) {
+    n /= 10;
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace term

@@ -1,0 +1,355 @@
+#include "console/terminal/input_decoder.h"
+
+namespace term {
+namespace {
+
+constexpr uint8_t kEsc = 0x1B;
+constexpr uint8_t kBel = 0x07;
+constexpr uint8_t kCan = 0x18;  // cancels a sequence
+constexpr uint8_t kSub = 0x1A;  // cancels a sequence
+constexpr uint8_t kDel = 0x7F;
+constexpr char kPasteEnd[] = "\x1b[201~";
+constexpr int kPasteEndLength = sizeof kPasteEnd - 1;
+constexpr int32_t kPasteBegin = 200;
+constexpr int kX10Offset = 32;  // X10 reports add 32 to every byte
+
+// The keyboard protocol's key numbers for the cursor-block twins on the
+// keypad: without Num Lock the keypad's arrows and paging keys, with it its
+// digits 8, 2, 9, 3, 7 and 1.
+constexpr int32_t kKittyEsc = 27;
+struct KittyKey {
+  int32_t code;
+  KeyCode key;
+};
+constexpr KittyKey kKittyKeys[] = {
+    {57419, KeyCode::Up},   {57420, KeyCode::Down},     {57421, KeyCode::PageUp},
+    {57422, KeyCode::PageDown}, {57423, KeyCode::Home}, {57424, KeyCode::End},
+    {57407, KeyCode::Up},   {57401, KeyCode::Down},     {57408, KeyCode::PageUp},
+    {57402, KeyCode::PageDown}, {57406, KeyCode::Home}, {57400, KeyCode::End},
+};
+
+// The keyboard protocol's event types.
+constexpr int32_t kEventPress = 1;
+constexpr int32_t kEventRepeat = 2;
+constexpr int32_t kEventRelease = 3;
+
+// The "~" keys: 1 and 7 are Home, 4 and 8 End (the two conventions in use),
+// 5 and 6 the paging keys.
+bool TildeKey(int32_t code, KeyCode& key) {
+  switch (code) {
+    case 1: case 7: key = KeyCode::Home; return true;
+    case 4: case 8: key = KeyCode::End; return true;
+    case 5: key = KeyCode::PageUp; return true;
+    case 6: key = KeyCode::PageDown; return true;
+    default: return false;
+  }
+}
+
+// Cursor keys by their final byte, in CSI and SS3 form.
+bool CursorKey(uint8_t final, KeyCode& key) {
+  switch (final) {
+    case 'A': key = KeyCode::Up; return true;
+    case 'B': key = KeyCode::Down; return true;
+    case 'H': key = KeyCode::Home; return true;
+    case 'F': key = KeyCode::End; return true;
+    default: return false;
+  }
+}
+
+// The keypad's digits in application mode (SS3 p..y for 0..9).
+bool KeypadDigit(uint8_t final, KeyCode& key) {
+  switch (final) {
+    case 'x': key = KeyCode::Up; return true;        // 8
+    case 'r': key = KeyCode::Down; return true;      // 2
+    case 'y': key = KeyCode::PageUp; return true;    // 9
+    case 's': key = KeyCode::PageDown; return true;  // 3
+    case 'w': key = KeyCode::Home; return true;      // 7
+    case 'q': key = KeyCode::End; return true;       // 1
+    default: return false;
+  }
+}
+
+bool IsParameterByte(uint8_t b) { return b >= '0' && b <= ';'; }  // digits, ':' and ';'
+bool IsMarker(uint8_t b) { return b >= '<' && b <= '?'; }
+bool IsIntermediate(uint8_t b) { return b >= 0x20 && b <= 0x2F; }
+bool IsFinal(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
+
+}  // namespace
+
+void InputDecoder::Feed(const uint8_t* data, size_t size, uint64_t now_us, EventSink& sink) {
+  Advance(now_us, sink);
+  for (size_t i = 0; i < size; ++i) Byte(data[i], now_us, sink);
+}
+
+void InputDecoder::Advance(uint64_t now_us, EventSink& sink) {
+  if (state_ == State::Escape && now_us >= Deadline()) {
+    state_ = State::Ground;
+    Key(KeyCode::Esc, KeyAction::Press, sink);
+  }
+}
+
+void InputDecoder::StartEscape(uint64_t now_us) {
+  state_ = State::Escape;
+  escape_at_us_ = now_us;
+}
+
+void InputDecoder::StartSequence(State state) {
+  state_ = state;
+  marker_ = 0;
+  intermediates_ = false;
+  overflow_ = false;
+  field_count_ = 0;
+  sub_index_ = 0;
+  for (auto& field : present_) {
+    for (bool& p : field) p = false;
+  }
+}
+
+void InputDecoder::Parameter(uint8_t b) {
+  if (field_count_ == 0) field_count_ = 1;
+  if (b == ';') {
+    if (field_count_ == kMaxFields) {
+      overflow_ = true;
+      return;
+    }
+    ++field_count_;
+    sub_index_ = 0;
+  } else if (b == ':') {
+    if (sub_index_ == kMaxSubs - 1) {
+      overflow_ = true;
+      return;
+    }
+    ++sub_index_;
+  } else if (b <= '9') {
+    if (overflow_) return;
+    int32_t& value = fields_[field_count_ - 1][sub_index_];
+    bool& present = present_[field_count_ - 1][sub_index_];
+    if (!present) value = 0;
+    present = true;
+    value = value * 10 + (b - '0');
+    if (value > kNumberLimit) value = kNumberLimit;
+  } else {
+    // A marker byte after the first position: no sequence we know.
+    intermediates_ = true;
+  }
+}
+
+int32_t InputDecoder::Field(int field, int sub, int32_t missing) const {
+  if (field >= field_count_ || !present_[field][sub]) return missing;
+  return fields_[field][sub];
+}
+
+void InputDecoder::Byte(uint8_t b, uint64_t now_us, EventSink& sink) {
+  switch (state_) {
+    case State::Ground:
+      // Text, control characters and UTF-8 are keys that do nothing.
+      if (b == kEsc) StartEscape(now_us);
+      return;
+
+    case State::Escape:
+      if (b == '[') {
+        StartSequence(State::Csi);
+      } else if (b == 'O') {
+        StartSequence(State::Ss3);
+      } else if (b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X') {
+        state_ = State::String;  // OSC, DCS, APC, PM, SOS: skipped to their end
+      } else if (b == kEsc) {
+        // ESC ESC: the first is a meta prefix (or a second Esc, which means
+        // the same); the second starts what follows.
+        StartEscape(now_us);
+      } else {
+        state_ = State::Ground;  // an Alt-modified key
+      }
+      return;
+
+    case State::Csi:
+      if (IsParameterByte(b)) {
+        Parameter(b);
+      } else if (IsMarker(b)) {
+        if (field_count_ == 0 && marker_ == 0 && !intermediates_) {
+          marker_ = b;
+        } else {
+          intermediates_ = true;
+        }
+      } else if (IsIntermediate(b)) {
+        // rxvt ends its Shift-modified "~" keys with '$' (ESC [ 5 $).
+        KeyCode key;
+        if (b == '$' && marker_ == 0 && !intermediates_ && field_count_ == 1 &&
+            TildeKey(Field(0, 0, -1), key)) {
+          DispatchCsi(b, sink);
+          return;
+        }
+        intermediates_ = true;
+      } else if (IsFinal(b)) {
+        state_ = State::Ground;
+        DispatchCsi(b, sink);
+      } else if (b == kEsc) {
+        StartEscape(now_us);
+      } else if (b == kCan || b == kSub || b > kDel) {
+        state_ = State::Ground;
+      }
+      // Other control characters inside a sequence are ignored.
+      return;
+
+    case State::Ss3:
+      if (IsParameterByte(b)) {
+        Parameter(b);
+      } else if (IsFinal(b)) {
+        state_ = State::Ground;
+        DispatchSs3(b, sink);
+      } else if (b == kEsc) {
+        StartEscape(now_us);
+      } else {
+        state_ = State::Ground;
+      }
+      return;
+
+    case State::String:
+      if (b == kBel || b == kCan || b == kSub) {
+        state_ = State::Ground;
+      } else if (b == kEsc) {
+        state_ = State::StringEscape;
+      }
+      return;
+
+    case State::StringEscape:
+      if (b == '\\') {
+        state_ = State::Ground;  // ST
+      } else {
+        // The ESC ended the string and starts a sequence of its own.
+        StartEscape(now_us);
+        Byte(b, now_us, sink);
+      }
+      return;
+
+    case State::Paste:
+      // Everything up to the end marker is pasted text, ignored whole.
+      if (b == static_cast<uint8_t>(kPasteEnd[paste_match_])) {
+        if (++paste_match_ == kPasteEndLength) state_ = State::Ground;
+      } else {
+        paste_match_ = b == kEsc ? 1 : 0;
+      }
+      return;
+
+    case State::X10Mouse:
+      x10_[x10_count_++] = b;
+      if (x10_count_ == 3) {
+        state_ = State::Ground;
+        const int code = x10_[0] - kX10Offset;
+        InputEvent e;
+        e.kind = InputEvent::Kind::Mouse;
+        e.col = x10_[1] - kX10Offset;
+        e.row = x10_[2] - kX10Offset;
+        e.motion = (code & 32) != 0;
+        e.wheel = (code & (64 | 128)) != 0;
+        e.button = static_cast<uint8_t>(code & 3);
+        // X10 reports a release as button 3, without saying which.
+        e.release = !e.motion && !e.wheel && e.button == 3;
+        if (code >= 0 && e.col >= 1 && e.row >= 1) sink.OnEvent(e);
+      }
+      return;
+  }
+}
+
+KeyAction InputDecoder::ActionOf() const {
+  const int32_t type = Field(1, 1, kEventPress);
+  return type == kEventRepeat ? KeyAction::Repeat : type == kEventRelease ? KeyAction::Release : KeyAction::Press;
+}
+
+void InputDecoder::Key(KeyCode key, KeyAction action, EventSink& sink) {
+  InputEvent e;
+  e.kind = InputEvent::Kind::Key;
+  e.key = key;
+  e.action = action;
+  sink.OnEvent(e);
+}
+
+void InputDecoder::EmitKittyKey(EventSink& sink) {
+  const int32_t type = Field(1, 1, kEventPress);
+  if (type != kEventPress && type != kEventRepeat && type != kEventRelease) return;
+  const int32_t code = Field(0, 0, -1);
+  if (code == kKittyEsc) {
+    Key(KeyCode::Esc, ActionOf(), sink);
+    return;
+  }
+  for (const KittyKey& k : kKittyKeys) {
+    if (k.code == code) {
+      Key(k.key, ActionOf(), sink);
+      return;
+    }
+  }
+}
+
+void InputDecoder::DispatchCsi(uint8_t final, EventSink& sink) {
+  if (overflow_) return;
+  KeyCode key;
+  if (final == '$') {
+    // rxvt's Shift-modified "~" key (checked by the caller).
+    state_ = State::Ground;
+    if (TildeKey(Field(0, 0, -1), key)) Key(key, KeyAction::Press, sink);
+    return;
+  }
+  if (intermediates_) return;
+
+  if (marker_ == '<') {
+    // SGR mouse report: CSI < button ; column ; row M (press, move) or m.
+    if ((final != 'M' && final != 'm') || field_count_ != 3) return;
+    const int32_t code = Field(0, 0, -1);
+    const int32_t col = Field(1, 0, -1);
+    const int32_t row = Field(2, 0, -1);
+    if (code < 0 || col < 1 || row < 1) return;
+    InputEvent e;
+    e.kind = InputEvent::Kind::Mouse;
+    e.col = col;
+    e.row = row;
+    e.motion = (code & 32) != 0;
+    e.wheel = (code & (64 | 128)) != 0;
+    e.button = static_cast<uint8_t>(code & 3);
+    e.release = final == 'm';
+    sink.OnEvent(e);
+    return;
+  }
+  if (marker_ == '?') {
+    InputEvent e;
+    if (final == 'u') {
+      e.kind = InputEvent::Kind::KeyboardProtocolReply;
+      e.flags = static_cast<uint32_t>(Field(0, 0, 0));
+      sink.OnEvent(e);
+    } else if (final == 'c') {
+      e.kind = InputEvent::Kind::DeviceAttributesReply;
+      sink.OnEvent(e);
+    }
+    return;
+  }
+  if (marker_ != 0) return;  // secondary attributes and the like
+
+  const int32_t type = Field(1, 1, kEventPress);
+  if (type != kEventPress && type != kEventRepeat && type != kEventRelease) return;
+  if (final == 'u') {
+    EmitKittyKey(sink);
+  } else if (CursorKey(final, key)) {
+    // CSI A, or CSI 1 ; modifiers A; any other first field is not a key.
+    const int32_t first = Field(0, 0, 1);
+    if (first == 1 && field_count_ <= 2) Key(key, ActionOf(), sink);
+  } else if (final == '~' || final == '^' || final == '@') {
+    const int32_t code = Field(0, 0, -1);
+    if (code == kPasteBegin && field_count_ == 1) {
+      state_ = State::Paste;
+      paste_match_ = 0;
+    } else if (TildeKey(code, key) && field_count_ <= 2) {
+      Key(key, ActionOf(), sink);
+    }
+  } else if (final == 'M' && field_count_ == 0) {
+    state_ = State::X10Mouse;  // CSI M and three bytes
+    x10_count_ = 0;
+  }
+  // Focus reports (CSI I, CSI O), function keys and the rest: nothing.
+}
+
+void InputDecoder::DispatchSs3(uint8_t final, EventSink& sink) {
+  if (overflow_) return;
+  KeyCode key;
+  if (CursorKey(final, key) || KeypadDigit(final, key)) Key(key, KeyAction::Press, sink);
+}
+
+}  // namespace term

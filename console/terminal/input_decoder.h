@@ -1,0 +1,73 @@
+// The input decoder: the terminal's bytes, with the time they were read,
+// in; key and mouse events out. A pure class: no I/O, no clock of its own.
+//
+// It understands the legacy cursor and keypad encodings (CSI and SS3, the
+// "~" keys, application keypad digits, modifier parameters), the keyboard
+// protocol's CSI u reports with event types, SGR and X10 mouse reports, and
+// the replies to the start-up queries. Pasted text (bracketed paste), focus
+// reports, other keys and any malformed or unknown sequence produce nothing
+// and leave the decoder ready for the next sequence. Sequences may be split
+// across any number of reads.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "console/terminal/input_event.h"
+
+namespace term {
+
+class InputDecoder {
+ public:
+  // A lone ESC byte is the Esc key once this long has passed with nothing
+  // after it; within it, ESC starts a sequence.
+  static constexpr uint64_t kLoneEscUs = 50000;
+
+  // Decodes the bytes read at time now_us (microseconds, any epoch).
+  void Feed(const uint8_t* data, size_t size, uint64_t now_us, EventSink& sink);
+
+  // Lets time pass without input: a pending lone ESC becomes Esc when its
+  // time has come.
+  void Advance(uint64_t now_us, EventSink& sink);
+
+  // True while a lone ESC waits for its time; Deadline() is that time.
+  bool HasDeadline() const { return state_ == State::Escape; }
+  uint64_t Deadline() const { return escape_at_us_ + kLoneEscUs; }
+
+ private:
+  enum class State : uint8_t { Ground, Escape, Csi, Ss3, String, StringEscape, Paste, X10Mouse };
+  static constexpr int kMaxFields = 8;
+  static constexpr int kMaxSubs = 4;
+  static constexpr int32_t kNumberLimit = 1000000;
+
+  void Byte(uint8_t b, uint64_t now_us, EventSink& sink);
+  void StartEscape(uint64_t now_us);
+  void StartSequence(State state);
+  void Parameter(uint8_t b);
+  void DispatchCsi(uint8_t final, EventSink& sink);
+  void DispatchSs3(uint8_t final, EventSink& sink);
+  void Key(KeyCode key, KeyAction action, EventSink& sink);
+  void EmitKittyKey(EventSink& sink);
+  // The event type of a legacy-form report (field 1, second part).
+  KeyAction ActionOf() const;
+  int32_t Field(int field, int sub, int32_t missing) const;
+
+  State state_ = State::Ground;
+  uint64_t escape_at_us_ = 0;
+
+  // The sequence being read: a private marker, fields of colon-separated
+  // parts, and whether intermediate bytes made it one we do not know.
+  uint8_t marker_ = 0;
+  bool intermediates_ = false;
+  bool overflow_ = false;
+  int field_count_ = 0;
+  int sub_index_ = 0;
+  int32_t fields_[kMaxFields][kMaxSubs] = {};
+  bool present_[kMaxFields][kMaxSubs] = {};
+
+  int paste_match_ = 0;  // how much of the paste's end marker has been seen
+  uint8_t x10_[3] = {};
+  int x10_count_ = 0;
+};
+
+}  // namespace term

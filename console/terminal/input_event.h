@@ -1,0 +1,51 @@
+// What the input decoder makes of the terminal's bytes.
+#pragma once
+
+#include <stdint.h>
+
+namespace term {
+
+// The seven keys that mean something to the reader; every other key is
+// dropped by the decoder.
+enum class KeyCode : uint8_t { Esc, Up, Down, PageUp, PageDown, Home, End };
+
+// Legacy encodings know only presses (an autorepeat is another press); the
+// keyboard protocol also reports repeats and releases.
+enum class KeyAction : uint8_t { Press, Repeat, Release };
+
+struct InputEvent {
+  enum class Kind : uint8_t {
+    Key,
+    Mouse,
+    KeyboardProtocolReply,  // CSI ? flags u: the terminal speaks the keyboard protocol
+    DeviceAttributesReply,  // CSI ? ... c: the answer that ends every query
+  };
+  Kind kind = Kind::Key;
+
+  // Kind::Key
+  KeyCode key = KeyCode::Esc;
+  KeyAction action = KeyAction::Press;
+
+  // Kind::Mouse, as reported: 1-based column and row (not clamped), the
+  // button (0 left, 1 middle, 2 right, 3 none), and what happened.
+  int col = 0;
+  int row = 0;
+  uint8_t button = 0;
+  bool motion = false;   // a move, with `button` held (3: none held)
+  bool wheel = false;    // wheel or extra buttons: no button state at all
+  bool release = false;  // the button went up
+
+  // Kind::KeyboardProtocolReply: the flags in force.
+  uint32_t flags = 0;
+};
+
+// Receives the decoder's events in order.
+class EventSink {
+ public:
+  virtual void OnEvent(const InputEvent& event) = 0;
+
+ protected:
+  ~EventSink() = default;
+};
+
+}  // namespace term

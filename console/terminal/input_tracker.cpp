@@ -1,0 +1,134 @@
+#include "console/terminal/input_tracker.h"
+
+#include "console/cell_store.h"
+
+namespace term {
+
+volatile uint8_t& InputTracker::FlagOf(KeyCode key) {
+  switch (key) {
+    case KeyCode::Esc: return flags_.Esc;
+    case KeyCode::Up: return flags_.Up;
+    case KeyCode::Down: return flags_.Down;
+    case KeyCode::PageUp: return flags_.PageUp;
+    case KeyCode::PageDown: return flags_.PageDown;
+    case KeyCode::Home: return flags_.Home;
+    case KeyCode::End: break;
+  }
+  return flags_.End;
+}
+
+void InputTracker::BeginRead(uint64_t now_us) {
+  read_at_us_ = now_us;
+  pressed_this_read_ = 0;
+  buttons_pressed_this_read_ = 0;
+}
+
+void InputTracker::OnEvent(const InputEvent& event) {
+  switch (event.kind) {
+    case InputEvent::Kind::Key: KeyEvent(event); break;
+    case InputEvent::Kind::Mouse: MouseEvent(event); break;
+    case InputEvent::Kind::KeyboardProtocolReply:
+      // Only an answer before the attributes' answer is an answer to our
+      // query; a terminal that does not know it answers the second alone.
+      if (!attributes_reply_seen_) protocol_reply_seen_ = true;
+      break;
+    case InputEvent::Kind::DeviceAttributesReply: attributes_reply_seen_ = true; break;
+  }
+}
+
+void InputTracker::KeyEvent(const InputEvent& event) {
+  if (!keyboard_installed_) return;
+  if (event.key == KeyCode::Esc) {
+    // Esc latches on its press (or first repeat); its release means nothing.
+    if (event.action != KeyAction::Release) flags_.Esc = 1;
+    return;
+  }
+  const uint8_t bit = BitOf(event.key);
+  if (exact_keys_) {
+    if (event.action == KeyAction::Release) {
+      if (pass_window_ && (pressed_this_read_ & bit) != 0) {
+        held_release_ |= bit;  // one pass sees it first
+      } else {
+        FlagOf(event.key) = 0;
+        clear_at_pass_ &= static_cast<uint8_t>(~bit);
+        held_release_ &= static_cast<uint8_t>(~bit);
+      }
+    } else {
+      FlagOf(event.key) = 1;
+      pressed_this_read_ |= bit;
+      clear_at_pass_ &= static_cast<uint8_t>(~bit);
+      held_release_ &= static_cast<uint8_t>(~bit);
+    }
+    return;
+  }
+  // A legacy terminal has no releases; a stray one changes nothing.
+  if (event.action == KeyAction::Release) return;
+  if (queue_count_ == kQueueSize) return;  // a flood: the excess is dropped
+  queue_[(queue_head_ + queue_count_) % kQueueSize] = QueuedPress{event.key, read_at_us_};
+  ++queue_count_;
+}
+
+void InputTracker::MouseEvent(const InputEvent& event) {
+  // The pointer's cell, made 0-based and kept on the screen.
+  const int col = event.col - 1;
+  const int row = event.row - 1;
+  col_ = static_cast<uint8_t>(col < 0 ? 0 : col > kScreenCols - 1 ? kScreenCols - 1 : col);
+  row_ = static_cast<uint8_t>(row < 0 ? 0 : row > kScreenRows - 1 ? kScreenRows - 1 : row);
+  if (event.wheel) return;
+
+  const uint8_t bit = event.button == 0 ? kLeftBit : event.button == 2 ? kRightBit : 0;
+  if (event.motion) {
+    // A move with no button held ends a press whose release was lost; a
+    // move with one held says it is down.
+    if (event.button == 3) {
+      left_down_ = false;
+      right_down_ = false;
+    } else if (bit == kLeftBit) {
+      left_down_ = true;
+    } else if (bit == kRightBit) {
+      right_down_ = true;
+    }
+    return;
+  }
+  if (event.release) {
+    // An X10 release (button 3) does not say which button: both go up.
+    const uint8_t released = event.button == 3 ? (kLeftBit | kRightBit) : bit;
+    if (released & kLeftBit) left_down_ = false;
+    if (released & kRightBit) right_down_ = false;
+    if (pass_window_) pending_latch_ |= released & buttons_pressed_this_read_;
+    return;
+  }
+  if (bit == kLeftBit) left_down_ = true;
+  if (bit == kRightBit) right_down_ = true;
+  buttons_pressed_this_read_ |= bit;
+}
+
+void InputTracker::PassStart(uint64_t now_us) {
+  for (int k = static_cast<int>(KeyCode::Up); k <= static_cast<int>(KeyCode::End); ++k) {
+    if (clear_at_pass_ & (1u << k)) FlagOf(static_cast<KeyCode>(k)) = 0;
+  }
+  clear_at_pass_ = held_release_;
+  held_release_ = 0;
+  visible_latch_ = pending_latch_;
+  pending_latch_ = 0;
+
+  // Presses that waited too long for a pass are dropped; the next one is
+  // this pass's.
+  while (queue_count_ > 0 && now_us - queue_[queue_head_].at_us > kStaleUs) {
+    queue_head_ = (queue_head_ + 1) % kQueueSize;
+    --queue_count_;
+  }
+  if (queue_count_ > 0 && keyboard_installed_) {
+    const KeyCode key = queue_[queue_head_].key;
+    queue_head_ = (queue_head_ + 1) % kQueueSize;
+    --queue_count_;
+    FlagOf(key) = 1;
+    clear_at_pass_ |= BitOf(key);
+  }
+}
+
+bool InputTracker::HasWork() const {
+  return queue_count_ > 0 || held_release_ != 0 || pending_latch_ != 0 || clear_at_pass_ != 0;
+}
+
+}  // namespace term

@@ -1,0 +1,116 @@
+// The input tracker: turns decoded key and mouse events into the key flags
+// and the mouse driver's answers, with the timing rules a terminal needs.
+// A pure class: events and times in, flags and readings out.
+//
+// Keys. With the keyboard protocol (exact keys) a press or repeat sets its
+// flag and its release clears it, as the keyboard's make and break codes do.
+// A legacy terminal sends only presses (autorepeat is more presses), so each
+// press makes exactly one pass see its flag: the first query of a pass takes
+// one queued press in and sets its flag, and the first query of the next
+// pass clears it. A press that no pass takes in within kStaleUs of its
+// arrival (it came during a glide or the pause, when no pass tests the
+// flags) is dropped, as a press that begins and ends there does nothing on
+// the PC. Esc latches whenever it comes.
+//
+// Mouse. The pointer is the last reported cell, 0-based and clamped to the
+// screen; column 40 and row 12 before any report. The buttons follow press
+// and release. A press and its release that arrive in one read while a pass
+// is testing still make one pass see the button down (and likewise a key
+// press and its release with exact keys); reports read during a frame's
+// wait or the pause count only by the state they leave.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "console/key_flags.h"
+#include "console/terminal/input_event.h"
+
+namespace term {
+
+class InputTracker : public EventSink {
+ public:
+  static constexpr uint64_t kStaleUs = 100000;
+  static constexpr uint8_t kStartCol = 40;  // where the standard driver's reset puts the pointer
+  static constexpr uint8_t kStartRow = 12;
+
+  explicit InputTracker(KeyFlagSet& flags) : flags_(flags) {}
+
+  // The terminal reports releases (the keyboard protocol is on).
+  void SetExactKeys(bool exact) { exact_keys_ = exact; }
+  bool exact_keys() const { return exact_keys_; }
+
+  // Key events change the flags only while the keyboard is taken over.
+  void SetKeyboardInstalled(bool installed) { keyboard_installed_ = installed; }
+
+  // Whether input read from now on comes while a pass is testing (at the
+  // start of a pass, within it, or while the reader waits for input), as
+  // opposed to a frame's wait or the pause.
+  void SetPassWindow(bool open) { pass_window_ = open; }
+
+  // Marks the start of one read's events, taken in at now_us.
+  void BeginRead(uint64_t now_us);
+
+  void OnEvent(const InputEvent& event) override;
+
+  // The first query of a pass, at now_us: the previous pass's one-shot
+  // flags are cleared and the next queued legacy press is taken in.
+  void PassStart(uint64_t now_us);
+
+  // True when the next pass has something to see that no further input
+  // will bring: a queued press or a press held back for one pass.
+  bool HasWork() const;
+
+  uint8_t Col() const { return col_; }
+  uint8_t Row() const { return row_; }
+  bool Left() const { return left_down_ || (visible_latch_ & kLeftBit) != 0; }
+  bool Right() const { return right_down_ || (visible_latch_ & kRightBit) != 0; }
+
+  // The replies to the start-up queries, as they came.
+  bool protocol_reply_seen() const { return protocol_reply_seen_; }
+  bool attributes_reply_seen() const { return attributes_reply_seen_; }
+
+ private:
+  static constexpr uint8_t kLeftBit = 1;
+  static constexpr uint8_t kRightBit = 2;
+  static constexpr int kQueueSize = 32;
+
+  struct QueuedPress {
+    KeyCode key;
+    uint64_t at_us;
+  };
+
+  volatile uint8_t& FlagOf(KeyCode key);
+  static uint8_t BitOf(KeyCode key) { return static_cast<uint8_t>(1u << static_cast<int>(key)); }
+  void KeyEvent(const InputEvent& event);
+  void MouseEvent(const InputEvent& event);
+
+  KeyFlagSet& flags_;
+  bool exact_keys_ = false;
+  bool keyboard_installed_ = false;
+  bool pass_window_ = false;
+  uint64_t read_at_us_ = 0;
+
+  QueuedPress queue_[kQueueSize] = {};
+  int queue_head_ = 0;
+  int queue_count_ = 0;
+
+  // Key flags by bit (1 << KeyCode): set this read, to clear at the next
+  // pass start, and released in the read of their press (held one pass).
+  uint8_t pressed_this_read_ = 0;
+  uint8_t clear_at_pass_ = 0;
+  uint8_t held_release_ = 0;
+
+  uint8_t col_ = kStartCol;
+  uint8_t row_ = kStartRow;
+  bool left_down_ = false;
+  bool right_down_ = false;
+  uint8_t buttons_pressed_this_read_ = 0;
+  uint8_t pending_latch_ = 0;  // shown to the next pass
+  uint8_t visible_latch_ = 0;  // shown to this pass
+
+  bool protocol_reply_seen_ = false;
+  bool attributes_reply_seen_ = false;
+};
+
+}  // namespace term

@@ -1,0 +1,62 @@
+// The presenter: brings a terminal up to date with the cell store.
+//
+// A pure class: it keeps a model of what the terminal shows and turns the
+// difference between that model and the cells into bytes, with no I/O. Only
+// cells that look different are sent, with the fewest attribute changes and
+// the cheapest cursor moves; when the body rows (screen rows 2 to 24) have
+// moved by whole lines, a scroll region moves them and only the uncovered
+// rows are drawn. Every present is one synchronized update (mode 2026), so a
+// terminal never shows half a frame.
+//
+// It relies on the terminal being in the state the backend sets up: auto-wrap
+// off, no scroll region between presents, line feed without carriage return,
+// and erasures in the current background colour, as every current emulator
+// does.
+#pragma once
+
+#include <stdint.h>
+
+#include "console/cell_store.h"
+#include "console/terminal/byte_buffer.h"
+
+namespace term {
+
+class Presenter {
+ public:
+  // Appends to out the bytes that make the terminal show `cells` (80x25,
+  // row by row) at its top left; appends nothing when it already does.
+  void Present(const uint16_t* cells, ByteBuffer& out);
+
+  // Forgets what the terminal shows (after a resize, or when something else
+  // wrote to it): the next present clears the terminal and draws every cell.
+  void Invalidate() { valid_ = false; }
+
+ private:
+  // The model of one terminal cell: a PC cell, or an erased blank in a
+  // background colour (kDefaultBackground for the terminal's own).
+  using Shown = uint32_t;
+  static constexpr Shown kErased = 0x10000;
+  static constexpr uint8_t kDefaultBackground = 16;
+  static constexpr int kUnknown = -1;
+  static constexpr int kPenDefault = -2;  // after SGR 0: no PC attribute
+
+  bool Same(int index, uint16_t cell) const;
+  bool RowSame(const uint16_t* cells, int cell_row, int shown_row) const;
+  void Clear(ByteBuffer& out);
+  void ScrollBody(const uint16_t* cells, ByteBuffer& out);
+  void DrawRow(const uint16_t* cells, int y, ByteBuffer& out);
+  void MoveTo(const uint16_t* cells, int x, int y, ByteBuffer& out);
+  void SetPen(uint8_t attr, bool blank, ByteBuffer& out);
+  void PutCellText(uint16_t cell, ByteBuffer& out);
+  // What writing the unchanged cells from the cursor up to x costs, or -1
+  // when rewriting them with the current pen would change how they look.
+  int RewriteCost(const uint16_t* cells, int x, int y) const;
+
+  Shown shown_[kCellCount] = {};
+  bool valid_ = false;
+  int pen_ = kUnknown;
+  int cursor_x_ = kUnknown;  // 0-based; unknown after writing column 80
+  int cursor_y_ = kUnknown;
+};
+
+}  // namespace term

@@ -1,0 +1,94 @@
+// The controlling terminal as the reader uses it: /dev/tty in raw mode,
+// every change paired with its undo, the signals that must give the
+// terminal back, and waiting for input with a deadline.
+//
+// Everything that touches the terminal device goes through this class; the
+// platform operations decide what to send and when.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+#include <termios.h>
+
+#include <string_view>
+
+#include "console/terminal/undo_stack.h"
+
+namespace term {
+
+// Microseconds of the monotonic clock.
+uint64_t NowUs();
+
+class TerminalSession {
+ public:
+  // Opens the controlling terminal for reading (non-blocking) and writing.
+  // False when the process has none; then nothing has been changed.
+  bool Open();
+
+  // Catches SIGTERM, SIGHUP, SIGINT, SIGQUIT and the crash signals, which
+  // undo every change and then take their default action, and SIGWINCH,
+  // which only wakes Wait. Called before the first change.
+  void CatchSignals();
+
+  // Raw input: no echo, no line editing, no signals or flow control from
+  // keys, no output processing. The modes found are given back last.
+  void EnterRawMode();
+
+  // Pushes undo, then sends change: the pair is made at one moment.
+  void Change(std::string_view change, std::string_view undo);
+
+  // Pushes an undo for a change that later output makes (attributes, the
+  // scroll region) without sending anything now.
+  void PushUndo(std::string_view undo) { undo_.Push(undo); }
+
+  // Sends bytes; a failed write ends the program with the write's error
+  // number through the fatal-error path.
+  void Write(const char* data, size_t size);
+  void Write(std::string_view bytes) { Write(bytes.data(), bytes.size()); }
+
+  // Reads what the terminal has sent, without waiting: the byte count, 0
+  // when nothing is there. End of file or a failed read ends the program
+  // as a hang-up does.
+  size_t Read(uint8_t* buffer, size_t size);
+
+  // What woke a Wait.
+  struct Wake {
+    bool input = false;
+    bool resized = false;
+  };
+  // Waits until input arrives, the terminal is resized or deadline_us
+  // passes (0: no deadline).
+  Wake Wait(uint64_t deadline_us);
+
+  // The terminal's size in cells; 0 when it does not say.
+  void Size(int& cols, int& rows) const;
+
+  // Takes back every change, the latest first, then gives back the tty
+  // modes; failures are ignored (the terminal may be gone).
+  void UndoAll();
+
+  // Throws away input not yet read, so nothing typed reaches the shell.
+  void DiscardInput();
+
+  // UndoAll from a signal handler or a hang-up, then the signal's default
+  // action.
+  [[noreturn]] static void TerminateBySignal(int signal_number);
+
+ private:
+  static void OnEndingSignal(int signal_number);
+  static void OnResize(int signal_number);
+  void EmergencyUndo();
+
+  int in_ = -1;
+  int out_ = -1;
+  int wake_pipe_[2] = {-1, -1};
+  struct termios saved_modes_ = {};
+  volatile sig_atomic_t modes_saved_ = 0;
+  bool undoing_ = false;
+  UndoStack undo_;
+};
+
+// The one session of the running program (the signal handlers need it).
+extern TerminalSession g_terminal;
+
+}  // namespace term
