@@ -1,0 +1,354 @@
+// QUILLMOR.COM in DOSBox, driven through the emulated keyboard and mouse,
+// its screens read back from screenshots and compared with the virtual
+// console's frames for the same input.
+//
+// Every test boots a DOSBox of its own that runs, as a batch with echo off:
+// GLYPHS (the chart the decoder learns the font from), PAUSE (so the chart
+// can be read), QUILLMOR, and an ECHO that marks where the cursor was left.
+// The emulator runs in real time, so a test never expects a given moment:
+// it waits, with generous limits, for the screen the reference says must
+// follow, or for any screen the reference shows on the way.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "console/virtual/virtual_console.h"
+#include "document/toc.h"
+#include "tests/dos/dosbox_session.h"
+#include "tests/dos/screen_decoder.h"
+
+namespace dos_e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using vc::Key;
+using vc::Script;
+
+constexpr auto kStartLimit = std::chrono::seconds(40);
+constexpr auto kStepLimit = std::chrono::seconds(20);
+constexpr const char* kAfterMark = "AFTER";
+// How long a movement key stays down once the view has begun to move: long
+// enough for a number of frames, short of the end of the document.
+constexpr auto kHoldTime = std::chrono::milliseconds(400);
+
+// The virtual console's screen once everything up to ms has happened: the
+// last frame completed by then.
+vc::Screen ScreenBefore(const vc::RunResult& run, double ms) {
+  const vc::Frame* last = nullptr;
+  for (const vc::Frame& f : run.frames) {
+    if (f.at_us <= static_cast<uint64_t>(ms * 1000)) last = &f;
+  }
+  EXPECT_NE(last, nullptr) << "no frame before " << ms << " ms";
+  return last != nullptr ? last->cells : vc::Screen{};
+}
+
+// The screen's text, then every cell where it differs from want (up to 40),
+// as character and attribute in canonical form.
+std::string Differences(const vc::Screen& want, const vc::Screen& got) {
+  std::string out;
+  for (int y = 0; y < 25; ++y) out += vc::RowText(got, y) + "|\n";
+  int shown = 0;
+  for (int i = 0; i < 2000 && shown < 40; ++i) {
+    if (want[i] == got[i]) continue;
+    char line[96];
+    std::snprintf(line, sizeof line, "cell (%d, %d): expected %04X, shows %04X\n", i % 80, i / 80, want[i], got[i]);
+    out += line;
+    ++shown;
+  }
+  return out;
+}
+
+class DosReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path build = QUILLMOR_DOS_BUILD_DIR;
+    for (const char* program : {"QUILLMOR.COM", "GLYPHS.COM"}) {
+      ASSERT_TRUE(fs::exists(build / program)) << (build / program) << " is missing: build the dos preset first";
+    }
+    char pattern[] = "/tmp/quillmor-dos-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    drive_c_ = pattern;
+    fs::copy_file(build / "QUILLMOR.COM", drive_c_ / "QUILLMOR.COM");
+    fs::copy_file(build / "GLYPHS.COM", drive_c_ / "GLYPHS.COM");
+
+    std::string why;
+    ASSERT_TRUE(session_.Start(drive_c_.string(), {"@echo off", "GLYPHS", "pause", "QUILLMOR", std::string("echo ") + kAfterMark}, &why)) << why;
+    const auto deadline = Clock::now() + kStartLimit;
+    bool learned = false;
+    while (!learned && Clock::now() < deadline) {
+      learned = decoder_.Learn(session_.Screenshot(), &why);
+      if (!learned) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(learned) << "the glyph chart never became readable: " << why;
+    // Any key ends the PAUSE, and the reader starts.
+    Press("space");
+  }
+
+  void TearDown() override {
+    if (!drive_c_.empty()) fs::remove_all(drive_c_);
+  }
+
+  void Press(const std::string& key) {
+    session_.KeyDown(key);
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    session_.KeyUp(key);
+  }
+
+  vc::Screen Shot() { return decoder_.Decode(session_.Screenshot()); }
+
+  // Takes screenshots until one satisfies done; the last one read goes to
+  // last. False when the limit passes first.
+  bool WaitFor(const std::function<bool(const vc::Screen&)>& done, vc::Screen* last,
+               std::chrono::seconds limit = kStepLimit) {
+    const auto deadline = Clock::now() + limit;
+    do {
+      *last = Shot();
+      if (done(*last)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (Clock::now() < deadline);
+    return false;
+  }
+
+  // Waits until the screen shows the expected cells.
+  ::testing::AssertionResult Shows(const vc::Screen& expected, std::chrono::seconds limit = kStepLimit) {
+    const vc::Screen want = decoder_.Canonical(expected);
+    vc::Screen got{};
+    if (WaitFor([&](const vc::Screen& s) { return s == want; }, &got, limit)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "DOSBox does not show the expected screen:\n" << Differences(want, got);
+  }
+
+  // Waits until the screen is no longer from.
+  ::testing::AssertionResult Leaves(const vc::Screen& from) {
+    const vc::Screen old = decoder_.Canonical(from);
+    vc::Screen got{};
+    if (WaitFor([&](const vc::Screen& s) { return s != old; }, &got)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the screen did not change from\n" << Differences(old, old);
+  }
+
+  // The screen once two screenshots in a row agree.
+  vc::Screen Settled() {
+    vc::Screen previous = Shot();
+    vc::Screen now{};
+    WaitFor(
+        [&](const vc::Screen& s) {
+          const bool same = s == previous;
+          previous = s;
+          return same;
+        },
+        &now);
+    return now;
+  }
+
+  // The frame of run that the screen shows; nullopt when it shows none.
+  std::optional<vc::Frame> MatchingFrame(const vc::RunResult& run, const vc::Screen& screen) {
+    for (const vc::Frame& f : run.frames) {
+      if (decoder_.Canonical(f.cells) == screen) return f;
+    }
+    return std::nullopt;
+  }
+
+  // The red pointer cell on the screen: the one cell in red.
+  static std::optional<std::pair<int, int>> RedCell(const vc::Screen& screen) {
+    constexpr int kRed = 4;
+    std::optional<std::pair<int, int>> found;
+    for (int i = 0; i < 2000; ++i) {
+      if (screen[i] == kUnreadable) continue;
+      const int attr = screen[i] >> 8;
+      if ((attr & 0x0F) == kRed || (attr >> 4) == kRed) {
+        if (found) return std::nullopt;
+        found = std::make_pair(i % 80, i / 80);
+      }
+    }
+    return found;
+  }
+
+  // Steers the emulated pointer onto cell (col, row) by the red cell it
+  // draws: first into the top-left corner, where DOSBox stops it, then
+  // towards the cell, correcting by the cells still missing.
+  ::testing::AssertionResult PlacePointer(int col, int row) {
+    const int w = decoder_.cell_width();
+    const int h = decoder_.cell_height();
+    session_.MovePointer(80 * w - 1, 25 * h - 1);
+    session_.MovePointer(0, 0);
+    int x = col * w + w / 2;
+    int y = row * h + h / 2;
+    std::optional<std::pair<int, int>> at;
+    for (int attempt = 0; attempt < 25; ++attempt) {
+      session_.MovePointer(x, y);
+      at = RedCell(Settled());
+      if (at && at->first == col && at->second == row) return ::testing::AssertionSuccess();
+      if (at) {
+        x = std::clamp(x + (col - at->first) * w, 0, 80 * w - 1);
+        y = std::clamp(y + (row - at->second) * h, 0, 25 * h - 1);
+      }
+    }
+    auto failure = ::testing::AssertionFailure() << "the pointer did not reach cell (" << col << ", " << row << ")";
+    if (at) failure << "; it is at (" << at->first << ", " << at->second << ")";
+    return failure;
+  }
+
+  // The reference frame with the fewest cells unlike screen, in canonical form.
+  vc::Screen Nearest(const vc::RunResult& run, const vc::Screen& screen) {
+    vc::Screen best{};
+    int best_count = 2001;
+    for (const vc::Frame& f : run.frames) {
+      const vc::Screen c = decoder_.Canonical(f.cells);
+      int count = 0;
+      for (int i = 0; i < 2000; ++i) count += c[i] != screen[i];
+      if (count < best_count) {
+        best_count = count;
+        best = c;
+      }
+    }
+    return best;
+  }
+
+  // Holds key while the view moves, then releases it; the settled screen
+  // must be one of the frames the reference draws with the key held.
+  void HoldAndCompare(const std::string& x_key, Key key, const vc::Screen& from) {
+    const vc::RunResult held = vc::Run(Script().At(100).KeyDown(key).At(20000).KeyUp(key).At(21000).Tap(Key::Esc));
+    session_.KeyDown(x_key);
+    const auto moved = Leaves(from);
+    std::this_thread::sleep_for(kHoldTime);
+    session_.KeyUp(x_key);
+    ASSERT_TRUE(moved);
+    const vc::Screen settled = Settled();
+    const std::optional<vc::Frame> frame = MatchingFrame(held, settled);
+    ASSERT_TRUE(frame.has_value()) << "DOSBox shows no frame of the reference; the nearest:\n"
+                                   << Differences(Nearest(held, settled), settled);
+    EXPECT_NE(decoder_.Canonical(frame->cells), decoder_.Canonical(from)) << "the view did not move";
+    // Released: the view stays where it is.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Shot(), settled) << "the view went on moving after the key was released";
+    position_ = frame->pos;
+  }
+
+  DosBoxSession session_;
+  ScreenDecoder decoder_;
+  fs::path drive_c_;
+  int position_ = 0;
+};
+
+// The reference run with no input at all: its first frame.
+vc::Screen FirstFrame() { return vc::Run(Script().At(1000).Tap(Key::Esc)).frames.at(0).cells; }
+
+TEST_F(DosReaderTest, FirstFrameMatchesTheReference) { EXPECT_TRUE(Shows(FirstFrame(), kStartLimit)); }
+
+TEST_F(DosReaderTest, EndGlidesToTheLastPageAndHomeBackToTheFirst) {
+  ASSERT_TRUE(Shows(FirstFrame(), kStartLimit));
+  const vc::RunResult ref = vc::Run(
+      Script().At(100).KeyDown(Key::End).At(150).KeyUp(Key::End).At(6000).KeyDown(Key::Home).At(6050).KeyUp(Key::Home).At(12000).Tap(Key::Esc));
+  const vc::Screen at_end = ScreenBefore(ref, 6000);
+  const vc::Screen at_home = ScreenBefore(ref, 12000);
+  ASSERT_EQ(at_home, FirstFrame());
+
+  session_.KeyDown("End");
+  const auto moved = Leaves(FirstFrame());
+  session_.KeyUp("End");
+  ASSERT_TRUE(moved);
+  ASSERT_TRUE(Shows(at_end));
+
+  session_.KeyDown("Home");
+  const auto back = Leaves(at_end);
+  session_.KeyUp("Home");
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(Shows(at_home));
+}
+
+TEST_F(DosReaderTest, HeldDownScrollsUntilReleased) {
+  ASSERT_TRUE(Shows(FirstFrame(), kStartLimit));
+  HoldAndCompare("Down", Key::Down, FirstFrame());
+  EXPECT_GT(position_, 1);
+}
+
+TEST_F(DosReaderTest, HeldPageDownScrollsByPagesUntilReleased) {
+  ASSERT_TRUE(Shows(FirstFrame(), kStartLimit));
+  HoldAndCompare("Next", Key::PageDown, FirstFrame());
+  EXPECT_GT(position_, 1);
+}
+
+TEST_F(DosReaderTest, EscLeavesTheFarewellAndGivesTheKeyboardBack) {
+  ASSERT_TRUE(Shows(FirstFrame(), kStartLimit));
+  const vc::RunResult ref = vc::Run(Script().At(100).Tap(Key::Esc));
+  ASSERT_EQ(ref.exit_code, 0);
+  Press("Escape");
+
+  // The farewell on rows 1 and 2 in light grey on black, and the batch's
+  // next output at column 1 of row 3, where the reader left the cursor.
+  const vc::Screen want = decoder_.Canonical(ref.final_screen);
+  vc::Screen got{};
+  const bool farewell = WaitFor(
+      [&](const vc::Screen& s) {
+        return std::equal(s.begin(), s.begin() + 160, want.begin()) && vc::RowText(s, 2).rfind(kAfterMark, 0) == 0;
+      },
+      &got);
+  ASSERT_TRUE(farewell) << "expected rows 1 and 2 of\n" << "and AFTER on row 3:\n" << Differences(want, got);
+  for (int x = 0; x < 80; ++x) {
+    EXPECT_EQ(decoder_.Canonical(got[160 + x]), x < 5 ? decoder_.Canonical(static_cast<uint16_t>(kAfterMark[x] | 0x0700)) : decoder_.Canonical(0x0720))
+        << "row 3, column " << x + 1;
+  }
+
+  // A command typed at the prompt runs: the keyboard is DOS's again, and
+  // nothing typed during the run was left in its buffer.
+  session_.TypeLine("echo typed at the prompt");
+  const bool echoed = WaitFor(
+      [&](const vc::Screen& s) {
+        int hits = 0;
+        for (int y = 3; y < 25; ++y) hits += vc::RowText(s, y).rfind("typed at the prompt", 0) == 0;
+        return hits == 1;
+      },
+      &got);
+  EXPECT_TRUE(echoed) << "the typed command did not run:\n" << Differences(got, got);
+}
+
+TEST_F(DosReaderTest, PointerLightsAnEntryAndTheButtonsGlide) {
+  ASSERT_TRUE(Shows(FirstFrame(), kStartLimit));
+  // Entry 1 is on the last body row of the first page; the right button
+  // glides to the contents, where a click on entry 3 jumps to its chapter.
+  const TocEntry& first = TocTable[0];
+  const TocEntry& third = TocTable[2];
+  const int first_row = first.Line;  // on cell row Line - Pos + 1 at Pos 1
+  const int contents_row = 2 + 2;    // entry 3 at the contents' top
+  const vc::RunResult ref = vc::Run(Script()
+                                        .At(1000).PointerTo(first.FirstCol + 2, first_row)
+                                        .At(2000).PointerTo(10, 20)
+                                        .At(3000).RightDown().At(3050).RightUp()
+                                        .At(6000).PointerTo(third.FirstCol + 1, contents_row)
+                                        .At(7000).Click(third.FirstCol + 1, contents_row)
+                                        .At(12000).Tap(Key::Esc));
+  ASSERT_EQ(third.Line - (TocTable[0].Line - 1) + 1, contents_row) << "the contents are not where the test expects";
+
+  ASSERT_TRUE(PlacePointer(first.FirstCol + 2, first_row));
+  ASSERT_TRUE(Shows(ScreenBefore(ref, 2000))) << "hover over entry 1";
+  ASSERT_TRUE(PlacePointer(10, 20));
+  const vc::Screen plain = ScreenBefore(ref, 3000);
+  ASSERT_TRUE(Shows(plain)) << "the pointer cell in the body";
+
+  session_.ButtonDown(3);
+  const auto right = Leaves(plain);
+  session_.ButtonUp(3);
+  ASSERT_TRUE(right);
+  ASSERT_TRUE(Shows(ScreenBefore(ref, 6000))) << "the right button's glide to the contents";
+
+  ASSERT_TRUE(PlacePointer(third.FirstCol + 1, contents_row));
+  const vc::Screen hover = ScreenBefore(ref, 7000);
+  ASSERT_TRUE(Shows(hover)) << "hover over entry 3";
+  session_.ButtonDown(1);
+  const auto left = Leaves(hover);
+  session_.ButtonUp(1);
+  ASSERT_TRUE(left);
+  EXPECT_TRUE(Shows(ScreenBefore(ref, 12000))) << "the jump to chapter 3";
+}
+
+}  // namespace
+}  // namespace dos_e2e

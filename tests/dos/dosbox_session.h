@@ -1,0 +1,59 @@
+// One DOSBox under an Xvfb display of its own, driven like a user would:
+// keys pressed and released, the pointer moved, buttons pressed, and the
+// window read back as pictures.
+//
+// Both processes are killed when the session ends, and the kernel kills
+// them too should the test process die first.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/dos/screen_decoder.h"
+
+namespace dos_e2e {
+
+class DosBoxSession {
+ public:
+  DosBoxSession() = default;
+  DosBoxSession(const DosBoxSession&) = delete;
+  DosBoxSession& operator=(const DosBoxSession&) = delete;
+  ~DosBoxSession();
+
+  // Starts Xvfb and DOSBox with tools/dos/dosbox.conf, drive C: the folder
+  // drive_c, running the DOS commands in order, and waits for its window.
+  // False, with the reason in why, when either does not come up.
+  bool Start(const std::string& drive_c, const std::vector<std::string>& commands, std::string* why);
+
+  // X key names (Down, Next, End, Escape, space...).
+  void KeyDown(const std::string& key);
+  void KeyUp(const std::string& key);
+  // Types text and presses Return, as at the DOS prompt.
+  void TypeLine(const std::string& text);
+
+  // Moves the host's pointer to pixel (x, y) of the window. DOSBox's mouse
+  // follows the pointer's motion, not its place (and faster for a long
+  // move), so where its pointer ends up is read back from the screen.
+  void MovePointer(int x, int y);
+  // Buttons 1 (left) and 3 (right).
+  void ButtonDown(int button);
+  void ButtonUp(int button);
+
+  // The window's picture; empty when it cannot be taken.
+  Image Screenshot();
+
+  bool Running();
+
+ private:
+  std::string X(const std::string& args);  // runs xdotool on the display
+  void Stop();
+
+  pid_t xvfb_ = -1;
+  pid_t dosbox_ = -1;
+  std::string display_;
+  std::string window_;
+};
+
+}  // namespace dos_e2e
