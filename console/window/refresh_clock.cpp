@@ -1,0 +1,21 @@
+#include "console/window/refresh_clock.h"
+
+namespace window {
+
+int64_t RefreshClock::RefreshStart(int64_t k) const {
+  // k * 10^9 / 70 without drifting: whole seconds first, then the rest.
+  return origin_ns_ + (k / kRefreshHz) * kNanosPerSecond + (k % kRefreshHz) * kNanosPerSecond / kRefreshHz;
+}
+
+RefreshClock::Wait RefreshClock::Next(int64_t now_ns) {
+  // The refresh under way at now_ns (or -1 before the origin).
+  int64_t current = now_ns < origin_ns_ ? -1 : (now_ns - origin_ns_) * kRefreshHz / kNanosPerSecond;
+  while (RefreshStart(current + 1) <= now_ns) ++current;  // integer rounding
+  int64_t k = last_ + 1;
+  if (k < current) k = current + 1;  // more than a whole refresh late
+  last_ = k;
+  const int64_t deadline = RefreshStart(k);
+  return Wait{deadline, now_ns < deadline};
+}
+
+}  // namespace window

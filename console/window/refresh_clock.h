@@ -1,0 +1,41 @@
+// The 70 Hz refresh of the VGA's 80x25 text mode as a clock of absolute
+// deadlines, so that frames keep the PC's pace whatever the monitor runs at.
+//
+// Pure: fed the monotonic time in nanoseconds. Refresh k begins at
+// origin + k / 70 s. Each retrace wait takes the refresh after the one the
+// previous wait took, so a frame that ran late is caught up and the view
+// still moves 70 times a second; a wait that comes more than a whole
+// refresh late (after an idle spell or a pause) starts again from the next
+// refresh after now. Presenting is skipped for a wait whose refresh has
+// already begun, so that a present that waits for a slower monitor's vsync
+// drops frames from the screen rather than slowing the reader down.
+#pragma once
+
+#include <stdint.h>
+
+namespace window {
+
+inline constexpr int64_t kNanosPerSecond = 1000000000;
+inline constexpr int64_t kRefreshHz = 70;
+
+class RefreshClock {
+ public:
+  explicit RefreshClock(int64_t origin_ns) : origin_ns_(origin_ns) {}
+
+  struct Wait {
+    int64_t deadline_ns;  // when the refresh begins: the wait returns then
+    bool present;         // whether there is time to present before it
+  };
+
+  // The refresh that a retrace wait beginning at now_ns waits for.
+  Wait Next(int64_t now_ns);
+
+  // When refresh k begins.
+  int64_t RefreshStart(int64_t k) const;
+
+ private:
+  int64_t origin_ns_;
+  int64_t last_ = -2;  // the refresh the previous wait took
+};
+
+}  // namespace window

@@ -1,0 +1,32 @@
+// The picture of the VGA's 80x25 colour text mode: cells to pixels.
+//
+// Cells are 9x16 pixels, so the screen is 720x400. The character generator
+// draws eight pixel columns from the glyph; the ninth repeats the eighth for
+// the line-drawing bytes C0h to DFh, so their lines join, and shows the
+// background for every other byte. Attribute bit 7 selects blinking, as the
+// PC sets it up: the background is bits 4 to 6, one of the eight dark
+// colours. Blinking characters are drawn in their visible phase (the reader
+// never sets the bit).
+#pragma once
+
+#include <stdint.h>
+
+namespace window {
+
+inline constexpr int kCellWidth = 9;
+inline constexpr int kCellHeight = 16;
+inline constexpr int kPictureWidth = 80 * kCellWidth;    // 720
+inline constexpr int kPictureHeight = 25 * kCellHeight;  // 400
+
+inline constexpr uint8_t kFirstLineDrawing = 0xC0;
+inline constexpr uint8_t kLastLineDrawing = 0xDF;
+
+// Draws the 2,000 cells (character low byte, attribute high byte) as
+// 0xFFRRGGBB pixels into pixels, pitch pixels a row, 720x400 in all.
+void DrawCells(const uint16_t* cells, uint32_t* pixels, int pitch);
+
+// The glyph's nine pixel columns of scan line y for byte ch, bit 8 the
+// leftmost and bit 0 the ninth column.
+uint16_t NineColumnRow(uint8_t ch, int y);
+
+}  // namespace window

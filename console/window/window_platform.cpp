@@ -1,0 +1,330 @@
+// The platform operations for a desktop window on SDL2: the cell store shown
+// as the VGA's 80x25 colour text mode, the keys as the PC keyboard's scan
+// codes, the pointer as the mouse driver's cell and the display's refresh as
+// a 70 Hz clock.
+//
+// Everything runs on the program's one thread. Input is taken in whenever
+// the program asks the mouse for something and while it waits (the retrace,
+// a pause, a pass with nothing to do), so the key flags follow the keys as
+// they would under the PC's keyboard interrupt.
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include <time.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "console/cell_store.h"
+#include "console/key_flags.h"
+#include "console/platform.h"
+#include "console/text_device.h"
+#include "console/window/key_map.h"
+#include "console/window/refresh_clock.h"
+#include "console/window/text_picture.h"
+#include "console/window/viewport.h"
+
+namespace {
+
+constexpr char kTitle[] = "Quillmor";
+constexpr uint8_t kDosAttr = 0x07;           // the screen as a DOS session leaves it
+constexpr uint16_t kBiosCursorShape = 0x0607; // the BIOS's underline cursor for colour text
+constexpr int kStartCol = 40;                 // where the mouse driver's reset leaves the pointer
+constexpr int kStartRow = 12;
+constexpr int64_t kNanosPerMilli = 1000000;
+
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+struct WindowMachine {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  std::vector<uint32_t> pixels = std::vector<uint32_t>(window::kPictureWidth * window::kPictureHeight);
+  uint16_t uploaded[kCellCount] = {};
+  bool texture_current = false;   // the texture shows `uploaded`
+  bool keyboard_installed = false;
+  bool close_requested = false;
+  bool farewell_key = false;      // a key went down (not a repeat) since asked
+  bool repaint = false;           // the window system lost the picture (exposed, resized)
+  int input_events = 0;           // keys, buttons, moves and closes since the last idle pass
+  int col = kStartCol;
+  int row = kStartRow;
+  window::RefreshClock clock{0};
+};
+
+WindowMachine machine;
+
+// The pointer's cell from a point in window coordinates, through the same
+// scale and borders as the picture (the drawable can be larger than the
+// window's coordinates on a high-density display).
+void PointerAt(int x, int y) {
+  int win_w, win_h, out_w, out_h;
+  SDL_GetWindowSize(machine.window, &win_w, &win_h);
+  if (SDL_GetRendererOutputSize(machine.renderer, &out_w, &out_h) != 0 || win_w <= 0 || win_h <= 0) return;
+  const window::Viewport view = window::FitPicture(out_w, out_h);
+  const window::CellPoint cell = window::CellAt(view, (x + 0.5) * out_w / win_w, (y + 0.5) * out_h / win_h);
+  machine.col = cell.col;
+  machine.row = cell.row;
+}
+
+void Feed(const window::ScanBytes& bytes) {
+  if (!machine.keyboard_installed) return;
+  for (int i = 0; i < bytes.count; ++i) ApplyScanCode(bytes.bytes[i]);
+}
+
+// The close button is Esc: the viewer ends and says farewell.
+void Close() {
+  machine.close_requested = true;
+  if (machine.keyboard_installed) ApplyScanCode(kScanEsc);
+  ++machine.input_events;
+}
+
+void Handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_KEYDOWN:
+      // A repeat is the keyboard's repeated make code: it sets the flag
+      // again, so a key already held when the program started acts too.
+      Feed(window::MakeBytes(e.key.keysym.scancode));
+      if (!e.key.repeat) machine.farewell_key = true;
+      ++machine.input_events;
+      break;
+    case SDL_KEYUP:
+      Feed(window::BreakBytes(e.key.keysym.scancode));
+      ++machine.input_events;
+      break;
+    case SDL_MOUSEMOTION:
+      PointerAt(e.motion.x, e.motion.y);
+      ++machine.input_events;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      PointerAt(e.button.x, e.button.y);
+      ++machine.input_events;
+      break;
+    case SDL_QUIT:
+      Close();
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) Close();
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        machine.repaint = true;  // at the next wait
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// Takes in every event that has arrived.
+void TakeInEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) Handle(e);
+}
+
+// Shows the cell store: the cells become pixels only when they changed since
+// the last upload; the picture is then scaled into the window.
+void Present() {
+  machine.repaint = false;
+  bool same = machine.texture_current;
+  for (int i = 0; same && i < kCellCount; ++i) same = machine.uploaded[i] == LoadCell(i);
+  if (!same) {
+    for (int i = 0; i < kCellCount; ++i) machine.uploaded[i] = LoadCell(i);
+    window::DrawCells(machine.uploaded, machine.pixels.data(), window::kPictureWidth);
+    SDL_UpdateTexture(machine.texture, nullptr, machine.pixels.data(), window::kPictureWidth * 4);
+    machine.texture_current = true;
+  }
+  int out_w, out_h;
+  if (SDL_GetRendererOutputSize(machine.renderer, &out_w, &out_h) != 0) return;
+  const window::Viewport view = window::FitPicture(out_w, out_h);
+  const SDL_Rect dst{view.x, view.y, window::kPictureWidth * view.scale, window::kPictureHeight * view.scale};
+  SDL_SetRenderDrawColor(machine.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(machine.renderer);
+  SDL_RenderCopy(machine.renderer, machine.texture, nullptr, &dst);
+  SDL_RenderPresent(machine.renderer);
+}
+
+// Sleeps until deadline_ns on the monotonic clock, taking in events as they
+// come; the whole time is spent blocked, not polling.
+void WaitUntil(int64_t deadline_ns) {
+  for (;;) {
+    const int64_t left = deadline_ns - NowNs();
+    if (left <= 0) break;
+    if (left > 2 * kNanosPerMilli) {
+      SDL_Event e;
+      // Whole milliseconds, a little short of the deadline; the last stretch
+      // is slept with the clock's own precision.
+      if (SDL_WaitEventTimeout(&e, static_cast<int>(left / kNanosPerMilli) - 1)) Handle(e);
+      if (machine.repaint) Present();
+      continue;
+    }
+    timespec until{static_cast<time_t>(deadline_ns / window::kNanosPerSecond),
+                   static_cast<long>(deadline_ns % window::kNanosPerSecond)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+    break;
+  }
+  TakeInEvents();
+}
+
+void CloseWindow() {
+  if (machine.texture) SDL_DestroyTexture(machine.texture);
+  if (machine.renderer) SDL_DestroyRenderer(machine.renderer);
+  if (machine.window) SDL_DestroyWindow(machine.window);
+  machine.texture = nullptr;
+  machine.renderer = nullptr;
+  machine.window = nullptr;
+  SDL_ShowCursor(SDL_ENABLE);
+  SDL_Quit();
+}
+
+[[noreturn]] void NoWindow(const char* what) {
+  std::fprintf(stderr, "quillmor-window: cannot open a window (%s): %s\n", what, SDL_GetError());
+  CloseWindow();
+  std::exit(1);
+}
+
+}  // namespace
+
+void InitTextScreen() {
+  // Signals keep their usual meaning; the close button is the one way in
+  // through the window system.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // A click that gives the window the focus is a click, as on the PC.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // Picture pixels are scaled as blocks, never blurred.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetMainReady();
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) NoWindow("no display");
+
+  SDL_Rect usable{0, 0, window::kPictureWidth, window::kPictureHeight};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  const int scale = window::FittingScale(usable.w, usable.h);
+  machine.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    window::kPictureWidth * scale, window::kPictureHeight * scale,
+                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (machine.window == nullptr) NoWindow("window");
+  SDL_SetWindowMinimumSize(machine.window, window::kPictureWidth, window::kPictureHeight);
+  // Vsync where the renderer has it, so that no frame tears.
+  machine.renderer = SDL_CreateRenderer(machine.window, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (machine.renderer == nullptr) machine.renderer = SDL_CreateRenderer(machine.window, -1, 0);
+  if (machine.renderer == nullptr) NoWindow("renderer");
+  machine.texture = SDL_CreateTexture(machine.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                      window::kPictureWidth, window::kPictureHeight);
+  if (machine.texture == nullptr) NoWindow("texture");
+  // The red cell is the pointer: the system's cursor is hidden over the
+  // window (CloseWindow shows it again).
+  SDL_ShowCursor(SDL_DISABLE);
+
+  // The screen as a DOS session leaves it: blank in light grey on black,
+  // the cursor at the top left.
+  for (int i = 0; i < kCellCount; ++i) StoreCell(i, MakeCell(kBlank, kDosAttr));
+  TextDeviceAttach(1, 1, kDosAttr);
+  machine.clock = window::RefreshClock(NowNs());
+  Present();
+}
+
+void WaitRetrace() {
+  TakeInEvents();
+  const window::RefreshClock::Wait wait = machine.clock.Next(NowNs());
+  if (wait.present) Present();
+  WaitUntil(wait.deadline_ns);
+}
+
+void Pause(uint16_t ms) {
+  if (ms == 0) return;
+  const int64_t deadline = NowNs() + static_cast<int64_t>(ms) * kNanosPerMilli;
+  TakeInEvents();
+  Present();
+  WaitUntil(deadline);
+}
+
+// The window has no hardware cursor to shape: the reader hides it for the
+// run, and the farewell is the last screen.
+void SetCursorShape(uint8_t, uint8_t) {}
+
+uint16_t CursorShapeAtStart() { return kBiosCursorShape; }
+
+void InstallKeyboardHandler() {
+  machine.keyboard_installed = true;
+  if (machine.close_requested) ApplyScanCode(kScanEsc);
+}
+
+void RemoveKeyboardHandler() { machine.keyboard_installed = false; }
+
+// The pointer stands at (40, 12) until it first moves over the window.
+void MouseReset() {}
+
+uint8_t MouseCol() {
+  TakeInEvents();
+  return static_cast<uint8_t>(machine.col);
+}
+
+uint8_t MouseRow() {
+  TakeInEvents();
+  return static_cast<uint8_t>(machine.row);
+}
+
+bool MouseLeft() {
+  TakeInEvents();
+  return (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0;
+}
+
+bool MouseRight() {
+  TakeInEvents();
+  return (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_RMASK) != 0;
+}
+
+void IdlePass() {
+  TakeInEvents();
+  // Input taken in during the pass, after the loop looked at it, may call
+  // for a change: one more pass looks before the program goes to sleep.
+  if (machine.input_events > 0) {
+    machine.input_events = 0;
+    return;
+  }
+  Present();
+  SDL_Event e;
+  if (SDL_WaitEvent(&e)) Handle(e);
+  machine.input_events = 0;
+}
+
+void CursorMoved(uint8_t, uint8_t) {}
+
+void FrameComplete(int16_t) {}
+
+void WriteStandardOutput(uint8_t ch) { std::fputc(ch, stdout); }
+
+void RestoreMachine() { RemoveKeyboardHandler(); }
+
+void ExitProcess(uint8_t code) {
+  std::fflush(stdout);
+  if (code == 0 && machine.window != nullptr) {
+    // The farewell is the last screen, as on the PC: it stays until a key
+    // goes down or the window is closed.
+    Present();
+    machine.farewell_key = false;
+    machine.close_requested = false;
+    TakeInEvents();
+    machine.farewell_key = false;  // keys still on their way from the run
+    while (!machine.farewell_key && !machine.close_requested) {
+      SDL_Event e;
+      if (!SDL_WaitEvent(&e)) break;
+      Handle(e);
+      if (machine.repaint) Present();
+    }
+  }
+  CloseWindow();
+  std::exit(code);
+}
+
+void* AllocateStorage(uint16_t size) { return std::malloc(size); }
+
+void ReleaseStorage(void* block) { std::free(block); }
