@@ -1,0 +1,168 @@
+// The input decoder over every encoding it must know, whole and split
+// across reads, and over what it must ignore.
+#include "console/terminal/input_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using term::InputDecoder;
+using term::InputEvent;
+using term::KeyAction;
+using term::KeyCode;
+
+// The events as short words, so a table can state them.
+struct Recorder : term::EventSink {
+  std::vector<std::string> got;
+  void OnEvent(const InputEvent& e) override {
+    static const char* kKeys[] = {"Esc", "Up", "Down", "PageUp", "PageDown", "Home", "End"};
+    static const char* kActions[] = {"", "+repeat", "+release"};
+    switch (e.kind) {
+      case InputEvent::Kind::Key:
+        got.push_back(std::string(kKeys[static_cast<int>(e.key)]) + kActions[static_cast<int>(e.action)]);
+        break;
+      case InputEvent::Kind::Mouse:
+        got.push_back("mouse " + std::to_string(e.button) + (e.motion ? " move" : "") + (e.wheel ? " wheel" : "") +
+                      (e.release ? " up" : "") + " " + std::to_string(e.col) + "," + std::to_string(e.row));
+        break;
+      case InputEvent::Kind::KeyboardProtocolReply: got.push_back("protocol " + std::to_string(e.flags)); break;
+      case InputEvent::Kind::DeviceAttributesReply: got.push_back("attributes"); break;
+    }
+  }
+};
+
+using Events = std::vector<std::string>;
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  Events want;
+};
+
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
+      // Cursor keys, normal and application mode, with modifiers.
+      {"csi_arrows", "\x1b[A\x1b[B\x1b[H\x1b[F", {"Up", "Down", "Home", "End"}},
+      {"ss3_arrows", "\x1bOA\x1bOB\x1bOH\x1bOF", {"Up", "Down", "Home", "End"}},
+      {"csi_modified", "\x1b[1;2A\x1b[1;5B\x1b[1;3H\x1b[1;6F", {"Up", "Down", "Home", "End"}},
+      {"ss3_modified", "\x1bO5A\x1bO2B", {"Up", "Down"}},
+      {"tilde_keys", "\x1b[1~\x1b[4~\x1b[5~\x1b[6~\x1b[7~\x1b[8~", {"Home", "End", "PageUp", "PageDown", "Home", "End"}},
+      {"tilde_modified", "\x1b[5;5~\x1b[6;2~\x1b[1;129~", {"PageUp", "PageDown", "Home"}},
+      {"rxvt_modified", "\x1b[5^\x1b[6$\x1b[7@", {"PageUp", "PageDown", "Home"}},
+      {"keypad_application_digits", "\x1bOx\x1bOr\x1bOy\x1bOs\x1bOw\x1bOq",
+       {"Up", "Down", "PageUp", "PageDown", "Home", "End"}},
+      {"keypad_other_digits", "\x1bOp\x1bOt\x1bOu\x1bOv\x1bOM\x1bOk", {}},
+      // The keyboard protocol: event types, lock modifiers, keypad codes.
+      {"kitty_arrows_events", "\x1b[A\x1b[1;1:2A\x1b[1;1:3A", {"Up", "Up+repeat", "Up+release"}},
+      {"kitty_tilde_events", "\x1b[5;1:1~\x1b[5;1:3~\x1b[6;65:2~", {"PageUp", "PageUp+release", "PageDown+repeat"}},
+      {"kitty_esc", "\x1b[27u\x1b[27;1:3u\x1b[27;129u", {"Esc", "Esc+release", "Esc"}},
+      {"kitty_keypad_without_numlock", "\x1b[57419u\x1b[57420u\x1b[57421u\x1b[57422u\x1b[57423u\x1b[57424u",
+       {"Up", "Down", "PageUp", "PageDown", "Home", "End"}},
+      {"kitty_keypad_with_numlock",
+       "\x1b[57407;129u\x1b[57401;129u\x1b[57408;129:2u\x1b[57402;129u\x1b[57406;129u\x1b[57400;129:3u",
+       {"Up", "Down", "PageUp+repeat", "PageDown", "Home", "End+release"}},
+      {"kitty_other_keys", "\x1b[97u\x1b[97;1:3u\x1b[57441u\x1b[13u\x1b[57399u\x1b[57404u", {}},
+      {"kitty_unknown_event_type", "\x1b[1;1:7A\x1b[27;1:9u", {}},
+      // Mouse reports.
+      {"sgr_mouse", "\x1b[<0;10;5M\x1b[<0;10;5m\x1b[<2;1;1M\x1b[<35;80;25M\x1b[<32;3;4M",
+       {"mouse 0 10,5", "mouse 0 up 10,5", "mouse 2 1,1", "mouse 3 move 80,25", "mouse 0 move 3,4"}},
+      {"sgr_wheel_middle", "\x1b[<64;5;5M\x1b[<65;5;5M\x1b[<1;6;6M", {"mouse 0 wheel 5,5", "mouse 1 wheel 5,5", "mouse 1 6,6"}},
+      {"sgr_beyond_screen", "\x1b[<0;300;200M", {"mouse 0 300,200"}},
+      {"x10_mouse", "\x1b[M !!\x1b[M#\"\"", {"mouse 0 1,1", "mouse 3 up 2,2"}},
+      // Replies to the start-up queries.
+      {"replies", "\x1b[?11u\x1b[?62;22c\x1b[?0u", {"protocol 11", "attributes", "protocol 0"}},
+      {"secondary_attributes_ignored", "\x1b[>1;10;0c", {}},
+      // What changes nothing.
+      {"text_and_controls", "hello\r\n\t\x03\x1a\x7f\xc3\xa9", {}},
+      {"focus_reports", "\x1b[I\x1b[O\x1b[A", {"Up"}},
+      {"bracketed_paste", "\x1b[200~\x1b[A\x1b[B\x1b\x1b[6~text\x1b[20\x1b[201~\x1b[B", {"Down"}},
+      {"alt_letters", "\x1bx\x1b[B", {"Down"}},
+      {"meta_escape_arrow", "\x1b\x1b[A", {"Up"}},
+      {"function_keys", "\x1bOP\x1b[15~\x1b[1;2P\x1b[2~\x1b[3~\x1b[Z", {}},
+      {"linux_console_function_keys", "\x1b[[A\x1b[[E\x1b[A", {"Up"}},
+      {"strings_skipped", "\x1b]11;rgb:0/0/0\x07\x1bP1$r0m\x1b\\\x1b_x\x1b\\\x1b[B", {"Down"}},
+      {"cancelled_sequence", "\x1b[1;5\x18\x1b[A\x1b[5\x1a~\x1b[B", {"Up", "Down"}},
+      {"escape_restarts_sequence", "\x1b[1;\x1b[A", {"Up"}},
+      {"arrow_with_other_first_field", "\x1b[2A\x1b[1;2;3A", {}},
+      {"too_many_fields", "\x1b[1;1;1;1;1;1;1;1;1;1;1~\x1b[A", {"Up"}},
+      {"huge_numbers", "\x1b[99999999999999999999~\x1b[<0;99999999999;1M", {"mouse 0 1000000,1"}},
+      {"intermediates", "\x1b[1 q\x1b[?2026;1$y\x1b[A", {"Up"}},
+      {"malformed_mouse", "\x1b[<0;5M\x1b[<0;5;5;5M\x1b[<;;M\x1b[<0;0;5M", {}},
+      {"high_bytes_end_sequence", "\x1b[1\xff\x1b[A", {"Up"}},
+  };
+  return cases;
+}
+
+Events Decode(const std::vector<std::string>& reads, uint64_t step_us = 1000) {
+  InputDecoder decoder;
+  Recorder sink;
+  uint64_t now = 1000000;
+  for (const std::string& r : reads) {
+    decoder.Feed(reinterpret_cast<const uint8_t*>(r.data()), r.size(), now, sink);
+    now += step_us;
+  }
+  decoder.Advance(now + InputDecoder::kLoneEscUs, sink);
+  return sink.got;
+}
+
+TEST(InputDecoder, EveryEncodingInOneRead) {
+  for (const Case& c : Cases()) {
+    EXPECT_EQ(Decode({c.bytes}), c.want) << c.name;
+  }
+}
+
+TEST(InputDecoder, EveryEncodingSplitAcrossReads) {
+  // Split at every point into two reads, and byte by byte: the same events.
+  for (const Case& c : Cases()) {
+    for (size_t cut = 1; cut < c.bytes.size(); ++cut) {
+      EXPECT_EQ(Decode({c.bytes.substr(0, cut), c.bytes.substr(cut)}), c.want) << c.name << " cut at " << cut;
+    }
+    std::vector<std::string> bytes;
+    for (char b : c.bytes) bytes.emplace_back(1, b);
+    EXPECT_EQ(Decode(bytes), c.want) << c.name << " byte by byte";
+  }
+}
+
+TEST(InputDecoder, LoneEscIsEscAfterItsTime) {
+  InputDecoder decoder;
+  Recorder sink;
+  const uint8_t esc = 0x1B;
+  decoder.Feed(&esc, 1, 0, sink);
+  ASSERT_TRUE(decoder.HasDeadline());
+  EXPECT_EQ(decoder.Deadline(), InputDecoder::kLoneEscUs);
+  decoder.Advance(InputDecoder::kLoneEscUs - 1, sink);
+  EXPECT_TRUE(sink.got.empty());
+  decoder.Advance(InputDecoder::kLoneEscUs, sink);
+  EXPECT_EQ(sink.got, Events{"Esc"});
+  EXPECT_FALSE(decoder.HasDeadline());
+}
+
+TEST(InputDecoder, EscFollowedInTimeStartsASequence) {
+  InputDecoder decoder;
+  Recorder sink;
+  const uint8_t esc = 0x1B;
+  const uint8_t rest[] = {'[', 'B'};
+  decoder.Feed(&esc, 1, 0, sink);
+  decoder.Feed(rest, 2, InputDecoder::kLoneEscUs - 1, sink);
+  EXPECT_EQ(sink.got, Events{"Down"});
+}
+
+TEST(InputDecoder, EscFollowedTooLateIsEscThenText) {
+  InputDecoder decoder;
+  Recorder sink;
+  const uint8_t esc = 0x1B;
+  const uint8_t rest[] = {'[', 'B'};
+  decoder.Feed(&esc, 1, 0, sink);
+  decoder.Feed(rest, 2, InputDecoder::kLoneEscUs, sink);
+  EXPECT_EQ(sink.got, Events{"Esc"});
+}
+
+TEST(InputDecoder, TwoLoneEscapesAreEsc) {
+  EXPECT_EQ(Decode({"\x1b\x1b"}), Events{"Esc"});
+  EXPECT_EQ(Decode({"\x1b", "\x1b"}, InputDecoder::kLoneEscUs), (Events{"Esc", "Esc"}));
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// The presenter against a model terminal: whatever sequence of screens it
+// is given, the terminal ends up showing exactly the cells, with no bytes
+// for what is already shown.
+#include "console/terminal/presenter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/virtual/virtual_console.h"
+#include "support/runs.h"
+#include "vt_screen.h"
+
+namespace {
+
+using vc::Key;
+
+// A presenter with its terminal: each Show presents the cells and feeds
+// the bytes to the model.
+struct Pipeline {
+  term::Presenter presenter;
+  std::unique_ptr<term::ByteBuffer> out = std::make_unique<term::ByteBuffer>();
+  vt::Screen terminal;
+
+  // The terminal as the backend sets it up: auto-wrap off.
+  Pipeline() { terminal.Feed("\x1b[?7l"); }
+
+  std::string Show(const vc::Screen& cells) {
+    out->Clear();
+    presenter.Present(cells.data(), *out);
+    const std::string bytes(out->view());
+    terminal.Feed(bytes);
+    return bytes;
+  }
+};
+
+// Every screen a run showed, frames and pause shots in time order.
+std::vector<vc::Screen> ScreensOf(const vc::RunResult& r) {
+  std::vector<std::pair<uint64_t, vc::Screen>> timed;
+  for (const auto& f : r.frames) timed.emplace_back(f.at_us, f.cells);
+  for (const auto& p : r.pauses) timed.emplace_back(p.at_us, p.cells);
+  std::stable_sort(timed.begin(), timed.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  std::vector<vc::Screen> out;
+  for (auto& t : timed) out.push_back(t.second);
+  out.push_back(r.final_screen);
+  return out;
+}
+
+struct Scenario {
+  const char* name;
+  vc::Script script;
+};
+
+std::vector<Scenario> Scenarios() {
+  const double t = runs::kTickMs;
+  std::vector<Scenario> s;
+  s.push_back({"end_then_home", vc::Script().At(200).Tap(Key::End).At(1000).Tap(Key::Home).At(2000).Tap(Key::Esc)});
+  s.push_back({"held_down_then_up", vc::Script().At(200).KeyDown(Key::Down).At(200 + 60 * t).KeyUp(Key::Down)
+                                        .At(1500).KeyDown(Key::Up).At(1500 + 30 * t).KeyUp(Key::Up).At(3000).Tap(Key::Esc)});
+  s.push_back({"paging", vc::Script().At(200).KeyDown(Key::PageDown).At(200 + 40 * t).KeyUp(Key::PageDown)
+                             .At(1000).KeyDown(Key::PageUp).At(1000 + 20 * t).KeyUp(Key::PageUp).At(2000).Tap(Key::Esc)});
+  s.push_back({"pointer_and_chapter_click",
+               vc::Script().At(200).PointerTo(20, 23).At(300).PointerTo(21, 23).At(400).Click(20, 23)
+                   .At(2000).PointerTo(79, 24).At(2100).PointerTo(0, 0).At(2200).RightDown().At(2300).RightUp()
+                   .At(3000).PointerTo(17, 2).At(3100).Click(17, 7).At(5000).Tap(Key::Esc)});
+  s.push_back({"bar_clicks", vc::Script().At(200).PointerTo(5, 24).LeftDown().At(200 + 30 * t).LeftUp()
+                                 .At(1000).PointerTo(5, 0).LeftDown().At(1000 + 10 * t).LeftUp().At(2000).Tap(Key::Esc)});
+  return s;
+}
+
+TEST(Presenter, EveryScreenOfARunIsShownExactly) {
+  for (const Scenario& scenario : Scenarios()) {
+    SCOPED_TRACE(scenario.name);
+    const vc::RunResult r = vc::Run(scenario.script);
+    runs::ExpectCleanEnd(r);
+    Pipeline p;
+    const std::vector<vc::Screen> screens = ScreensOf(r);
+    for (size_t i = 0; i < screens.size(); ++i) {
+      p.Show(screens[i]);
+      ASSERT_EQ(p.terminal.DiffFrom(screens[i]), "") << "screen " << i;
+      ASSERT_TRUE(p.terminal.errors().empty()) << p.terminal.errors().front();
+      ASSERT_EQ(p.terminal.sync_depth(), 0);
+    }
+  }
+}
+
+TEST(Presenter, ScreensInAnyOrderAreShownExactly) {
+  // Jumps between unrelated frames: scroll detection must never leave a
+  // wrong row behind whatever the two screens have in common.
+  std::vector<vc::Screen> pool;
+  for (const Scenario& scenario : Scenarios()) {
+    const auto screens = ScreensOf(vc::Run(scenario.script));
+    pool.insert(pool.end(), screens.begin(), screens.end());
+  }
+  std::mt19937 rng(4);
+  Pipeline p;
+  for (int i = 0; i < 600; ++i) {
+    const vc::Screen& next = pool[rng() % pool.size()];
+    p.Show(next);
+    ASSERT_EQ(p.terminal.DiffFrom(next), "") << "step " << i;
+  }
+  EXPECT_TRUE(p.terminal.errors().empty());
+}
+
+TEST(Presenter, NothingIsSentForAnUnchangedScreen) {
+  const vc::RunResult r = vc::Run(vc::Script().At(200).Tap(Key::Esc));
+  Pipeline p;
+  EXPECT_FALSE(p.Show(r.frames.front().cells).empty());
+  EXPECT_EQ(p.Show(r.frames.front().cells), "");
+}
+
+TEST(Presenter, OneLineScrollMovesTheBodyWithAScrollRegion) {
+  const vc::RunResult r = vc::Run(vc::Script().At(200).Tap(Key::Down).At(400).Tap(Key::Up).At(600).Tap(Key::Esc));
+  ASSERT_EQ(runs::Cat({{1, 1, 2, 1}}), vc::Positions(r));
+  Pipeline p;
+  p.Show(r.frames[0].cells);
+  p.Show(r.frames[1].cells);
+  const std::string down = p.Show(r.frames[2].cells);
+  EXPECT_NE(down.find("\x1b[2;24r\x1b[S\x1b[r"), std::string::npos) << down;
+  const std::string up = p.Show(r.frames[3].cells);
+  EXPECT_NE(up.find("\x1b[2;24r\x1b[T\x1b[r"), std::string::npos) << up;
+  EXPECT_EQ(p.terminal.DiffFrom(r.frames[3].cells), "");
+}
+
+TEST(Presenter, AfterInvalidateTheTerminalIsClearedAndRepainted) {
+  const vc::RunResult r = vc::Run(vc::Script().At(200).Tap(Key::Esc));
+  Pipeline p;
+  p.Show(r.frames.front().cells);
+  p.presenter.Invalidate();
+  vt::Screen fresh;  // a terminal that shows something else entirely
+  fresh.Feed("\x1b[?7l\x1b[41mgarbage everywhere");
+  p.terminal = fresh;
+  const std::string bytes = p.Show(r.frames.front().cells);
+  EXPECT_EQ(bytes.rfind("\x1b[?2026h\x1b[0m\x1b[H\x1b[2J", 0), 0u);
+  EXPECT_EQ(p.terminal.DiffFrom(r.frames.front().cells), "");
+}
+
+TEST(Presenter, AllAttributesAndCharactersComeOutRight) {
+  // Every attribute byte on a visible character, and every character byte
+  // in one attribute: colours through the ANSI mapping (bright ones
+  // without bold, which the model rejects) and characters through the
+  // code page table.
+  vc::Screen by_attr{};
+  vc::Screen by_char{};
+  for (int i = 0; i < 2000; ++i) {
+    by_attr[i] = static_cast<uint16_t>('#' | ((i % 256) << 8));
+    by_char[i] = static_cast<uint16_t>((i % 256) | (0x1F << 8));
+  }
+  Pipeline p;
+  p.Show(by_attr);
+  EXPECT_EQ(p.terminal.DiffFrom(by_attr), "");
+  p.Show(by_char);
+  EXPECT_EQ(p.terminal.DiffFrom(by_char), "");
+  EXPECT_TRUE(p.terminal.errors().empty()) << p.terminal.errors().front();
+}
+
+TEST(Presenter, LastCellOfTheScreenIsWrittenWithoutScrolling) {
+  vc::Screen blank{};
+  blank.fill(0x1F20);
+  vc::Screen corner = blank;
+  corner[1999] = static_cast<uint16_t>('X' | (0x4F << 8));
+  corner[79] = static_cast<uint16_t>('Y' | (0x4F << 8));
+  Pipeline p;
+  p.Show(blank);
+  p.Show(corner);
+  EXPECT_EQ(p.terminal.DiffFrom(corner), "");
+  EXPECT_TRUE(p.terminal.errors().empty());
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// The input tracker's timing rules: legacy presses one pass each, exact
+// keys with the keyboard protocol, and the mouse's buttons and pointer.
+#include "console/terminal/input_tracker.h"
+
+#include <gtest/gtest.h>
+
+
+namespace {
+
+using term::InputEvent;
+using term::InputTracker;
+using term::KeyAction;
+using term::KeyCode;
+
+constexpr uint64_t kMs = 1000;
+
+InputEvent KeyEvent(KeyCode key, KeyAction action = KeyAction::Press) {
+  InputEvent e;
+  e.kind = InputEvent::Kind::Key;
+  e.key = key;
+  e.action = action;
+  return e;
+}
+
+InputEvent Mouse(int col, int row, uint8_t button, bool release = false, bool motion = false, bool wheel = false) {
+  InputEvent e;
+  e.kind = InputEvent::Kind::Mouse;
+  e.col = col;
+  e.row = row;
+  e.button = button;
+  e.release = release;
+  e.motion = motion;
+  e.wheel = wheel;
+  return e;
+}
+
+class TrackerTest : public ::testing::Test {
+ protected:
+  TrackerTest() { tracker.SetKeyboardInstalled(true); }
+
+  // One read at time t, in a pass window or not.
+  void Read(uint64_t t, std::initializer_list<InputEvent> events, bool window = true) {
+    tracker.SetPassWindow(window);
+    tracker.BeginRead(t);
+    for (const InputEvent& e : events) tracker.OnEvent(e);
+  }
+  void Pass(uint64_t t) {
+    tracker.SetPassWindow(true);
+    tracker.PassStart(t);
+  }
+
+  KeyFlagSet flags{};
+  InputTracker tracker{flags};
+};
+
+TEST_F(TrackerTest, LegacyPressIsSeenByExactlyOnePass) {
+  Read(0, {KeyEvent(KeyCode::Down)});
+  EXPECT_EQ(flags.Down, 0) << "set only when a pass takes it in";
+  Pass(1 * kMs);
+  EXPECT_EQ(flags.Down, 1);
+  Pass(2 * kMs);
+  EXPECT_EQ(flags.Down, 0);
+  EXPECT_FALSE(tracker.HasWork());
+}
+
+TEST_F(TrackerTest, LegacyPressesQueueOnePerPass) {
+  Read(0, {KeyEvent(KeyCode::Down), KeyEvent(KeyCode::Down), KeyEvent(KeyCode::Up)});
+  const struct {
+    uint8_t up, down;
+  } want[] = {{0, 1}, {0, 1}, {1, 0}, {0, 0}};
+  for (int i = 0; i < 4; ++i) {
+    Pass((1 + i) * kMs);
+    EXPECT_EQ(flags.Up, want[i].up) << "pass " << i;
+    EXPECT_EQ(flags.Down, want[i].down) << "pass " << i;
+  }
+}
+
+TEST_F(TrackerTest, LegacyPressNoPassTookInTimeIsDropped) {
+  // Taken in during a glide: the first pass after it comes too late for
+  // the first press and in time for the second.
+  Read(0, {KeyEvent(KeyCode::PageDown)}, false);
+  Read(500 * kMs, {KeyEvent(KeyCode::End)}, false);
+  Pass(500 * kMs + InputTracker::kStaleUs);
+  EXPECT_EQ(flags.PageDown, 0);
+  EXPECT_EQ(flags.End, 1);
+}
+
+TEST_F(TrackerTest, EscLatchesWheneverItComes) {
+  Read(0, {KeyEvent(KeyCode::Esc)}, false);
+  EXPECT_EQ(flags.Esc, 1);
+  Pass(InputTracker::kStaleUs * 10);
+  Read(InputTracker::kStaleUs * 10, {KeyEvent(KeyCode::Esc, KeyAction::Release)});
+  EXPECT_EQ(flags.Esc, 1);
+}
+
+TEST_F(TrackerTest, KeysBeforeTheKeyboardIsTakenOverDoNothing) {
+  tracker.SetKeyboardInstalled(false);
+  Read(0, {KeyEvent(KeyCode::Esc), KeyEvent(KeyCode::Down)});
+  tracker.SetKeyboardInstalled(true);
+  Pass(1 * kMs);
+  EXPECT_EQ(flags.Esc, 0);
+  EXPECT_EQ(flags.Down, 0);
+}
+
+TEST_F(TrackerTest, ExactKeysFollowPressRepeatAndRelease) {
+  tracker.SetExactKeys(true);
+  Read(0, {KeyEvent(KeyCode::Up)});
+  EXPECT_EQ(flags.Up, 1) << "at once, as the keyboard's make code";
+  for (int i = 1; i <= 5; ++i) Pass(i * kMs);
+  EXPECT_EQ(flags.Up, 1) << "held across passes";
+  Read(10 * kMs, {KeyEvent(KeyCode::Up, KeyAction::Repeat)}, false);
+  EXPECT_EQ(flags.Up, 1);
+  Read(20 * kMs, {KeyEvent(KeyCode::Up, KeyAction::Release)}, false);
+  EXPECT_EQ(flags.Up, 0);
+}
+
+TEST_F(TrackerTest, ExactKeyTappedWithinOneReadIsSeenByOnePass) {
+  tracker.SetExactKeys(true);
+  Read(0, {KeyEvent(KeyCode::Home), KeyEvent(KeyCode::Home, KeyAction::Release)});
+  EXPECT_TRUE(tracker.HasWork());
+  Pass(1 * kMs);
+  EXPECT_EQ(flags.Home, 1);
+  Pass(2 * kMs);
+  EXPECT_EQ(flags.Home, 0);
+}
+
+TEST_F(TrackerTest, ExactKeyTappedDuringAGlideDoesNothing) {
+  tracker.SetExactKeys(true);
+  Read(0, {KeyEvent(KeyCode::Home), KeyEvent(KeyCode::Home, KeyAction::Release)}, false);
+  Pass(1 * kMs);
+  EXPECT_EQ(flags.Home, 0);
+}
+
+TEST_F(TrackerTest, PointerStartsAtTheResetPositionAndIsClamped) {
+  EXPECT_EQ(tracker.Col(), 40);
+  EXPECT_EQ(tracker.Row(), 12);
+  const struct {
+    int col, row;
+    uint8_t want_col, want_row;
+  } cases[] = {{1, 1, 0, 0}, {80, 25, 79, 24}, {200, 90, 79, 24}, {0, 0, 0, 0}, {17, 3, 16, 2}};
+  for (const auto& c : cases) {
+    Read(0, {Mouse(c.col, c.row, 3, false, true)});
+    EXPECT_EQ(tracker.Col(), c.want_col) << c.col;
+    EXPECT_EQ(tracker.Row(), c.want_row) << c.row;
+  }
+}
+
+TEST_F(TrackerTest, ButtonsFollowPressAndRelease) {
+  Read(0, {Mouse(5, 5, 0)});
+  EXPECT_TRUE(tracker.Left());
+  EXPECT_FALSE(tracker.Right());
+  Read(1 * kMs, {Mouse(5, 5, 2)});
+  EXPECT_TRUE(tracker.Left());
+  EXPECT_TRUE(tracker.Right());
+  Read(2 * kMs, {Mouse(5, 5, 0, true)});
+  EXPECT_FALSE(tracker.Left());
+  EXPECT_TRUE(tracker.Right());
+  Read(3 * kMs, {Mouse(5, 5, 1), Mouse(5, 5, 0, false, false, true)});
+  EXPECT_TRUE(tracker.Right());
+  EXPECT_FALSE(tracker.Left()) << "middle button and wheel change nothing";
+}
+
+TEST_F(TrackerTest, MoveWithoutButtonEndsAPressWhoseReleaseWasLost) {
+  Read(0, {Mouse(5, 5, 0), Mouse(5, 5, 2)});
+  Read(1 * kMs, {Mouse(6, 5, 3, false, true)});
+  EXPECT_FALSE(tracker.Left());
+  EXPECT_FALSE(tracker.Right());
+}
+
+TEST_F(TrackerTest, ClickWithinOneReadIsSeenByOnePass) {
+  Read(0, {Mouse(5, 1, 0), Mouse(5, 1, 0, true)});
+  EXPECT_TRUE(tracker.HasWork());
+  Pass(1 * kMs);
+  EXPECT_TRUE(tracker.Left());
+  Pass(2 * kMs);
+  EXPECT_FALSE(tracker.Left());
+}
+
+TEST_F(TrackerTest, ClickDuringAGlideLeavesOnlyItsFinalState) {
+  Read(0, {Mouse(5, 1, 2), Mouse(5, 1, 2, true)}, false);
+  Read(1 * kMs, {Mouse(7, 3, 0)}, false);
+  Read(2 * kMs, {Mouse(9, 4, 0, true)}, false);
+  Pass(3 * kMs);
+  EXPECT_FALSE(tracker.Right());
+  EXPECT_FALSE(tracker.Left());
+  EXPECT_EQ(tracker.Col(), 8);
+  EXPECT_EQ(tracker.Row(), 3);
+  // A button still held after the glide acts then.
+  Read(4 * kMs, {Mouse(9, 4, 2)}, false);
+  Pass(5 * kMs);
+  EXPECT_TRUE(tracker.Right());
+}
+
+TEST_F(TrackerTest, TheFirstQueryAnswerDecidesTheProtocol) {
+  InputEvent protocol;
+  protocol.kind = InputEvent::Kind::KeyboardProtocolReply;
+  InputEvent attributes;
+  attributes.kind = InputEvent::Kind::DeviceAttributesReply;
+  {
+    KeyFlagSet f{};
+    InputTracker t(f);
+    t.OnEvent(protocol);
+    t.OnEvent(attributes);
+    EXPECT_TRUE(t.protocol_reply_seen());
+  }
+  {
+    KeyFlagSet f{};
+    InputTracker t(f);
+    t.OnEvent(attributes);
+    t.OnEvent(protocol);
+    EXPECT_FALSE(t.protocol_reply_seen()) << "a late answer is not an answer to the query";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+#include "vt_screen.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "console/cp437.h"
+
+namespace vt {
+namespace {
+
+// PC colour for an ANSI index: the inverse of the reader's mapping, written
+// out independently here.
+int PcFromAnsi(int ansi) {
+  static const int kTable[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return kTable[ansi];
+}
+
+std::vector<int> Numbers(std::string_view params) {
+  std::vector<int> out;
+  std::string cur;
+  for (char c : params) {
+    if (c == ';') {
+      out.push_back(cur.empty() ? -1 : std::atoi(cur.c_str()));
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  out.push_back(cur.empty() ? -1 : std::atoi(cur.c_str()));
+  return out;
+}
+
+int Arg(const std::vector<int>& n, size_t i, int missing) {
+  return i < n.size() && n[i] > 0 ? n[i] : missing;
+}
+
+}  // namespace
+
+Screen::Screen(int cols, int rows) : cols_(cols), rows_(rows), cells_(cols * rows), bottom_(rows - 1) {}
+
+bool Screen::Mode(int n) const { return std::find(modes_.begin(), modes_.end(), n) != modes_.end(); }
+
+void Screen::Error(const std::string& what) { errors_.push_back(what); }
+
+void Screen::Feed(std::string_view bytes) {
+  for (unsigned char b : bytes) {
+    if (utf8_left_ > 0) {
+      if ((b & 0xC0) != 0x80) {
+        Error("broken UTF-8");
+        utf8_left_ = 0;
+      } else {
+        utf8_cp_ = (utf8_cp_ << 6) | (b & 0x3F);
+        if (--utf8_left_ == 0) Print(utf8_cp_);
+        continue;
+      }
+    }
+    switch (state_) {
+      case State::Ground:
+        if (b == 0x1B) {
+          state_ = State::Escape;
+        } else if (b == '\r') {
+          x_ = 0;
+        } else if (b == '\n') {
+          if (y_ == bottom_) {
+            ScrollUp(top_, bottom_, 1);
+          } else if (y_ < rows_ - 1) {
+            ++y_;
+          }
+        } else if (b == 0x08) {
+          if (x_ > 0) --x_;
+        } else if (b == 0x18) {
+          // CAN: nothing in progress in ground state.
+        } else if (b < 0x20 || b == 0x7F) {
+          Error("control byte " + std::to_string(b));
+        } else if (b < 0x80) {
+          Print(b);
+        } else if ((b & 0xE0) == 0xC0) {
+          utf8_cp_ = b & 0x1F;
+          utf8_left_ = 1;
+        } else if ((b & 0xF0) == 0xE0) {
+          utf8_cp_ = b & 0x0F;
+          utf8_left_ = 2;
+        } else {
+          Error("unexpected UTF-8 lead byte");
+        }
+        break;
+      case State::Escape:
+        if (b == '[') {
+          state_ = State::Csi;
+          seq_.clear();
+        } else if (b == '=') {
+          keypad_app_ = true;
+          state_ = State::Ground;
+        } else if (b == '>') {
+          keypad_app_ = false;
+          state_ = State::Ground;
+        } else {
+          Error(std::string("unknown escape ") + static_cast<char>(b));
+          state_ = State::Ground;
+        }
+        break;
+      case State::Csi:
+        if (b == 0x18) {
+          state_ = State::Ground;
+        } else if (b >= 0x40 && b <= 0x7E) {
+          state_ = State::Ground;
+          Csi(seq_, static_cast<char>(b));
+        } else {
+          seq_ += static_cast<char>(b);
+        }
+        break;
+    }
+  }
+}
+
+void Screen::Print(uint32_t cp) {
+  // The byte whose character this is; the blank is 20h (00h shows as one).
+  int ch = cp == 0x20 ? 0x20 : -1;
+  for (int b = 1; b < 256 && ch < 0; ++b) {
+    if (kCp437ToUnicode[b] == cp) ch = b;
+  }
+  if (ch < 0) {
+    Error("character outside code page 437");
+    return;
+  }
+  Cell& cell = cells_[y_ * cols_ + x_];
+  cell.ch = static_cast<uint8_t>(ch);
+  cell.fg = fg_;
+  cell.bg = bg_;
+  if (x_ < cols_ - 1) {
+    ++x_;
+  } else if (autowrap_) {
+    Error("a write in the last column with auto-wrap on");
+  }
+}
+
+void Screen::ScrollUp(int top, int bottom, int n) {
+  for (int i = 0; i < n; ++i) {
+    for (int y = top; y < bottom; ++y) {
+      std::copy_n(cells_.begin() + (y + 1) * cols_, cols_, cells_.begin() + y * cols_);
+    }
+    for (int x = 0; x < cols_; ++x) cells_[bottom * cols_ + x] = Cell{0x20, kDefault, bg_};
+  }
+}
+
+void Screen::ScrollDown(int top, int bottom, int n) {
+  for (int i = 0; i < n; ++i) {
+    for (int y = bottom; y > top; --y) {
+      std::copy_n(cells_.begin() + (y - 1) * cols_, cols_, cells_.begin() + y * cols_);
+    }
+    for (int x = 0; x < cols_; ++x) cells_[top * cols_ + x] = Cell{0x20, kDefault, bg_};
+  }
+}
+
+void Screen::Sgr(std::string_view params) {
+  for (int n : Numbers(params)) {
+    if (n <= 0) {
+      fg_ = bg_ = kDefault;
+    } else if (n >= 30 && n <= 37) {
+      fg_ = PcFromAnsi(n - 30);
+    } else if (n >= 90 && n <= 97) {
+      fg_ = 8 + PcFromAnsi(n - 90);
+    } else if (n >= 40 && n <= 47) {
+      bg_ = PcFromAnsi(n - 40);
+    } else if (n >= 100 && n <= 107) {
+      bg_ = 8 + PcFromAnsi(n - 100);
+    } else if (n == 39) {
+      fg_ = kDefault;
+    } else if (n == 49) {
+      bg_ = kDefault;
+    } else {
+      Error("SGR " + std::to_string(n));  // bold (1) among them
+    }
+  }
+}
+
+void Screen::Csi(std::string_view params, char final) {
+  if (!params.empty() && (params[0] == '?' || params[0] == '>' || params[0] == '<')) {
+    const char marker = params[0];
+    const std::vector<int> n = Numbers(params.substr(1));
+    if (marker == '?' && (final == 'h' || final == 'l')) {
+      for (int m : n) {
+        if (m == 2026) {
+          sync_ += final == 'h' ? 1 : -1;
+          if (sync_ < 0 || sync_ > 1) Error("unbalanced synchronized update");
+        } else if (m == 7) {
+          autowrap_ = final == 'h';
+        }
+        if (final == 'h') {
+          if (!Mode(m)) modes_.push_back(m);
+        } else {
+          modes_.erase(std::remove(modes_.begin(), modes_.end(), m), modes_.end());
+        }
+      }
+      return;
+    }
+    if ((marker == '?' && (final == 'u' || final == 'c')) || (marker == '>' && final == 'u') ||
+        (marker == '<' && final == 'u')) {
+      return;  // queries and keyboard protocol push and pop: no screen change
+    }
+    Error("unknown private sequence");
+    return;
+  }
+  const std::vector<int> n = Numbers(params);
+  switch (final) {
+    case 'H':
+      y_ = std::min(Arg(n, 0, 1), rows_) - 1;
+      x_ = std::min(Arg(n, 1, 1), cols_) - 1;
+      break;
+    case 'A': y_ = std::max(y_ - Arg(n, 0, 1), 0); break;
+    case 'B': y_ = std::min(y_ + Arg(n, 0, 1), rows_ - 1); break;
+    case 'C': x_ = std::min(x_ + Arg(n, 0, 1), cols_ - 1); break;
+    case 'D': x_ = std::max(x_ - Arg(n, 0, 1), 0); break;
+    case 'J':
+      if (Arg(n, 0, 0) != 2) Error("only a whole-screen erase is expected");
+      for (Cell& c : cells_) c = Cell{0x20, kDefault, bg_};
+      break;
+    case 'K':
+      if (Arg(n, 0, 0) != 0) Error("only an erase to the end of the row is expected");
+      for (int x = x_; x < cols_; ++x) cells_[y_ * cols_ + x] = Cell{0x20, kDefault, bg_};
+      break;
+    case 'm': Sgr(params); break;
+    case 'r':
+      top_ = Arg(n, 0, 1) - 1;
+      bottom_ = Arg(n, 1, rows_) - 1;
+      x_ = y_ = 0;
+      break;
+    case 'S': ScrollUp(top_, bottom_, Arg(n, 0, 1)); break;
+    case 'T': ScrollDown(top_, bottom_, Arg(n, 0, 1)); break;
+    default: Error(std::string("unknown CSI ") + final); break;
+  }
+}
+
+std::string Screen::DiffFrom(const vc::Screen& want) const {
+  for (int y = 0; y < 25; ++y) {
+    for (int x = 0; x < 80; ++x) {
+      const uint16_t w = want[y * 80 + x];
+      const uint8_t ch = static_cast<uint8_t>(w);
+      const int fg = (w >> 8) & 0x0F;
+      const int bg = (w >> 12) & 0x0F;
+      const Cell& c = At(x, y);
+      const bool blank = ch == 0x20 || ch == 0x00;
+      const bool same = (blank ? (c.ch == 0x20 || c.ch == 0x00) : c.ch == ch) && c.bg == bg && (blank || c.fg == fg);
+      if (!same) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "cell (%d,%d): want char %02X fg %d bg %d, shown char %02X fg %d bg %d", x,
+                      y, ch, fg, bg, c.ch, c.fg, c.bg);
+        return buf;
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace vt

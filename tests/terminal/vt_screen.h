@@ -1,0 +1,76 @@
+// A small terminal model for the tests: it applies the subset of ECMA-48
+// and xterm sequences that the reader sends to a grid of cells, so a test
+// can see what a terminal would show. Anything outside that subset is
+// recorded as an error rather than guessed at.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/virtual/virtual_console.h"
+
+namespace vt {
+
+// A colour as the terminal holds it: a PC colour 0..15, or kDefault.
+inline constexpr int kDefault = -1;
+
+struct Cell {
+  uint8_t ch = 0x20;  // code page 437 byte of the character shown
+  int fg = kDefault;
+  int bg = kDefault;
+};
+
+class Screen {
+ public:
+  Screen(int cols = 80, int rows = 25);
+
+  // Applies the bytes as a terminal would (sequences may be split).
+  void Feed(std::string_view bytes);
+
+  const Cell& At(int x, int y) const { return cells_[y * cols_ + x]; }
+  int cursor_x() const { return x_; }
+  int cursor_y() const { return y_; }
+  // Private modes set with CSI ? n h and not reset since.
+  bool Mode(int n) const;
+  bool keypad_application() const { return keypad_app_; }
+  int sync_depth() const { return sync_; }
+  const std::vector<std::string>& errors() const { return errors_; }
+
+  // Empty when the 80x25 area shows `want` (a blank's foreground cannot
+  // be seen, so it is not compared); otherwise where it differs first.
+  std::string DiffFrom(const vc::Screen& want) const;
+
+ private:
+  void Print(uint32_t cp);
+  void Csi(std::string_view params, char final);
+  void Sgr(std::string_view params);
+  void ScrollUp(int top, int bottom, int n);
+  void ScrollDown(int top, int bottom, int n);
+  void Error(const std::string& what);
+
+  int cols_;
+  int rows_;
+  std::vector<Cell> cells_;
+  int x_ = 0;
+  int y_ = 0;
+  int fg_ = kDefault;
+  int bg_ = kDefault;
+  int top_ = 0;
+  int bottom_;
+  bool autowrap_ = true;
+  bool keypad_app_ = false;
+  int sync_ = 0;
+  std::vector<int> modes_;
+  std::vector<std::string> errors_;
+
+  // Parser state.
+  enum class State { Ground, Escape, Csi } state_ = State::Ground;
+  std::string seq_;
+  uint32_t utf8_cp_ = 0;
+  int utf8_left_ = 0;
+};
+
+}  // namespace vt
