@@ -41,6 +41,10 @@ Screen::Screen(int cols, int rows) : cols_(cols), rows_(rows), cells_(cols * row
 
 bool Screen::Mode(int n) const { return std::find(modes_.begin(), modes_.end(), n) != modes_.end(); }
 
+void Screen::FillUnknown() {
+  for (Cell& c : cells_) c = Cell{0x20, kUnknown, kUnknown};
+}
+
 void Screen::Error(const std::string& what) { errors_.push_back(what); }
 
 void Screen::Feed(std::string_view bytes) {
@@ -221,6 +225,7 @@ void Screen::Csi(std::string_view params, char final) {
       for (int x = x_; x < cols_; ++x) cells_[y_ * cols_ + x] = Cell{0x20, kDefault, bg_};
       break;
     case 'm': Sgr(params); break;
+    case 'c': break;  // a device attributes query
     case 'r':
       top_ = Arg(n, 0, 1) - 1;
       bottom_ = Arg(n, 1, rows_) - 1;
@@ -241,7 +246,9 @@ std::string Screen::DiffFrom(const vc::Screen& want) const {
       const int bg = (w >> 12) & 0x0F;
       const Cell& c = At(x, y);
       const bool blank = ch == 0x20 || ch == 0x00;
-      const bool same = (blank ? (c.ch == 0x20 || c.ch == 0x00) : c.ch == ch) && c.bg == bg && (blank || c.fg == fg);
+      const bool shown_blank = c.ch == 0x20 || c.ch == 0x00;
+      const bool same = c.bg == kUnknown ? blank && shown_blank
+                                         : (blank ? shown_blank : c.ch == ch) && c.bg == bg && (blank || c.fg == fg);
       if (!same) {
         char buf[160];
         std::snprintf(buf, sizeof buf, "cell (%d,%d): want char %02X fg %d bg %d, shown char %02X fg %d bg %d", x,

@@ -14,8 +14,11 @@
 
 namespace vt {
 
-// A colour as the terminal holds it: a PC colour 0..15, or kDefault.
+// A colour as the terminal holds it: a PC colour 0..15, or kDefault. A
+// screen read back from a terminal that leaves out erased cells marks
+// those kUnknown.
 inline constexpr int kDefault = -1;
+inline constexpr int kUnknown = -2;
 
 struct Cell {
   uint8_t ch = 0x20;  // code page 437 byte of the character shown
@@ -26,6 +29,9 @@ struct Cell {
 class Screen {
  public:
   Screen(int cols = 80, int rows = 25);
+
+  // Marks every cell as not known (a blank in kUnknown colours).
+  void FillUnknown();
 
   // Applies the bytes as a terminal would (sequences may be split).
   void Feed(std::string_view bytes);
@@ -40,7 +46,8 @@ class Screen {
   const std::vector<std::string>& errors() const { return errors_; }
 
   // Empty when the 80x25 area shows `want` (a blank's foreground cannot
-  // be seen, so it is not compared); otherwise where it differs first.
+  // be seen, so it is not compared; a cell not known must be a blank);
+  // otherwise where it differs first.
   std::string DiffFrom(const vc::Screen& want) const;
 
  private:

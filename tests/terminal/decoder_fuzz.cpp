@@ -1,0 +1,75 @@
+// libFuzzer target: arbitrary bytes, split into reads at arbitrary times,
+// through the input decoder and the tracker. Neither may crash, hang or
+// trip a sanitizer, and once every open construct is closed and every key
+// released, no movement flag may stay set.
+//
+// Input layout: byte 0 chooses exact keys (bit 0); then chunks, each a
+// header byte (bits 0-4: length, bits 5-6: time step, bit 7: read inside a
+// pass) followed by that many bytes of terminal input.
+#include <stddef.h>
+#include <stdint.h>
+#include <stdlib.h>
+
+#include <string_view>
+
+#include "console/terminal/input_decoder.h"
+#include "console/terminal/input_tracker.h"
+
+namespace {
+
+constexpr uint64_t kStepsUs[4] = {0, 1000, 30000, 120000};
+
+// Closes whatever the input left open: three bytes for an X10 report, the
+// end of a paste (which also ends a string or a sequence), then a release
+// of every movement key as the keyboard protocol reports it.
+constexpr std::string_view kCloseAll = "AAA\x1b[201~";
+constexpr std::string_view kReleaseAll =
+    "\x1b[1;1:3A\x1b[1;1:3B\x1b[5;1:3~\x1b[6;1:3~\x1b[1;1:3H\x1b[1;1:3F";
+
+void FeedString(term::InputDecoder& decoder, term::InputTracker& tracker, std::string_view s, uint64_t now) {
+  tracker.BeginRead(now);
+  decoder.Feed(reinterpret_cast<const uint8_t*>(s.data()), s.size(), now, tracker);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  KeyFlagSet flags{};
+  term::InputDecoder decoder;
+  term::InputTracker tracker(flags);
+  tracker.SetKeyboardInstalled(true);
+  tracker.SetExactKeys((data[0] & 1) != 0);
+
+  uint64_t now = 1000000;
+  size_t i = 1;
+  while (i < size) {
+    const uint8_t header = data[i++];
+    const size_t length = header & 0x1F;
+    now += kStepsUs[(header >> 5) & 3];
+    const bool in_pass = (header & 0x80) != 0;
+    const size_t n = length < size - i ? length : size - i;
+    tracker.SetPassWindow(in_pass);
+    tracker.BeginRead(now);
+    decoder.Feed(data + i, n, now, tracker);
+    i += n;
+    if (in_pass) tracker.PassStart(now);
+    // What the tracker answers must always be a cell of the screen.
+    if (tracker.Col() > 79 || tracker.Row() > 24) abort();
+  }
+
+  tracker.SetPassWindow(false);
+  now += 1000000;
+  decoder.Advance(now, tracker);
+  FeedString(decoder, tracker, kCloseAll, now);
+  now += 1000000;
+  decoder.Advance(now, tracker);
+  tracker.SetExactKeys(true);  // the releases below are the protocol's
+  FeedString(decoder, tracker, kReleaseAll, now);
+  now += 1000000;
+  tracker.SetPassWindow(true);
+  tracker.PassStart(now);
+  tracker.PassStart(now + 1000);
+  if (flags.Up || flags.Down || flags.PageUp || flags.PageDown || flags.Home || flags.End) abort();
+  return 0;
+}

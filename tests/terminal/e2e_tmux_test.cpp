@@ -1,0 +1,189 @@
+// The reader in a real terminal: tmux runs it at 80x25, and every screen it
+// shows is compared with the virtual console's frame for the same input.
+// tmux reports no key releases, so these runs take the legacy key path.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/virtual/virtual_console.h"
+#include "support/runs.h"
+#include "tmux_pane.h"
+
+namespace {
+
+using e2e::TmuxPane;
+using vc::Key;
+
+const std::string kProgram = QUILLMOR_TERMINAL_PROGRAM;
+
+// The last frame the virtual console drew before `ms` into the script.
+vc::Screen FrameBefore(const vc::RunResult& r, double ms) {
+  const vc::Frame* last = nullptr;
+  for (const vc::Frame& f : r.frames) {
+    if (f.at_us < ms * 1000) last = &f;
+  }
+  EXPECT_NE(last, nullptr);
+  return last != nullptr ? last->cells : vc::Screen{};
+}
+
+// The screen the reader settles on once it has started.
+vc::Screen StartScreen() { return vc::Run(vc::Script().At(500).Tap(Key::Esc)).frames.back().cells; }
+
+// Starts the program and waits for its first screen.
+void StartAndWaitForFirstFrame(TmuxPane& pane) {
+  ASSERT_TRUE(pane.ready()) << "tmux did not start";
+  pane.Start();
+  std::string diff;
+  ASSERT_TRUE(pane.WaitForScreen(StartScreen(), &diff)) << diff;
+}
+
+TEST(TerminalEndToEnd, FirstFrameThenEscGivesTheTerminalBackWithTheFarewell) {
+  TmuxPane pane(kProgram);
+  const std::string flags_before = pane.ModeFlags();
+  StartAndWaitForFirstFrame(pane);
+  // The modes are really on while it runs, so the checks below mean something.
+  const std::string flags_during = pane.ModeFlags();
+  EXPECT_NE(flags_during.find("alternate=1"), std::string::npos) << flags_during;
+  EXPECT_NE(flags_during.find("mouse_any=1"), std::string::npos) << flags_during;
+  EXPECT_NE(flags_during.find("keypad=1"), std::string::npos) << flags_during;
+  EXPECT_NE(flags_during.find("cursor=0"), std::string::npos) << flags_during;
+  EXPECT_NE(flags_during.find("wrap=0"), std::string::npos) << flags_during;
+
+  pane.SendKeys("Escape");
+  int code = -1;
+  ASSERT_TRUE(pane.WaitUntil([&] { return pane.Ended(&code); }));
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(pane.Line(0), "You lame LOOSER, get the hell back in, you are my slave!!!");
+  EXPECT_EQ(pane.Line(1), "                    -Quillmor.....");
+  const vt::Screen screen = pane.Capture();
+  for (int x = 0; x < 58; ++x) {
+    EXPECT_EQ(screen.At(x, 0).fg, vt::kDefault) << "farewell in the terminal's own colours, column " << x;
+    EXPECT_EQ(screen.At(x, 0).bg, vt::kDefault) << x;
+  }
+  int cx = -1;
+  int cy = -1;
+  pane.Cursor(&cx, &cy);
+  EXPECT_EQ(cx, 0);
+  EXPECT_EQ(cy, 2);
+  EXPECT_EQ(pane.TtyModesAfter(), pane.TtyModesBefore());
+  EXPECT_EQ(pane.ModeFlags(), flags_before);
+  EXPECT_EQ(pane.StandardOutput(), "") << "standard output carries only a fatal message";
+}
+
+TEST(TerminalEndToEnd, EachKeyPressStepsOnceAndHomeAndEndGlide) {
+  const vc::RunResult r = vc::Run(vc::Script()
+                                      .At(500).Tap(Key::Down).At(600).Tap(Key::Down).At(700).Tap(Key::Down)
+                                      .At(1500).Tap(Key::PageDown)
+                                      .At(2500).Tap(Key::Up)
+                                      .At(3500).Tap(Key::End)
+                                      .At(5000).Tap(Key::Home)
+                                      .At(7000).Tap(Key::Esc));
+  runs::ExpectCleanEnd(r);
+  TmuxPane pane(kProgram);
+  StartAndWaitForFirstFrame(pane);
+  const struct {
+    const char* keys;
+    double settled_by_ms;
+  } steps[] = {{"Down Down Down", 1500}, {"PageDown", 2500}, {"Up", 3500}, {"End", 5000}, {"Home", 7000}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.keys);
+    pane.SendKeys(step.keys);
+    std::string diff;
+    ASSERT_TRUE(pane.WaitForScreen(FrameBefore(r, step.settled_by_ms), &diff)) << diff;
+  }
+  pane.SendKeys("Escape");
+  int code = -1;
+  ASSERT_TRUE(pane.WaitUntil([&] { return pane.Ended(&code); }));
+  EXPECT_EQ(code, 0);
+}
+
+TEST(TerminalEndToEnd, PointerHoverChapterJumpRightButtonAndBarClick) {
+  const vc::RunResult r = vc::Run(vc::Script()
+                                      .At(500).PointerTo(20, 23)
+                                      .At(1000).Click(20, 23)
+                                      .At(3000).RightDown().At(3001).RightUp()
+                                      .At(5000).PointerTo(10, 0)
+                                      .At(5500).Click(10, 0)
+                                      .At(7000).Tap(Key::Esc));
+  runs::ExpectCleanEnd(r);
+  TmuxPane pane(kProgram);
+  StartAndWaitForFirstFrame(pane);
+  // SGR reports, 1-based: a move with no button, and press-release pairs.
+  const struct {
+    const char* what;
+    std::string bytes;
+    double settled_by_ms;
+  } steps[] = {
+      {"move onto entry 1", "\x1b[<35;21;24M", 1000},
+      {"click entry 1", "\x1b[<0;21;24M\x1b[<0;21;24m", 3000},
+      {"right button", "\x1b[<2;21;24M\x1b[<2;21;24m", 5000},
+      {"move onto the header", "\x1b[<35;11;1M", 5500},
+      {"click the header", "\x1b[<0;11;1M\x1b[<0;11;1m", 7000},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    pane.SendBytes(step.bytes);
+    std::string diff;
+    ASSERT_TRUE(pane.WaitForScreen(FrameBefore(r, step.settled_by_ms), &diff)) << diff;
+  }
+}
+
+TEST(TerminalEndToEnd, EverySignalGivesTheTerminalBack) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT}) {
+    SCOPED_TRACE(strsignal(sig));
+    TmuxPane pane(kProgram);
+    const std::string flags_before = pane.ModeFlags();
+    StartAndWaitForFirstFrame(pane);
+    int pid = 0;
+    ASSERT_TRUE(pane.WaitUntil([&] { return (pid = pane.ProgramPid()) != 0; }));
+    ASSERT_EQ(kill(pid, sig), 0);
+    int code = -1;
+    ASSERT_TRUE(pane.WaitUntil([&] { return pane.Ended(&code); }));
+    EXPECT_EQ(code, 128 + sig) << "ended by the signal's default action";
+    EXPECT_EQ(pane.TtyModesAfter(), pane.TtyModesBefore());
+    EXPECT_EQ(pane.ModeFlags(), flags_before);
+  }
+}
+
+TEST(TerminalEndToEnd, TooSmallTerminalShowsANoticeUntilLargeEnough) {
+  TmuxPane pane(kProgram);
+  StartAndWaitForFirstFrame(pane);
+  pane.Resize(60, 20);
+  ASSERT_TRUE(pane.WaitUntil([&] { return pane.Line(0).find("80x25") != std::string::npos; })) << pane.Line(0);
+  pane.Resize(80, 25);
+  std::string diff;
+  ASSERT_TRUE(pane.WaitForScreen(StartScreen(), &diff)) << diff;
+  // Esc still ends it while the notice shows.
+  pane.Resize(70, 25);
+  ASSERT_TRUE(pane.WaitUntil([&] { return pane.Line(0).find("80x25") != std::string::npos; }));
+  pane.SendKeys("Escape");
+  int code = -1;
+  ASSERT_TRUE(pane.WaitUntil([&] { return pane.Ended(&code); }));
+  EXPECT_EQ(code, 0);
+}
+
+TEST(TerminalEndToEnd, WithoutATerminalItSaysSoAndChangesNothing) {
+  const std::string dir = testing::TempDir();
+  const std::string out = dir + "/quillmor-notty-out";
+  const std::string err = dir + "/quillmor-notty-err";
+  const std::string command = "setsid -w " + kProgram + " < /dev/null > " + out + " 2> " + err;
+  const int status = system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  FILE* f = fopen(err.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  char line[256] = {};
+  ASSERT_NE(fgets(line, sizeof line, f), nullptr);
+  EXPECT_NE(std::string(line).find("/dev/tty"), std::string::npos) << line;
+  EXPECT_EQ(fgetc(f), EOF) << "one line";
+  fclose(f);
+  f = fopen(out.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(fgetc(f), EOF);
+  fclose(f);
+}
+
+}  // namespace
