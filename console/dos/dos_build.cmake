@@ -72,3 +72,14 @@ add_dependencies(GLYPHS_com glyph_chart_objects)
 # The key flags' thirteen comparisons stay a chain of compares, as the
 # keyboard handler runs them, rather than a table lookup.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/console/key_flags.cpp PROPERTIES COMPILE_OPTIONS -fno-jump-tables)
+
+# Helpers of the end-to-end tests: RUNWITH.COM runs the reader with too
+# little memory or without a mouse driver; SETMODE.COM leaves the display
+# in another text mode.
+foreach(helper runwith setmode)
+  string(TOUPPER ${helper} upper)
+  add_library(${helper}_objects OBJECT ${CMAKE_SOURCE_DIR}/tests/dos/${helper}.cpp)
+  target_include_directories(${helper}_objects PRIVATE ${CMAKE_SOURCE_DIR})
+  quillmor_dos_com(${upper} $<TARGET_OBJECTS:${helper}_objects>)
+  add_dependencies(${upper}_com ${helper}_objects)
+endforeach()

@@ -4,8 +4,9 @@
 //   __bss_start     zeroed data
 //   __bss_end       the heap of the line storage, up to the stack
 //   top - 2048      the stack, 2,048 bytes
-//   top             the top of the segment as DOS set SP (FFFEh when the
-//                   whole 64 KB were free), aligned down to four bytes
+//   top             FFFCh, or the end of the memory block DOS gave the
+//                   program when that is less than 64 KB, aligned down to
+//                   four bytes
 #pragma once
 
 #include <stdint.h>

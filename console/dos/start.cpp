@@ -1,11 +1,12 @@
 // The .COM program's start-up, and the few memory routines gcc may call.
 //
-// DOS loads the image at offset 100h of a segment of its own, with CS, DS,
-// ES and SS all holding that segment and SP near its top. The start-up
-// zeroes the uninitialised data, puts the stack in the 2,048 bytes below
-// the top DOS gave, loads FS with the colour text memory, resets the
-// floating-point unit and runs the main sequence, which ends the process
-// through INT 21h function 4Ch.
+// DOS loads the image at offset 100h of a memory block of its own, with CS,
+// DS, ES and SS all holding the block's segment. The start-up puts the
+// stack at the top of the program's memory, zeroes the uninitialised data,
+// loads FS with the colour text memory, resets the floating-point unit and
+// runs the main sequence, which ends the process through INT 21h function
+// 4Ch. The heap of the line storage lies between the data and the stack's
+// 2,048 bytes.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -20,22 +21,68 @@ asm(R"(
     .globl _start
 _start:
     cld
+    # The top of the program's memory: its whole segment, or the end of the
+    # block DOS gave it (the segment at PSP:0002) when that is smaller. The
+    # stack starts there, aligned to four bytes, with ESP's upper half clear
+    # so that 32-bit addressing stays in the segment.
+    movw 0x0002, %ax
+    movw %cs, %bx
+    subw %bx, %ax
+    movw $0xFFFC, %dx
+    cmpw $0x1000, %ax
+    jae 1f
+    shlw $4, %ax
+    andw $0xFFFC, %ax
+    movw %ax, %dx
+1:  movzwl %dx, %esp
+    cmpw $(__bss_end + 2048), %dx
+    jb too_small
     movw $__bss_start, %di
     movw $__bss_end, %cx
     subw %di, %cx
     xorw %ax, %ax
     rep stosb
-    # The stack: from the top DOS handed over, aligned to four bytes, with
-    # ESP's upper half cleared so that 32-bit addressing stays in segment.
-    movzwl %sp, %esp
-    andl $0xFFFC, %esp
-    movw %sp, g_stack_top
+    movw %dx, g_stack_top
     movw $0xB800, %ax
     movw %ax, %fs
     fninit
     calll _Z12QuillmorMainv
     movw $0x4C00, %ax
     int $0x21
+
+    # Not even the data and the stack fit: nothing has been touched, so the
+    # out-of-memory message is written from here, naming the start-up as
+    # the place, and the program ends with its error number.
+too_small:
+    movw $too_small_text, %si
+    call put_text
+    movw %cs, %bx
+    movw $4, %cx
+2:  rolw $4, %bx
+    movb %bl, %dl
+    andb $0x0F, %dl
+    addb $0x30, %dl
+    cmpb $0x39, %dl
+    jbe 3f
+    addb $7, %dl
+3:  movb $0x06, %ah
+    int $0x21
+    loop 2b
+    movw $too_small_tail, %si
+    call put_text
+    movw $0x4CCB, %ax
+    int $0x21
+put_text:
+    lodsb
+    testb %al, %al
+    jz 4f
+    movb %al, %dl
+    movb $0x06, %ah
+    int $0x21
+    jmp put_text
+4:  ret
+too_small_text: .asciz "Runtime error 203 at "
+too_small_tail: .asciz ":0100.\r\n"
     .text
 )");
 

@@ -18,11 +18,13 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 
 #include "console/virtual/virtual_console.h"
 #include "document/toc.h"
+#include "support/runs.h"
 #include "tests/dos/dosbox_session.h"
 #include "tests/dos/screen_decoder.h"
 
@@ -70,19 +72,22 @@ std::string Differences(const vc::Screen& want, const vc::Screen& got) {
 
 class DosReaderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  // Boots DOSBox with the chart, a PAUSE, then the commands (the reader's
+  // run by default), learns the font from the chart and ends the PAUSE.
+  void Boot(const std::vector<std::string>& commands = {"QUILLMOR", std::string("echo ") + kAfterMark}) {
     const fs::path build = QUILLMOR_DOS_BUILD_DIR;
-    for (const char* program : {"QUILLMOR.COM", "GLYPHS.COM"}) {
-      ASSERT_TRUE(fs::exists(build / program)) << (build / program) << " is missing: build the dos preset first";
-    }
     char pattern[] = "/tmp/quillmor-dos-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     drive_c_ = pattern;
-    fs::copy_file(build / "QUILLMOR.COM", drive_c_ / "QUILLMOR.COM");
-    fs::copy_file(build / "GLYPHS.COM", drive_c_ / "GLYPHS.COM");
+    for (const char* program : {"QUILLMOR.COM", "GLYPHS.COM", "RUNWITH.COM", "SETMODE.COM"}) {
+      ASSERT_TRUE(fs::exists(build / program)) << (build / program) << " is missing: build the dos preset first";
+      fs::copy_file(build / program, drive_c_ / program);
+    }
 
+    std::vector<std::string> all = {"@echo off", "GLYPHS", "pause"};
+    all.insert(all.end(), commands.begin(), commands.end());
     std::string why;
-    ASSERT_TRUE(session_.Start(drive_c_.string(), {"@echo off", "GLYPHS", "pause", "QUILLMOR", std::string("echo ") + kAfterMark}, &why)) << why;
+    ASSERT_TRUE(session_.Start(drive_c_.string(), all, &why)) << why;
     const auto deadline = Clock::now() + kStartLimit;
     bool learned = false;
     while (!learned && Clock::now() < deadline) {
@@ -90,7 +95,8 @@ class DosReaderTest : public ::testing::Test {
       if (!learned) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_TRUE(learned) << "the glyph chart never became readable: " << why;
-    // Any key ends the PAUSE, and the reader starts.
+    before_ = Settled();
+    // Any key ends the PAUSE, and the commands run.
     Press("space");
   }
 
@@ -155,6 +161,36 @@ class DosReaderTest : public ::testing::Test {
       if (decoder_.Canonical(f.cells) == screen) return f;
     }
     return std::nullopt;
+  }
+
+  // Waits for the farewell on rows 1 and 2 as the reference leaves it and,
+  // when after_mark, the batch's next output at column 1 of row 3, where the
+  // reader left the cursor. The screen read last goes to got.
+  ::testing::AssertionResult ShowsFarewell(bool after_mark, vc::Screen* got) {
+    const vc::Screen want = decoder_.Canonical(vc::Run(Script().At(100).Tap(Key::Esc)).final_screen);
+    const bool shown = WaitFor(
+        [&](const vc::Screen& s) {
+          return std::equal(s.begin(), s.begin() + 2 * 80, want.begin()) &&
+                 (!after_mark || vc::RowText(s, 2).rfind(kAfterMark, 0) == 0);
+        },
+        got);
+    if (shown) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no farewell" << (after_mark ? " and AFTER on row 3" : "") << ":\n"
+                                         << Differences(want, *got);
+  }
+
+  // Waits until a row from first_row on starts with text.
+  ::testing::AssertionResult ShowsLine(const std::string& text, int first_row, vc::Screen* got) {
+    const bool shown = WaitFor(
+        [&](const vc::Screen& s) {
+          for (int y = first_row; y < 25; ++y) {
+            if (vc::RowText(s, y).rfind(text, 0) == 0) return true;
+          }
+          return false;
+        },
+        got);
+    if (shown) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no row starts with \"" << text << "\":\n" << Differences(*got, *got);
   }
 
   // The red pointer cell on the screen: the one cell in red.
@@ -236,15 +272,20 @@ class DosReaderTest : public ::testing::Test {
   DosBoxSession session_;
   ScreenDecoder decoder_;
   fs::path drive_c_;
+  vc::Screen before_{};  // the chart and the PAUSE, before the commands ran
   int position_ = 0;
 };
 
 // The reference run with no input at all: its first frame.
 vc::Screen FirstFrame() { return vc::Run(Script().At(1000).Tap(Key::Esc)).frames.at(0).cells; }
 
-TEST_F(DosReaderTest, FirstFrameMatchesTheReference) { EXPECT_TRUE(Shows(FirstFrame(), kStartLimit)); }
+TEST_F(DosReaderTest, FirstFrameMatchesTheReference) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  EXPECT_TRUE(Shows(FirstFrame(), kStartLimit));
+}
 
 TEST_F(DosReaderTest, EndGlidesToTheLastPageAndHomeBackToTheFirst) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
   ASSERT_TRUE(Shows(FirstFrame(), kStartLimit));
   const vc::RunResult ref = vc::Run(
       Script().At(100).KeyDown(Key::End).At(150).KeyUp(Key::End).At(6000).KeyDown(Key::Home).At(6050).KeyUp(Key::Home).At(12000).Tap(Key::Esc));
@@ -266,52 +307,43 @@ TEST_F(DosReaderTest, EndGlidesToTheLastPageAndHomeBackToTheFirst) {
 }
 
 TEST_F(DosReaderTest, HeldDownScrollsUntilReleased) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
   ASSERT_TRUE(Shows(FirstFrame(), kStartLimit));
   HoldAndCompare("Down", Key::Down, FirstFrame());
   EXPECT_GT(position_, 1);
 }
 
 TEST_F(DosReaderTest, HeldPageDownScrollsByPagesUntilReleased) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
   ASSERT_TRUE(Shows(FirstFrame(), kStartLimit));
   HoldAndCompare("Next", Key::PageDown, FirstFrame());
   EXPECT_GT(position_, 1);
 }
 
 TEST_F(DosReaderTest, EscLeavesTheFarewellAndGivesTheKeyboardBack) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
   ASSERT_TRUE(Shows(FirstFrame(), kStartLimit));
-  const vc::RunResult ref = vc::Run(Script().At(100).Tap(Key::Esc));
-  ASSERT_EQ(ref.exit_code, 0);
+  // Keys other than the seven change nothing and never reach DOS: had this
+  // one been left in the keyboard buffer, the command typed after the run
+  // would not be ECHO.
+  Press("x");
+  EXPECT_TRUE(Shows(FirstFrame()));
   Press("Escape");
 
-  // The farewell on rows 1 and 2 in light grey on black, and the batch's
-  // next output at column 1 of row 3, where the reader left the cursor.
-  const vc::Screen want = decoder_.Canonical(ref.final_screen);
   vc::Screen got{};
-  const bool farewell = WaitFor(
-      [&](const vc::Screen& s) {
-        return std::equal(s.begin(), s.begin() + 160, want.begin()) && vc::RowText(s, 2).rfind(kAfterMark, 0) == 0;
-      },
-      &got);
-  ASSERT_TRUE(farewell) << "expected rows 1 and 2 of\n" << "and AFTER on row 3:\n" << Differences(want, got);
+  ASSERT_TRUE(ShowsFarewell(true, &got));
   for (int x = 0; x < 80; ++x) {
-    EXPECT_EQ(decoder_.Canonical(got[160 + x]), x < 5 ? decoder_.Canonical(static_cast<uint16_t>(kAfterMark[x] | 0x0700)) : decoder_.Canonical(0x0720))
-        << "row 3, column " << x + 1;
+    const uint16_t cell = x < 5 ? static_cast<uint16_t>(kAfterMark[x] | 0x0700) : 0x0720;
+    EXPECT_EQ(got[2 * 80 + x], decoder_.Canonical(cell)) << "row 3, column " << x + 1;
   }
 
-  // A command typed at the prompt runs: the keyboard is DOS's again, and
-  // nothing typed during the run was left in its buffer.
+  // A command typed at the prompt runs: the keyboard is DOS's again.
   session_.TypeLine("echo typed at the prompt");
-  const bool echoed = WaitFor(
-      [&](const vc::Screen& s) {
-        int hits = 0;
-        for (int y = 3; y < 25; ++y) hits += vc::RowText(s, y).rfind("typed at the prompt", 0) == 0;
-        return hits == 1;
-      },
-      &got);
-  EXPECT_TRUE(echoed) << "the typed command did not run:\n" << Differences(got, got);
+  EXPECT_TRUE(ShowsLine("typed at the prompt", 3, &got));
 }
 
 TEST_F(DosReaderTest, PointerLightsAnEntryAndTheButtonsGlide) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
   ASSERT_TRUE(Shows(FirstFrame(), kStartLimit));
   // Entry 1 is on the last body row of the first page; the right button
   // glides to the contents, where a click on entry 3 jumps to its chapter.
@@ -349,6 +381,91 @@ TEST_F(DosReaderTest, PointerLightsAnEntryAndTheButtonsGlide) {
   ASSERT_TRUE(left);
   EXPECT_TRUE(Shows(ScreenBefore(ref, 12000))) << "the jump to chapter 3";
 }
+
+TEST_F(DosReaderTest, FarewellStaysOnTheScreenWhenOutputIsRedirected) {
+  ASSERT_NO_FATAL_FAILURE(Boot({"QUILLMOR > OUT.TXT", std::string("echo ") + kAfterMark}));
+  ASSERT_TRUE(Shows(FirstFrame(), kStartLimit));
+  Press("Escape");
+  vc::Screen got{};
+  ASSERT_TRUE(ShowsFarewell(true, &got));
+  ASSERT_TRUE(fs::exists(drive_c_ / "OUT.TXT"));
+  EXPECT_EQ(fs::file_size(drive_c_ / "OUT.TXT"), 0u);
+}
+
+// Too little memory for the issue's lines: the message for error 203 at the
+// cursor, exit code 203, nothing drawn, and the keyboard DOS's again.
+TEST_F(DosReaderTest, TooLittleMemoryEndsWithError203) {
+  ASSERT_NO_FATAL_FAILURE(Boot({"RUNWITH M"}));
+  const std::regex message(R"(Runtime error 203 at [0-9A-F]{4}:[0-9A-F]{4}\.\s*)");
+  vc::Screen got{};
+  int row = -1;
+  const bool ended = WaitFor(
+      [&](const vc::Screen& s) {
+        for (int y = 0; y + 1 < 25; ++y) {
+          if (std::regex_match(vc::RowText(s, y), message) && vc::RowText(s, y + 1).rfind("EXIT 203", 0) == 0) {
+            row = y;
+            return true;
+          }
+        }
+        return false;
+      },
+      &got);
+  ASSERT_TRUE(ended) << "no message for error 203 and exit code 203:\n" << Differences(got, got);
+  // Everything above the message is as it was before the reader started.
+  for (int y = 0; y < row; ++y) EXPECT_EQ(vc::RowText(got, y), vc::RowText(before_, y)) << "row " << y + 1;
+  EXPECT_TRUE(std::equal(got.begin(), got.begin() + row * 80, before_.begin())) << "a frame was drawn";
+
+  session_.TypeLine("echo typed at the prompt");
+  EXPECT_TRUE(ShowsLine("typed at the prompt", row + 2, &got));
+}
+
+// The display left in another text mode: 40 columns or 50 rows are switched
+// to 80x25 colour text, mode 2 (80x25 without colour burst) is kept; the
+// first frame is the same in each.
+class DosReaderModeTest : public DosReaderTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DosReaderModeTest, FirstFrameMatchesTheReference) {
+  ASSERT_NO_FATAL_FAILURE(Boot({std::string("SETMODE ") + GetParam(), "QUILLMOR"}));
+  EXPECT_TRUE(Shows(FirstFrame(), kStartLimit));
+  Press("Escape");
+  vc::Screen got{};
+  EXPECT_TRUE(ShowsFarewell(false, &got));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DosReaderModeTest, ::testing::Values("4", "5", "2"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(*info.param == '4' ? "Columns40" : *info.param == '5' ? "Rows50" : "Mode2");
+                         });
+
+// No mouse driver: the reader calls nothing through INT 33h, the pointer
+// cell rests in the bottom-right corner of the footer (a cell the footer
+// never fills with text), and the buttons do nothing.
+class DosReaderNoMouseTest : public DosReaderTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DosReaderNoMouseTest, PointerRestsInTheCornerAndTheButtonsIdle) {
+  ASSERT_NO_FATAL_FAILURE(Boot({std::string("RUNWITH ") + GetParam()}));
+  const vc::Screen corner = runs::FrameWithPointer(1, 79, 24);
+  ASSERT_TRUE(Shows(corner, kStartLimit));
+  // The emulated mouse moves and clicks on the footer and with the right
+  // button; with no driver in use the frame stays as it is.
+  session_.MovePointer(300, 392);
+  session_.MovePointer(320, 390);
+  for (int button : {1, 3}) {
+    session_.ButtonDown(button);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    session_.ButtonUp(button);
+  }
+  EXPECT_EQ(Settled(), decoder_.Canonical(corner));
+  Press("Escape");
+  vc::Screen got{};
+  ASSERT_TRUE(ShowsFarewell(false, &got));
+  EXPECT_TRUE(ShowsLine("EXIT 000", 2, &got)) << "the reader did not end with exit code 0";
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DosReaderNoMouseTest, ::testing::Values("N", "I", "Z"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(*info.param == 'N' ? "NullVector" : *info.param == 'I' ? "IretVector" : "ResetAnswersNone");
+                         });
 
 }  // namespace
 }  // namespace dos_e2e

@@ -72,13 +72,15 @@ TEST_F(ScreenDecoderTest, ReadsAReaderFrameBackCellForCell) {
   EXPECT_EQ(decoder_.cell_height(), kH);
 }
 
+// Two cells, a and b, and what relates them.
+struct CellPair {
+  const char* what;
+  uint16_t a;
+  uint16_t b;
+};
+
 TEST_F(ScreenDecoderTest, CellsThatLookAlikeHaveOneCanonicalForm) {
-  struct Case {
-    const char* what;
-    uint16_t a;
-    uint16_t b;
-  };
-  const Case cases[] = {
+  const CellPair cases[] = {
       {"blank and 00h", 0x1F20, 0x1F00},
       {"blank and FFh", 0x0720, 0x07FF},
       {"blank whatever the foreground", 0x1F20, 0x1420},
@@ -86,7 +88,7 @@ TEST_F(ScreenDecoderTest, CellsThatLookAlikeHaveOneCanonicalForm) {
       {"lower half and upper half in swapped colours", 0x17DC, 0x71DF},
       {"blink bit and the background", 0x9F41, 0x1F41},
   };
-  for (const Case& c : cases) {
+  for (const CellPair& c : cases) {
     EXPECT_EQ(decoder_.Canonical(c.a), decoder_.Canonical(c.b)) << c.what;
     vc::Screen screen{};
     screen.fill(0x0720);
@@ -96,19 +98,14 @@ TEST_F(ScreenDecoderTest, CellsThatLookAlikeHaveOneCanonicalForm) {
 }
 
 TEST_F(ScreenDecoderTest, TellsDifferentCellsApart) {
-  struct Case {
-    const char* what;
-    uint16_t a;
-    uint16_t b;
-  };
-  const Case cases[] = {
+  const CellPair cases[] = {
       {"another character", 0x1F41, 0x1F42},
       {"another foreground", 0x1F41, 0x1E41},
       {"another background", 0x1F41, 0x3F41},
       {"the pointer cell", 0x1F41, 0x4F41},
       {"a blank in another colour", 0x1F20, 0x7020},
   };
-  for (const Case& c : cases) {
+  for (const CellPair& c : cases) {
     vc::Screen screen{};
     screen.fill(0x0720);
     screen[123] = c.a;
