@@ -36,6 +36,10 @@ __attribute__((noinline)) void FatalError(uint16_t code) {
   where.offset = static_cast<uint16_t>(address);
 #endif
 
+  // Give back what StartUp took: the cursor shape, then (with everything
+  // else the backend changed) the keyboard.
+  const uint16_t shape = CursorShapeAtStart();
+  SetCursorShape(static_cast<uint8_t>(shape >> 8), static_cast<uint8_t>(shape));
   RestoreMachine();
   WriteString("Runtime error ");
   WriteStandardOutput(static_cast<uint8_t>('0' + code / 100 % 10));

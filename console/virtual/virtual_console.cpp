@@ -20,6 +20,7 @@ constexpr uint64_t kRefreshHz = 70;
 constexpr uint8_t kStartCol = 40;  // where the standard driver's reset leaves the pointer
 constexpr uint8_t kStartRow = 12;
 constexpr size_t kFrameLimit = 20000;
+constexpr int kCutOff = -2;  // the exit code of a run the console had to cut off
 
 constexpr uint8_t kMakeCodes[] = {kScanEsc,  kScanUp,   kScanDown, kScanPageUp,
                                   kScanPageDown, kScanHome, kScanEnd};
@@ -98,11 +99,23 @@ void ApplyDueEvents() {
 }
 
 // Ends a run that would otherwise never stop: Esc is latched so the viewer
-// returns at the end of its pass, and the result says why.
+// returns at the end of its pass, and the result says why. A program that
+// goes on regardless (it ignores Esc, or a glide never ends) is cut off at
+// once the next time, so a test fails instead of hanging.
 void StopRunaway(bool& reason) {
+  if (reason) {
+    machine->result->exit_code = kCutOff;
+    std::longjmp(machine->exit_point, 1);
+  }
   reason = true;
   machine->keyboard_installed = true;
   ApplyScanCode(kScanEsc);
+}
+
+// Runs the program until it ends the process. Kept apart from Run so that
+// nothing local lives across the jump back.
+void RunProgram(Machine& m) {
+  if (setjmp(m.exit_point) == 0) QuillmorMain();
 }
 
 }  // namespace
@@ -123,7 +136,11 @@ Script& Script::Tap(Key key) {
   return KeyUp(key);
 }
 Script& Script::ScanCode(uint8_t code) { return Add(Event::Kind::ScanCode, code); }
-Script& Script::PointerTo(uint8_t col, uint8_t row) { return Add(Event::Kind::PointerTo, col, row); }
+Script& Script::PointerTo(uint8_t col, uint8_t row) {
+  // A mouse driver reports cells of the screen only.
+  if (col >= kScreenCols || row >= kScreenRows) std::abort();
+  return Add(Event::Kind::PointerTo, col, row);
+}
 Script& Script::LeftDown() { return Add(Event::Kind::LeftDown); }
 Script& Script::LeftUp() { return Add(Event::Kind::LeftUp); }
 Script& Script::RightDown() { return Add(Event::Kind::RightDown); }
@@ -151,7 +168,7 @@ RunResult Run(const Script& script, const Options& options) {
   CurrentAttr = 0;
   IssueOverride = options.document;
 
-  if (setjmp(m.exit_point) == 0) QuillmorMain();
+  RunProgram(m);
 
   result.final_screen = CopyCells();
   result.cursor_col = CursorCol();
@@ -278,7 +295,9 @@ void FrameComplete(int16_t pos) {
   vc::Bookkeeping quiet;
   machine->first_frame_drawn = true;
   machine->result->frames.push_back(vc::Frame{pos, machine->now_us, vc::CopyCells()});
-  if (machine->result->frames.size() >= vc::kFrameLimit) vc::StopRunaway(machine->result->frame_limit_hit);
+  if (machine->result->frames.size() >= vc::kFrameLimit) {
+    vc::StopRunaway(machine->result->frame_limit_hit);
+  }
 }
 
 void WriteStandardOutput(uint8_t ch) {

@@ -35,6 +35,14 @@ namespace {
 using vc::Key;
 using vc::Script;
 
+// The cursor hidden by StartUp is back in the shape found at start.
+void ExpectCursorGivenBack(const vc::RunResult& r) {
+  ASSERT_EQ(r.cursor_shapes.size(), 2u);
+  EXPECT_EQ(r.cursor_shapes[0].start & 0x20, 0x20);
+  EXPECT_EQ(r.cursor_shapes[1].start, 0x06);
+  EXPECT_EQ(r.cursor_shapes[1].end, 0x07);
+}
+
 const std::regex kFatalMessage(R"(Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n)");
 
 TEST(Program, EscEndsWithTheFarewellOnAClearedScreen) {
@@ -47,11 +55,7 @@ TEST(Program, EscEndsWithTheFarewellOnAClearedScreen) {
   EXPECT_EQ(r.cursor_row, 3);
   EXPECT_TRUE(r.standard_output.empty());
   EXPECT_FALSE(r.keyboard_installed_at_exit);
-  // The cursor is hidden for the run and given back as found at the end.
-  ASSERT_EQ(r.cursor_shapes.size(), 2u);
-  EXPECT_EQ(r.cursor_shapes[0].start & 0x20, 0x20);
-  EXPECT_EQ(r.cursor_shapes[1].start, 0x06);
-  EXPECT_EQ(r.cursor_shapes[1].end, 0x07);
+  ExpectCursorGivenBack(r);
 }
 
 TEST(Program, EscDuringStartUpDrawsOneFrameThenTheFarewell) {
@@ -77,7 +81,11 @@ TEST(Program, StorageThatCannotBeHadEndsWithError203BeforeAnyFrame) {
     EXPECT_EQ(m[1], "203");
     EXPECT_TRUE(r.frames.empty());
     EXPECT_FALSE(r.keyboard_installed_at_exit);
+    // Nothing of ShutDown runs on this path: no lines given back, no clear.
+    EXPECT_TRUE(r.release_order.empty());
+    EXPECT_EQ(vc::CharAt(r.final_screen, 0, 1), ' ');
     EXPECT_NE(r.final_screen, oracle::Farewell());
+    ExpectCursorGivenBack(r);
   }
 }
 
@@ -97,6 +105,7 @@ TEST(Program, ATwelveLineDocumentEndsWithError200) {
   EXPECT_EQ(m[1], "200");
   EXPECT_TRUE(r.frames.empty());
   EXPECT_FALSE(r.keyboard_installed_at_exit);
+  ExpectCursorGivenBack(r);
 }
 
 TEST(Program, NothingIsAllocatedOnceTheIssueIsLoaded) {

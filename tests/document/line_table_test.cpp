@@ -74,6 +74,9 @@ TEST(LineTable, ADocumentWithoutLinesReleasesNothingAndStillEndsInOrder) {
   EXPECT_TRUE(r.release_order.empty());
   EXPECT_EQ(r.final_screen, oracle::Farewell());
   EXPECT_FALSE(r.keyboard_installed_at_exit);
+  ASSERT_FALSE(r.cursor_shapes.empty());
+  EXPECT_EQ(r.cursor_shapes.back().start, 0x06);  // the shape found at start
+  EXPECT_EQ(r.cursor_shapes.back().end, 0x07);
 }
 
 }  // namespace

@@ -131,3 +131,53 @@ TEST(Navigation, ARunWhoseScriptEndsBeforeEscIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Navigation, OfTwoKeysHeldOnlyTheFirstInChainOrderActs) {
+  const struct {
+    Key first, second;
+    std::vector<int> after;  // frames after reaching Pos 10
+  } cases[] = {
+      {Key::Up, Key::Down, {9}},         {Key::Down, Key::PageUp, {11}},
+      {Key::PageUp, Key::PageDown, {8}}, {Key::PageDown, Key::Home, {12}},
+      {Key::Home, Key::End, {5, 1, 1}},  {Key::Up, Key::End, {9}},
+  };
+  for (const auto& c : cases) {
+    Script s;
+    s.At(100).KeyDown(Key::Down).At(100 + 9 * kTickMs).KeyUp(Key::Down);  // to Pos 10
+    s.At(500).KeyDown(c.second).KeyDown(c.first).At(501).KeyUp(c.first).KeyUp(c.second);
+    s.At(1500).Tap(Key::Esc);
+    const vc::RunResult r = vc::Run(s);
+    runs::ExpectCleanEnd(r);
+    EXPECT_EQ(vc::Positions(r), Cat({{1, 1}, Glide(1, 10, 1), c.after}))
+        << static_cast<int>(c.first) << " with " << static_cast<int>(c.second);
+  }
+}
+
+TEST(Navigation, TheFirstPassAlwaysSeesThePointerAsMoved) {
+  // Even a pointer in cell (0, 0), the cell all-zero state would name, gives
+  // the second frame one refresh after the first.
+  Script s;
+  s.At(0).PointerTo(0, 0).At(500).Tap(Key::Esc);
+  const vc::RunResult r = vc::Run(s);
+  runs::ExpectCleanEnd(r);
+  ASSERT_EQ(vc::Positions(r), (std::vector<int>{1, 1}));
+  EXPECT_EQ(r.frames[1].at_us - r.frames[0].at_us, 14286u);
+}
+
+TEST(Navigation, TheClampAppliesTheLowerBoundLast) {
+  // With fewer than 13 lines LastTop is below 1: the lower bound wins.
+  const std::string chars = "abcde";
+  const uint16_t starts[] = {0, 1, 2, 3, 4, 5};
+  const IssueText five{chars.data(), starts, 5};
+  Script s;
+  s.At(100).Tap(Key::Down).At(200).Tap(Key::PageDown).At(300).Tap(Key::Up).At(400).Tap(Key::Esc);
+  vc::Options o;
+  o.document = &five;
+  const vc::RunResult r = vc::Run(s, o);
+  runs::ExpectCleanEnd(r);
+  EXPECT_EQ(vc::Positions(r), (std::vector<int>{1, 1}));
+}
+
+}  // namespace

@@ -228,3 +228,20 @@ TEST(Pointer, TheFooterCoversAHoverOnItsRow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Pointer, ClicksBesideAnEntrysZoneDoNothing) {
+  const int cells[][2] = {{16, 2}, {29, 2}, {23, 4}, {43, 7}, {0, 2}};
+  for (const auto& cell : cells) {
+    vc::Script s;
+    s.At(100).RightDown().At(101).RightUp();  // the contents view
+    s.At(1000).Click(static_cast<uint8_t>(cell[0]), static_cast<uint8_t>(cell[1])).At(2000).Tap(vc::Key::Esc);
+    const vc::RunResult r = vc::Run(s);
+    runs::ExpectCleanEnd(r);
+    EXPECT_EQ(vc::Positions(r), runs::Cat({{1, 1}, runs::Glide(1, 22, 5), {22, 22}})) << cell[0] << "," << cell[1];
+    EXPECT_TRUE(r.pauses.empty());
+  }
+}
+
+}  // namespace
