@@ -191,6 +191,33 @@ void CloseWindow() {
   std::exit(1);
 }
 
+// Starts SDL's video on a display that people can see. Without a choice
+// in SDL_VIDEODRIVER, SDL would fall back to its invisible off-screen
+// driver, and the wayland driver complains on stderr when there is no
+// compositor; so only the window systems the environment names are tried,
+// then the console's kernel mode setting.
+bool OpenVideo() {
+  if (std::getenv("SDL_VIDEODRIVER") != nullptr) return SDL_Init(SDL_INIT_VIDEO) == 0;
+  struct Candidate {
+    const char* driver;
+    const char* needs;  // an environment variable that must be set, or null
+  };
+  const Candidate candidates[] = {{"x11", "DISPLAY"}, {"wayland", "WAYLAND_DISPLAY"}, {"KMSDRM", nullptr}};
+  char first_error[256] = "DISPLAY and WAYLAND_DISPLAY are not set";
+  bool named = false;
+  for (const Candidate& c : candidates) {
+    if (c.needs != nullptr && (std::getenv(c.needs) == nullptr || *std::getenv(c.needs) == '\0')) continue;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, c.driver);
+    if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+    if (c.needs != nullptr && !named) {
+      std::snprintf(first_error, sizeof first_error, "%s=%s: %s", c.needs, std::getenv(c.needs), SDL_GetError());
+      named = true;
+    }
+  }
+  SDL_SetError("%s", first_error);
+  return false;
+}
+
 }  // namespace
 
 void InitTextScreen() {
@@ -202,7 +229,7 @@ void InitTextScreen() {
   // Picture pixels are scaled as blocks, never blurred.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetMainReady();
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) NoWindow("no display");
+  if (!OpenVideo()) NoWindow("no display");
 
   SDL_Rect usable{0, 0, window::kPictureWidth, window::kPictureHeight};
   SDL_GetDisplayUsableBounds(0, &usable);

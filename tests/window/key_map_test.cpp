@@ -1,0 +1,114 @@
+#include "console/window/key_map.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "console/key_flags.h"
+
+namespace {
+
+struct FlagsState {
+  uint8_t esc, up, down, page_up, page_down, home, end;
+  bool operator==(const FlagsState&) const = default;
+};
+
+FlagsState Read() {
+  return {KeyFlags.Esc, KeyFlags.Up, KeyFlags.Down, KeyFlags.PageUp, KeyFlags.PageDown, KeyFlags.Home, KeyFlags.End};
+}
+
+void Clear() { std::memset(const_cast<KeyFlagSet*>(&KeyFlags), 0, sizeof KeyFlags); }
+
+void Feed(const window::ScanBytes& bytes) {
+  for (int i = 0; i < bytes.count; ++i) ApplyScanCode(bytes.bytes[i]);
+}
+
+volatile uint8_t* FlagOf(int index) {
+  volatile uint8_t* flags[] = {&KeyFlags.Esc,      &KeyFlags.Up,   &KeyFlags.Down, &KeyFlags.PageUp,
+                               &KeyFlags.PageDown, &KeyFlags.Home, &KeyFlags.End};
+  return flags[index];
+}
+
+// Both key blocks of the six movement keys, and Esc: the SDL key, the bytes
+// the PC keyboard sends for it, and the flag they keep.
+struct Key {
+  SDL_Scancode key;
+  std::vector<uint8_t> make;
+  int flag;  // index into KeyFlags order
+};
+
+const Key kSevenKeys[] = {
+    {SDL_SCANCODE_ESCAPE, {0x01}, 0},
+    {SDL_SCANCODE_UP, {0xE0, 0x48}, 1},       {SDL_SCANCODE_KP_8, {0x48}, 1},
+    {SDL_SCANCODE_DOWN, {0xE0, 0x50}, 2},     {SDL_SCANCODE_KP_2, {0x50}, 2},
+    {SDL_SCANCODE_PAGEUP, {0xE0, 0x49}, 3},   {SDL_SCANCODE_KP_9, {0x49}, 3},
+    {SDL_SCANCODE_PAGEDOWN, {0xE0, 0x51}, 4}, {SDL_SCANCODE_KP_3, {0x51}, 4},
+    {SDL_SCANCODE_HOME, {0xE0, 0x47}, 5},     {SDL_SCANCODE_KP_7, {0x47}, 5},
+    {SDL_SCANCODE_END, {0xE0, 0x4F}, 6},      {SDL_SCANCODE_KP_1, {0x4F}, 6},
+};
+
+TEST(KeyMap, TheSevenKeysSendThePcCodesAndKeepTheirFlags) {
+  for (const Key& k : kSevenKeys) {
+    const window::ScanBytes make = window::MakeBytes(k.key);
+    ASSERT_EQ(std::vector<uint8_t>(make.bytes, make.bytes + make.count), k.make) << "scancode " << static_cast<int>(k.key);
+    const window::ScanBytes brk = window::BreakBytes(k.key);
+    ASSERT_EQ(brk.count, make.count);
+    for (int i = 0; i < brk.count; ++i) {
+      // The prefix stays E0h; the code gets bit 7.
+      EXPECT_EQ(brk.bytes[i], i + 1 < brk.count ? make.bytes[i] : (make.bytes[i] | 0x80));
+    }
+
+    Clear();
+    Feed(make);
+    EXPECT_EQ(*FlagOf(k.flag), 1) << "scancode " << static_cast<int>(k.key);
+    Feed(make);  // a repeat: still set
+    EXPECT_EQ(*FlagOf(k.flag), 1);
+    Feed(brk);
+    // Esc latches; the movement keys clear on release.
+    EXPECT_EQ(*FlagOf(k.flag), k.flag == 0 ? 1 : 0) << "scancode " << static_cast<int>(k.key);
+  }
+}
+
+TEST(KeyMap, TwinKeysShareOneFlagAndEitherReleaseClearsIt) {
+  Clear();
+  Feed(window::MakeBytes(SDL_SCANCODE_UP));
+  Feed(window::MakeBytes(SDL_SCANCODE_KP_8));
+  Feed(window::BreakBytes(SDL_SCANCODE_KP_8));
+  EXPECT_EQ(KeyFlags.Up, 0);
+}
+
+TEST(KeyMap, EveryOtherKeyLeavesEveryFlagAlone) {
+  for (int code = 0; code < SDL_NUM_SCANCODES; ++code) {
+    const auto key = static_cast<SDL_Scancode>(code);
+    bool seven = false;
+    for (const Key& k : kSevenKeys) seven = seven || k.key == key;
+    if (seven) continue;
+    for (const uint8_t start : {uint8_t{0}, uint8_t{1}}) {
+      std::memset(const_cast<KeyFlagSet*>(&KeyFlags), start, sizeof KeyFlags);
+      const FlagsState before = Read();
+      Feed(window::MakeBytes(key));
+      Feed(window::BreakBytes(key));
+      EXPECT_EQ(Read(), before) << "scancode " << static_cast<int>(key);
+    }
+  }
+}
+
+TEST(KeyMap, OrdinaryKeysSendTheirSetOneCodes) {
+  struct Case {
+    SDL_Scancode key;
+    std::vector<uint8_t> make;
+  };
+  const Case cases[] = {
+      {SDL_SCANCODE_A, {0x1E}},          {SDL_SCANCODE_RETURN, {0x1C}},   {SDL_SCANCODE_KP_ENTER, {0xE0, 0x1C}},
+      {SDL_SCANCODE_LSHIFT, {0x2A}},     {SDL_SCANCODE_RCTRL, {0xE0, 0x1D}}, {SDL_SCANCODE_F12, {0x58}},
+      {SDL_SCANCODE_NUMLOCKCLEAR, {0x45}}, {SDL_SCANCODE_PAUSE, {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}},
+      {SDL_SCANCODE_AC_BACK, {}},
+  };
+  for (const Case& c : cases) {
+    const window::ScanBytes make = window::MakeBytes(c.key);
+    EXPECT_EQ(std::vector<uint8_t>(make.bytes, make.bytes + make.count), c.make) << "scancode " << static_cast<int>(c.key);
+  }
+  EXPECT_EQ(window::BreakBytes(SDL_SCANCODE_PAUSE).count, 0) << "Pause sends nothing on release";
+}
+
+}  // namespace

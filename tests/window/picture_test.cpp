@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "console/cp437.h"
+#include "console/window/cp437_glyphs.h"
+#include "console/window/text_picture.h"
+#include "console/window/vga_glyphs.h"
+#include "console/window/vga_palette.h"
+
+namespace {
+
+using window::kCellHeight;
+using window::kCellWidth;
+using window::kPictureHeight;
+using window::kPictureWidth;
+
+std::vector<uint32_t> Draw(const std::vector<uint16_t>& cells) {
+  std::vector<uint32_t> pixels(kPictureWidth * kPictureHeight, 0);
+  window::DrawCells(cells.data(), pixels.data(), kPictureWidth);
+  return pixels;
+}
+
+uint32_t At(const std::vector<uint32_t>& p, int col, int row, int x, int y) {
+  return p[(row * kCellHeight + y) * kPictureWidth + col * kCellWidth + x] & 0xFFFFFF;
+}
+
+TEST(VgaPalette, IsTheVgaTextModeDefault) {
+  const uint32_t want[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                             0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(window::kVgaPalette[i], want[i]) << "colour " << i;
+}
+
+// Every pixel of a cell is its glyph's bit in the foreground or else the
+// background; the ninth column repeats the eighth only for C0h to DFh.
+TEST(TextPicture, EachCellIsItsGlyphInItsTwoColoursWithTheNinthColumnRule) {
+  struct Case {
+    uint8_t ch;
+    uint8_t attr;
+    bool ninth_repeats;
+  };
+  const Case cases[] = {
+      {'A', 0x1F, false}, {0xC4, 0x70, true},  {0xDB, 0x4F, true},  {0xDF, 0x3F, true},
+      {0xBF, 0x1F, false}, {0xE0, 0x07, false}, {0xB2, 0x1F, false}, {0xC0, 0x1F, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint16_t> cells(2000, 0x0720);
+    cells[5 * 80 + 7] = static_cast<uint16_t>(c.ch | c.attr << 8);
+    const auto pixels = Draw(cells);
+    const uint32_t fg = window::kVgaPalette[c.attr & 0x0F];
+    const uint32_t bg = window::kVgaPalette[(c.attr >> 4) & 0x07];
+    for (int y = 0; y < kCellHeight; ++y) {
+      const uint8_t bits = window::kVgaGlyphs[c.ch][y];
+      for (int x = 0; x < 8; ++x) {
+        EXPECT_EQ(At(pixels, 7, 5, x, y), (bits & (0x80 >> x)) ? fg : bg) << int(c.ch) << " " << x << "," << y;
+      }
+      const bool ninth_on = c.ninth_repeats && (bits & 1);
+      EXPECT_EQ(At(pixels, 7, 5, 8, y), ninth_on ? fg : bg) << "ninth column of " << int(c.ch) << " line " << y;
+      EXPECT_EQ(window::NineColumnRow(c.ch, y) >> 1, bits);
+      EXPECT_EQ(window::NineColumnRow(c.ch, y) & 1, ninth_on ? 1 : 0);
+    }
+    // The neighbours are untouched blanks.
+    EXPECT_EQ(At(pixels, 6, 5, 8, 0), 0u);
+    EXPECT_EQ(At(pixels, 8, 5, 0, 0), 0u);
+  }
+}
+
+TEST(TextPicture, BlinkBitLeavesTheDarkBackgroundAndShowsTheCharacter) {
+  std::vector<uint16_t> cells(2000, 0x0720);
+  cells[0] = static_cast<uint16_t>(0xDB | 0x9E << 8);  // full block, yellow on blue, blinking
+  cells[1] = static_cast<uint16_t>(0x20 | 0xC0 << 8);  // blank, "light red" background = red, blinking
+  const auto pixels = Draw(cells);
+  EXPECT_EQ(At(pixels, 0, 0, 3, 3), window::kVgaPalette[0x0E]);
+  EXPECT_EQ(At(pixels, 1, 0, 3, 3), window::kVgaPalette[0x04]);
+}
+
+TEST(VgaGlyphs, TheIssuesCharactersHaveDistinctGlyphs) {
+  // The logo's shades, and the issue's è, Æ and ¢, must each be drawn, and
+  // not as one another or as a blank.
+  const uint8_t used[] = {0xB0, 0xB1, 0xB2, 0x8A, 0x92, 0x9B, 'A', 'a'};
+  std::set<std::vector<uint8_t>> shapes;
+  for (uint8_t ch : used) {
+    std::vector<uint8_t> g(window::kVgaGlyphs[ch], window::kVgaGlyphs[ch] + 16);
+    EXPECT_NE(g, std::vector<uint8_t>(16, 0)) << int(ch);
+    EXPECT_NE(g, std::vector<uint8_t>(window::MissingGlyph().begin(), window::MissingGlyph().end())) << int(ch);
+    shapes.insert(g);
+  }
+  EXPECT_EQ(shapes.size(), sizeof used);
+  // The VGA's own dither patterns for the shades: 25%, 50% and 75% lit.
+  const int want_bits[3] = {32, 64, 96};
+  for (int i = 0; i < 3; ++i) {
+    int lit = 0;
+    for (int y = 0; y < 16; ++y) lit += __builtin_popcount(window::kVgaGlyphs[0xB0 + i][y]);
+    EXPECT_EQ(lit, want_bits[i]) << "shade " << std::hex << 0xB0 + i;
+  }
+  EXPECT_EQ(std::vector<uint8_t>(window::kVgaGlyphs[0x20], window::kVgaGlyphs[0x20] + 16),
+            std::vector<uint8_t>(16, 0));
+}
+
+// Fonts made in memory: font f draws code point cp as 16 lines of byte
+// value f * 16 + (cp & 15), so the test can tell where a glyph came from.
+class FakeFonts {
+ public:
+  void Add(const std::vector<uint32_t>& cps) {
+    std::vector<uint8_t> bytes = {0x36, 0x04, 0x03, 16};  // 512 glyphs with a table
+    const int f = static_cast<int>(fonts_.size());
+    for (int g = 0; g < 512; ++g) {
+      const uint8_t v = g < static_cast<int>(cps.size()) ? static_cast<uint8_t>(f * 16 + (cps[g] & 15)) : 0;
+      bytes.insert(bytes.end(), 16, v);
+    }
+    for (int g = 0; g < 512; ++g) {
+      if (g < static_cast<int>(cps.size())) {
+        bytes.push_back(static_cast<uint8_t>(cps[g]));
+        bytes.push_back(static_cast<uint8_t>(cps[g] >> 8));
+      }
+      bytes.push_back(0xFF);
+      bytes.push_back(0xFF);
+    }
+    auto font = std::make_unique<window::PsfFont>();
+    std::string why;
+    EXPECT_TRUE(font->Parse(bytes.data(), bytes.size(), &why)) << why;
+    fonts_.push_back(std::move(font));
+  }
+  std::vector<const window::PsfFont*> order() const {
+    std::vector<const window::PsfFont*> out;
+    for (const auto& f : fonts_) out.push_back(f.get());
+    return out;
+  }
+
+ private:
+  std::vector<std::unique_ptr<window::PsfFont>> fonts_;
+};
+
+TEST(Cp437Glyphs, FirstFontFirstThenLaterFontsThenALookAlikeThenTheBox) {
+  FakeFonts fonts;
+  fonts.Add({'A', 0x00E8, 0x25B6});  // font 0: A, è, and the triangle for 10h
+  fonts.Add({'A', 'B', 0x00E5});     // font 1: A again, B, å
+  const window::GlyphSet set = window::BuildCp437Glyphs(fonts.order());
+  struct Case {
+    uint8_t byte;
+    window::GlyphOrigin origin;
+    int font;
+  };
+  const Case cases[] = {
+      {'A', window::GlyphOrigin::kFont, 0},      {0x8A, window::GlyphOrigin::kFont, 0},
+      {'B', window::GlyphOrigin::kFont, 1},      {0x86, window::GlyphOrigin::kFont, 1},
+      {0x10, window::GlyphOrigin::kLookAlike, 0}, {'C', window::GlyphOrigin::kMissing, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(set.origin[c.byte], c.origin) << int(c.byte);
+    EXPECT_EQ(set.font[c.byte], c.font) << int(c.byte);
+    if (c.font >= 0) {
+      const uint32_t cp = c.origin == window::GlyphOrigin::kLookAlike ? 0x25B6 : kCp437ToUnicode[c.byte];
+      EXPECT_EQ(set.glyphs[c.byte][0], c.font * 16 + (cp & 15)) << int(c.byte);
+    } else {
+      EXPECT_EQ(set.glyphs[c.byte], window::MissingGlyph());
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+#include "console/window/refresh_clock.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using window::RefreshClock;
+constexpr int64_t kSecond = 1000000000;
+constexpr int64_t kOrigin = 5 * kSecond;
+
+TEST(RefreshClock, BackToBackWaitsReturnAtSeventyRefreshesASecond) {
+  RefreshClock clock(kOrigin);
+  int64_t now = kOrigin;
+  int64_t last = -1;
+  for (int i = 1; i <= 140; ++i) {
+    const RefreshClock::Wait w = clock.Next(now);
+    EXPECT_TRUE(w.present);
+    EXPECT_GT(w.deadline_ns, now);
+    EXPECT_GT(w.deadline_ns, last);
+    EXPECT_EQ(w.deadline_ns, kOrigin + i * kSecond / 70) << i;
+    last = w.deadline_ns;
+    now = w.deadline_ns + 100000;  // a frame of 0.1 ms
+  }
+  EXPECT_EQ(last, kOrigin + 2 * kSecond) << "no drift over 140 refreshes";
+}
+
+TEST(RefreshClock, AFrameLateByLessThanARefreshIsCaughtUpWithoutPresenting) {
+  RefreshClock clock(kOrigin);
+  const RefreshClock::Wait first = clock.Next(kOrigin);
+  // The frame after it took 20 ms: refresh 2 has begun, refresh 3 not yet.
+  const int64_t late = first.deadline_ns + 20000000;
+  const RefreshClock::Wait second = clock.Next(late);
+  EXPECT_EQ(second.deadline_ns, clock.RefreshStart(2));
+  EXPECT_LE(second.deadline_ns, late) << "returns at once";
+  EXPECT_FALSE(second.present);
+  const RefreshClock::Wait third = clock.Next(late + 100000);
+  EXPECT_EQ(third.deadline_ns, clock.RefreshStart(3));
+  EXPECT_TRUE(third.present);
+}
+
+TEST(RefreshClock, AfterAnIdleSpellTheNextRefreshAfterNowIsTaken) {
+  RefreshClock clock(kOrigin);
+  clock.Next(kOrigin);
+  const int64_t much_later = kOrigin + 3 * kSecond + 1000;  // refresh 210 under way
+  const RefreshClock::Wait w = clock.Next(much_later);
+  EXPECT_EQ(w.deadline_ns, clock.RefreshStart(211));
+  EXPECT_TRUE(w.present);
+}
+
+TEST(RefreshClock, NeverTheSameRefreshTwice) {
+  RefreshClock clock(kOrigin);
+  int64_t previous = -1;
+  // Waits at odd moments, some late, some early.
+  const int64_t steps[] = {0, 3000000, 14285714, 30000000, 1000, 50000000, 14000000, 1, 2, 3};
+  int64_t now = kOrigin;
+  for (int64_t step : steps) {
+    now += step;
+    const RefreshClock::Wait w = clock.Next(now);
+    EXPECT_GT(w.deadline_ns, previous);
+    previous = w.deadline_ns;
+    if (w.deadline_ns > now) now = w.deadline_ns;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,258 @@
+// The window build end to end: quillmor-window on a private Xvfb display,
+// driven with xdotool's real key and pointer events, its screenshots read
+// back into cells and compared with the virtual console's frames for the
+// same input.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+#include "console/virtual/virtual_console.h"
+#include "support/frame_oracle.h"
+#include "support/runs.h"
+#include "x_session.h"
+
+namespace window_e2e {
+namespace {
+
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+// 1600x1000 fits the picture twice over: the window opens at scale 2, so
+// the scaling and the pointer's mapping through it are under test too.
+constexpr int kScreenWidth = 1600;
+constexpr int kScreenHeight = 1000;
+constexpr double kRefreshHz = 70.0;
+
+class WindowE2e : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { server_ = new XServer(kScreenWidth, kScreenHeight); }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(server_->ok()) << server_->error();
+    program_ = std::make_unique<WindowProgram>(*server_, QUILLMOR_WINDOW_PROGRAM, WM_CLOSE_PROGRAM);
+    std::string why;
+    ASSERT_TRUE(program_->Start(&why)) << why;
+  }
+  void TearDown() override { program_.reset(); }
+
+  // Waits until the window shows want (in canonical form).
+  void ExpectShows(const vc::Screen& want, const char* what) {
+    const vc::Screen canon = program_->reader().Canonical(want);
+    vc::Screen got;
+    const bool shown = program_->WaitFor([&](const vc::Screen& s) { return s == canon; }, &got);
+    EXPECT_TRUE(shown) << what << "\n" << oracle::Diff(canon, got);
+  }
+
+  // Reads screens until one equals want, checking that every screen read on
+  // the way is one of the allowed ones; returns the screens read.
+  std::vector<vc::Screen> FollowUntil(const vc::Screen& want, const std::vector<vc::Screen>& allowed,
+                                      const char* what) {
+    const vc::Screen canon = program_->reader().Canonical(want);
+    std::vector<vc::Screen> allowed_canon;
+    for (const auto& s : allowed) allowed_canon.push_back(program_->reader().Canonical(s));
+    std::vector<vc::Screen> seen;
+    const auto end = Clock::now() + std::chrono::seconds(15);
+    while (Clock::now() < end) {
+      seen.push_back(program_->Cells());
+      const vc::Screen& got = seen.back();
+      if (got == canon) return seen;
+      const bool known = std::find(allowed_canon.begin(), allowed_canon.end(), got) != allowed_canon.end();
+      if (!known) {
+        ADD_FAILURE() << what << ": a screen that no frame of the run shows\n" << oracle::Diff(canon, got);
+        return seen;
+      }
+    }
+    ADD_FAILURE() << what << ": the final screen never came\n" << oracle::Diff(canon, seen.back());
+    return seen;
+  }
+
+  static std::vector<vc::Screen> Screens(const vc::RunResult& r) {
+    std::vector<vc::Screen> out;
+    for (const auto& f : r.frames) out.push_back(f.cells);
+    for (const auto& p : r.pauses) out.push_back(p.cells);
+    return out;
+  }
+
+  static void Press(const WindowProgram& p, const std::string& keysym, milliseconds hold) {
+    ASSERT_TRUE(p.KeyDown(keysym));
+    std::this_thread::sleep_for(hold);
+    ASSERT_TRUE(p.KeyUp(keysym));
+  }
+
+  static XServer* server_;
+  std::unique_ptr<WindowProgram> program_;
+};
+
+XServer* WindowE2e::server_ = nullptr;
+
+TEST_F(WindowE2e, FirstFrameIsTheFirstPageWithThePointerWhereTheDriverResetLeavesIt) {
+  const vc::RunResult r = vc::Run(vc::Script().At(100).KeyDown(vc::Key::Esc));
+  ASSERT_GE(r.frames.size(), 1u);
+  ExpectShows(r.frames[0].cells, "the first frame");
+}
+
+TEST_F(WindowE2e, FarewellStaysUntilAKeyThenTheProgramExitsWithZero) {
+  const vc::RunResult r = vc::Run(vc::Script().At(100).Tap(vc::Key::Esc));
+  ExpectShows(r.frames[0].cells, "the first frame");
+  Press(*program_, "Escape", milliseconds(50));
+  ExpectShows(r.final_screen, "the farewell");
+  // Still there a while later: the farewell waits for a key.
+  std::this_thread::sleep_for(milliseconds(500));
+  ASSERT_TRUE(program_->Running()) << "the program ended without a key";
+  ExpectShows(r.final_screen, "the farewell, still");
+  Press(*program_, "space", milliseconds(50));
+  EXPECT_EQ(program_->WaitExit(std::chrono::seconds(10)), std::optional<int>(0));
+}
+
+TEST_F(WindowE2e, CloseButtonActsAsEscAndThenClosesTheFarewell) {
+  const vc::RunResult r = vc::Run(vc::Script().At(100).Tap(vc::Key::Esc));
+  ExpectShows(r.frames[0].cells, "the first frame");
+  ASSERT_TRUE(program_->CloseButton());
+  ExpectShows(r.final_screen, "the farewell after the close button");
+  ASSERT_TRUE(program_->Running()) << "the close button during the run must only end the viewer";
+  ASSERT_TRUE(program_->CloseButton());
+  EXPECT_EQ(program_->WaitExit(std::chrono::seconds(10)), std::optional<int>(0));
+}
+
+// A key held for a known time moves the view once per 70 Hz refresh: the
+// screen afterwards is the virtual console's frame at the same Pos, and Pos
+// has advanced by the refreshes of the hold.
+struct HeldKey {
+  const char* name;
+  const char* keysym;
+  bool num_lock;
+};
+
+class HeldDownKey : public WindowE2e, public ::testing::WithParamInterface<HeldKey> {};
+
+TEST_P(HeldDownKey, MovesTheViewOncePerRefreshWhileHeld) {
+  const HeldKey key = GetParam();
+  // Down held long enough to reach the end: a frame for every Pos.
+  const vc::RunResult r =
+      vc::Run(vc::Script().At(0).KeyDown(vc::Key::Down).At(4000).KeyUp(vc::Key::Down).At(5000).Tap(vc::Key::Esc));
+  ExpectShows(r.frames[0].cells, "the first frame");
+  if (key.num_lock) Press(*program_, "Num_Lock", milliseconds(30));
+
+  const auto before_down = Clock::now();
+  ASSERT_TRUE(program_->KeyDown(key.keysym));
+  const auto after_down = Clock::now();
+  std::this_thread::sleep_for(milliseconds(1500));
+  const auto before_up = Clock::now();
+  ASSERT_TRUE(program_->KeyUp(key.keysym));
+  const auto after_up = Clock::now();
+  if (key.num_lock) Press(*program_, "Num_Lock", milliseconds(30));  // the server's lock as it was
+
+  vc::Screen steady;
+  ASSERT_TRUE(program_->WaitSteady(&steady)) << "the screen did not settle";
+  int pos = -1;
+  for (const auto& f : r.frames) {
+    if (program_->reader().Canonical(f.cells) == steady) pos = f.pos;
+  }
+  ASSERT_GT(pos, 0) << "the screen after the hold is no frame of a held Down\n"
+                    << oracle::Diff(program_->reader().Canonical(r.frames[1].cells), steady);
+
+  // The key was down for at least the time between the two commands'
+  // returns and starts, and at most from the first's start to the second's
+  // return. The first step comes at once, then one per refresh; pacing on
+  // absolute deadlines catches up a late frame, so only a refresh at either
+  // end is uncertain. 5% and 3 refreshes more below allow for a loaded
+  // machine; a 60 Hz pace would fall short by 14%.
+  const double shortest = std::chrono::duration<double>(before_up - after_down).count();
+  const double longest = std::chrono::duration<double>(after_up - before_down).count();
+  const int steps = pos - 1;
+  EXPECT_GE(steps, std::floor(shortest * kRefreshHz * 0.95) - 3) << "held " << shortest << " s";
+  EXPECT_LE(steps, std::ceil(longest * kRefreshHz) + 3) << "held " << longest << " s";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, HeldDownKey,
+                         ::testing::Values(HeldKey{"CursorBlockDown", "Down", false},
+                                           HeldKey{"KeypadDownNumLockOff", "KP_Down", false},
+                                           HeldKey{"KeypadTwoNumLockOn", "KP_2", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowE2e, EndAndHomeGlideThroughTheVirtualConsolesFrames) {
+  const vc::RunResult r = vc::Run(vc::Script()
+                                      .At(100).KeyDown(vc::Key::End).At(200).KeyUp(vc::Key::End)
+                                      .At(2000).KeyDown(vc::Key::Home).At(2100).KeyUp(vc::Key::Home)
+                                      .At(4000).Tap(vc::Key::Esc));
+  ASSERT_EQ(r.frames.back().pos, 1);
+  const auto end_frame = std::find_if(r.frames.begin(), r.frames.end(), [](const auto& f) { return f.pos == 203; });
+  ASSERT_NE(end_frame, r.frames.end());
+  ExpectShows(r.frames[0].cells, "the first frame");
+
+  ASSERT_TRUE(program_->KeyDown("End"));
+  const auto to_end = FollowUntil(end_frame->cells, Screens(r), "End");
+  ASSERT_TRUE(program_->KeyUp("End"));
+  ASSERT_TRUE(program_->KeyDown("Home"));
+  const auto to_home = FollowUntil(r.frames.back().cells, Screens(r), "Home");
+  ASSERT_TRUE(program_->KeyUp("Home"));
+  ASSERT_FALSE(HasFailure());
+  std::printf("screens read during the glides: End %zu, Home %zu\n", to_end.size(), to_home.size());
+}
+
+TEST_F(WindowE2e, HoverLightsTheEntryAndAClickGlidesToTheChapterAndFlashesItsHeading) {
+  const vc::RunResult r = vc::Run(
+      vc::Script().At(100).PointerTo(20, 23).At(500).LeftDown().At(1500).LeftUp().At(3000).Tap(vc::Key::Esc));
+  ASSERT_EQ(r.pauses.size(), 1u);
+  ASSERT_EQ(r.frames.back().pos, 32);
+  ExpectShows(r.frames[0].cells, "the first frame");
+
+  ASSERT_TRUE(program_->PointerToCell(20, 23));
+  const auto hover = std::find_if(r.frames.begin(), r.frames.end(), [](const auto& f) {
+    return f.pos == 1 && vc::AttrAt(f.cells, 17, 23) == 0x3F;
+  });
+  ASSERT_NE(hover, r.frames.end());
+  ExpectShows(hover->cells, "entry 1 lit under the pointer");
+
+  ASSERT_TRUE(program_->ButtonDown(1));
+  const auto seen = FollowUntil(r.frames.back().cells, Screens(r), "the chapter jump");
+  ASSERT_TRUE(program_->ButtonUp(1));
+  const vc::Screen flash = program_->reader().Canonical(r.pauses[0].cells);
+  EXPECT_NE(std::find(seen.begin(), seen.end(), flash), seen.end())
+      << "the heading's 300 ms flash was never on the screen";
+}
+
+TEST_F(WindowE2e, RightButtonGlidesToTheContentsWithTheEntryUnderThePointerLit) {
+  const vc::RunResult r = vc::Run(
+      vc::Script().At(100).PointerTo(20, 4).At(500).RightDown().At(1500).RightUp().At(3000).Tap(vc::Key::Esc));
+  ASSERT_EQ(r.frames.back().pos, 22);
+  ASSERT_EQ(vc::AttrAt(r.frames.back().cells, 17, 4), 0x3F) << "entry 3 lit in the contents";
+  ExpectShows(r.frames[0].cells, "the first frame");
+  ASSERT_TRUE(program_->PointerToCell(20, 4));
+  ExpectShows(runs::FrameWithPointer(1, 20, 4), "the pointer on row 4");
+  ASSERT_TRUE(program_->ButtonDown(3));
+  FollowUntil(r.frames.back().cells, Screens(r), "the right button");
+  ASSERT_TRUE(program_->ButtonUp(3));
+}
+
+TEST_F(WindowE2e, PointerLeavingTheWindowStaysOnTheNearestEdgeCell) {
+  const vc::RunResult r = vc::Run(vc::Script().At(100).PointerTo(40, 10).At(200).PointerTo(79, 10).At(300).Tap(
+      vc::Key::Esc));
+  ExpectShows(r.frames[0].cells, "the first frame");
+  ASSERT_TRUE(program_->PointerToCell(40, 10));
+  ExpectShows(runs::FrameWithPointer(1, 40, 10), "the pointer in the window");
+  const Geometry& g = program_->geometry();
+  ASSERT_TRUE(program_->PointerToScreen(g.x + g.width + 40, g.y + g.height * 10 / 25 + 4));
+  ExpectShows(r.frames.back().cells, "the pointer right of the window");
+}
+
+TEST(WindowWithoutDisplay, SaysSoInOneLineAndExitsWithOne) {
+  std::string err;
+  const int code = RunCommand({QUILLMOR_WINDOW_PROGRAM}, {"DISPLAY=", "WAYLAND_DISPLAY="}, &err,
+                              std::chrono::seconds(20), /*want_stderr=*/true);
+  EXPECT_EQ(code, 1);
+  ASSERT_FALSE(err.empty());
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(err.back(), '\n') << err;
+  EXPECT_NE(err.find("quillmor-window"), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace window_e2e

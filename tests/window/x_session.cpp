@@ -1,0 +1,345 @@
+#include "x_session.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace window_e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<char*> Pointers(std::vector<std::string>& items) {
+  std::vector<char*> out;
+  for (auto& s : items) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+// The test's environment with the given NAME=value entries on top.
+std::vector<std::string> Environment(const std::vector<std::string>& extra) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    bool replaced = false;
+    for (const auto& x : extra) replaced = replaced || x.substr(0, x.find('=')) == name;
+    if (!replaced) env.push_back(entry);
+  }
+  for (const auto& x : extra) {
+    if (x.back() != '=') env.push_back(x);  // "NAME=" removes NAME
+  }
+  return env;
+}
+
+// Starts argv with stdout (and stderr, when err_fd >= 0) redirected.
+pid_t Spawn(std::vector<std::string> argv, const std::vector<std::string>& extra_env, int out_fd, int err_fd) {
+  std::vector<std::string> env = Environment(extra_env);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const int devnull = open("/dev/null", O_RDWR | O_CLOEXEC);
+  posix_spawn_file_actions_adddup2(&actions, devnull, 0);
+  posix_spawn_file_actions_adddup2(&actions, out_fd >= 0 ? out_fd : devnull, 1);
+  posix_spawn_file_actions_adddup2(&actions, err_fd >= 0 ? err_fd : devnull, 2);
+  pid_t pid = -1;
+  auto args = Pointers(argv);
+  auto envp = Pointers(env);
+  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  close(devnull);
+  return pid;
+}
+
+void Kill(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+}  // namespace
+
+int RunCommand(const std::vector<std::string>& argv, const std::vector<std::string>& env, std::string* out,
+               std::chrono::milliseconds timeout, bool want_stderr) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+  const pid_t pid = want_stderr ? Spawn(argv, env, -1, fds[1]) : Spawn(argv, env, fds[1], -1);
+  close(fds[1]);
+  if (pid < 0) {
+    close(fds[0]);
+    return -1;
+  }
+  std::string collected;
+  const auto end = Clock::now() + timeout;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    if (left <= 0) break;
+    pollfd p{fds[0], POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+    char buffer[65536];
+    const ssize_t got = read(fds[0], buffer, sizeof buffer);
+    if (got <= 0) break;
+    collected.append(buffer, static_cast<size_t>(got));
+  }
+  close(fds[0]);
+  if (Clock::now() >= end) {
+    Kill(pid);
+    return -1;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (out != nullptr) *out = std::move(collected);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+XServer::XServer(int width, int height) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    error_ = "no pipe";
+    return;
+  }
+  // Xvfb writes the display number it chose to descriptor 3.
+  std::ostringstream screen;
+  screen << width << "x" << height << "x24";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const int devnull = open("/dev/null", O_RDWR | O_CLOEXEC);
+  posix_spawn_file_actions_adddup2(&actions, devnull, 0);
+  posix_spawn_file_actions_adddup2(&actions, devnull, 1);
+  posix_spawn_file_actions_adddup2(&actions, devnull, 2);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+  std::vector<std::string> argv = {"Xvfb", "-displayfd", "3", "-screen", "0", screen.str(), "-nolisten", "tcp"};
+  auto args = Pointers(argv);
+  if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  close(devnull);
+  close(fds[1]);
+  if (pid_ < 0) {
+    close(fds[0]);
+    error_ = "cannot start Xvfb";
+    return;
+  }
+  std::string number;
+  pollfd p{fds[0], POLLIN, 0};
+  const auto end = Clock::now() + std::chrono::seconds(20);
+  while (Clock::now() < end && number.find('\n') == std::string::npos) {
+    if (poll(&p, 1, 200) <= 0) continue;
+    char c[16];
+    const ssize_t got = read(fds[0], c, sizeof c);
+    if (got <= 0) break;
+    number.append(c, static_cast<size_t>(got));
+  }
+  close(fds[0]);
+  if (number.find('\n') == std::string::npos) {
+    error_ = "Xvfb gave no display number";
+    return;
+  }
+  display_ = ":" + number.substr(0, number.find('\n'));
+  connection_ = XOpenDisplay(display_.c_str());
+  if (connection_ == nullptr) {
+    error_ = "cannot connect to " + display_;
+    display_.clear();
+    return;
+  }
+  // A window that goes away while it is captured is an answer, not a
+  // reason to end the test program.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+}
+
+XServer::~XServer() {
+  if (connection_ != nullptr) XCloseDisplay(static_cast<Display*>(connection_));
+  Kill(pid_);
+}
+
+bool XServer::PointerAt(int* x, int* y) const {
+  Display* display = static_cast<Display*>(connection_);
+  Window root, child;
+  int wx, wy;
+  unsigned int mask;
+  return XQueryPointer(display, DefaultRootWindow(display), &root, &child, x, y, &wx, &wy, &mask);
+}
+
+std::optional<Image> XServer::Capture(unsigned long window) const {
+  Display* display = static_cast<Display*>(connection_);
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) return std::nullopt;
+  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (image == nullptr) return std::nullopt;
+  Image out{attributes.width, attributes.height, {}};
+  out.rgb.resize(static_cast<size_t>(out.width) * out.height * 3);
+  // The 24-bit TrueColor visual of Xvfb -screen WxHx24: red, green and blue
+  // under their masks.
+  auto shift_of = [](unsigned long mask) {
+    int shift = 0;
+    while (mask != 0 && !(mask & 1)) {
+      mask >>= 1;
+      ++shift;
+    }
+    return shift;
+  };
+  const int rs = shift_of(image->red_mask), gs = shift_of(image->green_mask), bs = shift_of(image->blue_mask);
+  for (int y = 0; y < out.height; ++y) {
+    for (int x = 0; x < out.width; ++x) {
+      const unsigned long p =
+          image->bits_per_pixel == 32
+              ? *reinterpret_cast<const uint32_t*>(image->data + static_cast<size_t>(y) * image->bytes_per_line + x * 4)
+              : XGetPixel(image, x, y);
+      uint8_t* o = &out.rgb[(static_cast<size_t>(y) * out.width + x) * 3];
+      o[0] = static_cast<uint8_t>((p & image->red_mask) >> rs);
+      o[1] = static_cast<uint8_t>((p & image->green_mask) >> gs);
+      o[2] = static_cast<uint8_t>((p & image->blue_mask) >> bs);
+    }
+  }
+  XDestroyImage(image);
+  return out;
+}
+
+bool XServer::Xdo(const std::vector<std::string>& args, std::string* out) const {
+  std::vector<std::string> argv = {"xdotool"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunCommand(argv, {"DISPLAY=" + display_}, out) == 0;
+}
+
+WindowProgram::WindowProgram(const XServer& server, const std::string& program, const std::string& close_helper)
+    : server_(server), program_(program), close_helper_(close_helper) {}
+
+WindowProgram::~WindowProgram() {
+  if (!exit_code_) Kill(pid_);
+}
+
+bool WindowProgram::Start(std::string* why) {
+  // The pointer outside where the window will be: the program must show it
+  // at (40, 12) until it first moves over the window.
+  if (!PointerToScreen(0, 0)) {
+    *why = "xdotool cannot move the pointer";
+    return false;
+  }
+  pid_ = Spawn({program_}, {"DISPLAY=" + server_.display()}, -1, -1);
+  if (pid_ < 0) {
+    *why = "cannot start " + program_;
+    return false;
+  }
+  const auto end = Clock::now() + std::chrono::seconds(20);
+  std::string out;
+  while (Clock::now() < end) {
+    if (server_.Xdo({"search", "--onlyvisible", "--pid", std::to_string(pid_)}, &out) && !out.empty()) break;
+    if (!Running()) {
+      *why = "the program ended before its window appeared";
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  window_id_ = out.substr(0, out.find('\n'));
+  if (window_id_.empty()) {
+    *why = "no window appeared";
+    return false;
+  }
+  // Xvfb has no window manager: the window takes the focus from us.
+  if (!server_.Xdo({"windowfocus", "--sync", window_id_})) {
+    *why = "cannot focus the window";
+    return false;
+  }
+  std::string geometry;
+  if (!server_.Xdo({"getwindowgeometry", "--shell", window_id_}, &geometry)) {
+    *why = "no window geometry";
+    return false;
+  }
+  std::istringstream lines(geometry);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string name = line.substr(0, eq);
+    const int value = std::atoi(line.c_str() + eq + 1);
+    if (name == "X") geometry_.x = value;
+    if (name == "Y") geometry_.y = value;
+    if (name == "WIDTH") geometry_.width = value;
+    if (name == "HEIGHT") geometry_.height = value;
+  }
+  return geometry_.width > 0;
+}
+
+std::optional<Image> WindowProgram::Shot() const {
+  return server_.Capture(std::strtoul(window_id_.c_str(), nullptr, 10));
+}
+
+vc::Screen WindowProgram::Cells() const {
+  const auto shot = Shot();
+  if (!shot) {
+    vc::Screen none;
+    none.fill(kUnreadable);
+    return none;
+  }
+  return reader_.Read(*shot);
+}
+
+bool WindowProgram::WaitSteady(vc::Screen* steady, std::chrono::milliseconds timeout) const {
+  const auto end = Clock::now() + timeout;
+  vc::Screen previous = Cells();
+  while (Clock::now() < end) {
+    *steady = Cells();
+    const bool readable = std::find(steady->begin(), steady->end(), kUnreadable) == steady->end();
+    if (readable && *steady == previous) return true;
+    previous = *steady;
+  }
+  return false;
+}
+
+bool WindowProgram::PointerToScreen(int x, int y) const {
+  // xdotool's own --sync can wait long when the pointer is already there,
+  // so the move is confirmed here.
+  if (!server_.Xdo({"mousemove", std::to_string(x), std::to_string(y)})) return false;
+  const auto end = Clock::now() + std::chrono::seconds(10);
+  int px = -1, py = -1;
+  while (Clock::now() < end) {
+    if (server_.PointerAt(&px, &py) && px == x && py == y) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+bool WindowProgram::PointerToCell(int col, int row) const {
+  // The window is the picture at a whole scale, centred.
+  const int scale = std::max(1, std::min(geometry_.width / 720, geometry_.height / 400));
+  const int ox = (geometry_.width - 720 * scale) / 2;
+  const int oy = (geometry_.height - 400 * scale) / 2;
+  return PointerToScreen(geometry_.x + ox + (col * 9 + 4) * scale, geometry_.y + oy + (row * 16 + 8) * scale);
+}
+
+bool WindowProgram::CloseButton() const {
+  return RunCommand({close_helper_, window_id_}, {"DISPLAY=" + server_.display()}, nullptr) == 0;
+}
+
+bool WindowProgram::Running() {
+  if (exit_code_) return false;
+  int status = 0;
+  const pid_t got = waitpid(pid_, &status, WNOHANG);
+  if (got == pid_) {
+    exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return false;
+  }
+  return true;
+}
+
+std::optional<int> WindowProgram::WaitExit(std::chrono::milliseconds timeout) {
+  const auto end = Clock::now() + timeout;
+  while (Running()) {
+    if (Clock::now() >= end) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return exit_code_;
+}
+
+}  // namespace window_e2e
