@@ -86,8 +86,15 @@ class DosReaderTest : public ::testing::Test {
 
     std::vector<std::string> all = {"@echo off", "GLYPHS", "pause"};
     all.insert(all.end(), commands.begin(), commands.end());
+    // The emulator's start is not what is tested: a start that fails is
+    // tried once more.
     std::string why;
-    ASSERT_TRUE(session_.Start(drive_c_.string(), all, &why)) << why;
+    bool started = false;
+    for (int attempt = 0; attempt < 2 && !started; ++attempt) {
+      started = session_.Start(drive_c_.string(), all, &why);
+      if (!started) std::fprintf(stderr, "DOSBox did not start (%s)\n", why.c_str());
+    }
+    ASSERT_TRUE(started) << why;
     const auto deadline = Clock::now() + kStartLimit;
     bool learned = false;
     while (!learned && Clock::now() < deadline) {

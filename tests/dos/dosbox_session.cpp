@@ -82,6 +82,8 @@ void DosBoxSession::Stop() {
 }
 
 bool DosBoxSession::Start(const std::string& drive_c, const std::vector<std::string>& commands, std::string* why) {
+  Stop();
+  window_.clear();
   // Xvfb picks a free display number itself and writes it to the pipe.
   int fds[2];
   if (pipe(fds) != 0) {
@@ -128,7 +130,8 @@ bool DosBoxSession::Start(const std::string& drive_c, const std::vector<std::str
 }
 
 std::string DosBoxSession::X(const std::string& args) {
-  return Output("DISPLAY=" + display_ + " xdotool " + args);
+  // A time limit on every call, so that no X request can hang a test.
+  return Output("DISPLAY=" + display_ + " timeout 20 xdotool " + args);
 }
 
 // Keys and buttons go through the X server's test extension to the focused
@@ -159,7 +162,7 @@ Image DosBoxSession::Screenshot() {
   if (w == std::string::npos || h == std::string::npos) return image;
   const int width = std::atoi(geometry.c_str() + w + 6);
   const int height = std::atoi(geometry.c_str() + h + 7);
-  const std::string raw = Output("DISPLAY=" + display_ + " import -window " + window_ + " -depth 8 rgb:- 2>/dev/null");
+  const std::string raw = Output("DISPLAY=" + display_ + " timeout 20 import -window " + window_ + " -depth 8 rgb:- 2>/dev/null");
   if (width <= 0 || height <= 0 || raw.size() != static_cast<size_t>(width) * height * 3) return image;
   image.width = width;
   image.height = height;

@@ -22,7 +22,8 @@ class DosBoxSession {
   DosBoxSession& operator=(const DosBoxSession&) = delete;
   ~DosBoxSession();
 
-  // Starts Xvfb and DOSBox with tools/dos/dosbox.conf, drive C: the folder
+  // Starts Xvfb and DOSBox (after ending any earlier ones) with
+  // tools/dos/dosbox.conf, drive C: the folder
   // drive_c, running the DOS commands in order, and waits for its window.
   // False, with the reason in why, when either does not come up.
   bool Start(const std::string& drive_c, const std::vector<std::string>& commands, std::string* why);
@@ -46,9 +47,11 @@ class DosBoxSession {
 
   bool Running();
 
+  // Ends DOSBox and Xvfb; Start may be called again afterwards.
+  void Stop();
+
  private:
   std::string X(const std::string& args);  // runs xdotool on the display
-  void Stop();
 
   pid_t xvfb_ = -1;
   pid_t dosbox_ = -1;
