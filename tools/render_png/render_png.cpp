@@ -1,0 +1,153 @@
+// Renders a virtual-console screen to a PNG file with the window build's
+// font and palette: the pictures of the README come from here.
+//
+// Usage: render_png OUTPUT.png [--scale N] [--cells FILE | STEP...]
+//   --cells FILE   a screen of 2,000 cells, two bytes each (character,
+//                  then attribute), row after row, as in the PC's text memory
+//   STEP           input for a run of the reader on the virtual console,
+//                  100 ms apart; the picture is the last frame drawn:
+//     move:C,R       the pointer to column C, row R (0-based cells)
+//     click:C,R      the pointer there and a left click
+//     right          a right click
+//     key:NAME       a tap of up, down, pgup, pgdn, home or end
+//     hold:NAME:MS   that key held for MS milliseconds
+//     wait:MS        nothing for MS milliseconds
+//     pause          the picture is the screen of the first pause instead
+//                    (the heading flash after a click on a contents entry)
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "console/virtual/virtual_console.h"
+#include "console/window/text_picture.h"
+#include "png_writer.h"
+
+namespace {
+
+constexpr double kStepGapMs = 100;
+
+bool KeyNamed(const std::string& name, vc::Key* key) {
+  const struct {
+    const char* name;
+    vc::Key key;
+  } keys[] = {{"up", vc::Key::Up},       {"down", vc::Key::Down}, {"pgup", vc::Key::PageUp},
+              {"pgdn", vc::Key::PageDown}, {"home", vc::Key::Home}, {"end", vc::Key::End}};
+  for (const auto& k : keys) {
+    if (name == k.name) {
+      *key = k.key;
+      return true;
+    }
+  }
+  return false;
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: render_png OUTPUT.png [--scale N] [--cells FILE | STEP...]\n"
+               "steps: move:C,R click:C,R right key:NAME hold:NAME:MS wait:MS pause\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const std::string output = argv[1];
+  int scale = 1;
+  std::string cells_file;
+  bool want_pause = false;
+  vc::Script script;
+  double at = 0;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    int c, r, ms;
+    char name[16];
+    if (arg == "--scale" && i + 1 < argc) {
+      scale = std::atoi(argv[++i]);
+      if (scale < 1) return Usage();
+      continue;
+    }
+    if (arg == "--cells" && i + 1 < argc) {
+      cells_file = argv[++i];
+      continue;
+    }
+    at += kStepGapMs;
+    script.At(at);
+    vc::Key key;
+    if (std::sscanf(arg.c_str(), "move:%d,%d", &c, &r) == 2) {
+      script.PointerTo(static_cast<uint8_t>(c), static_cast<uint8_t>(r));
+    } else if (std::sscanf(arg.c_str(), "click:%d,%d", &c, &r) == 2) {
+      script.Click(static_cast<uint8_t>(c), static_cast<uint8_t>(r));
+    } else if (arg == "right") {
+      script.RightDown();
+      at += 1;
+      script.At(at).RightUp();
+    } else if (std::sscanf(arg.c_str(), "key:%15s", name) == 1 && KeyNamed(name, &key)) {
+      script.Tap(key);
+    } else if (std::sscanf(arg.c_str(), "hold:%15[a-z]:%d", name, &ms) == 2 && KeyNamed(name, &key)) {
+      script.KeyDown(key);
+      at += ms;
+      script.At(at).KeyUp(key);
+    } else if (std::sscanf(arg.c_str(), "wait:%d", &ms) == 1) {
+      at += ms;
+    } else if (arg == "pause") {
+      want_pause = true;
+    } else {
+      std::fprintf(stderr, "render_png: unknown step %s\n", arg.c_str());
+      return Usage();
+    }
+  }
+
+  vc::Screen screen{};
+  if (!cells_file.empty()) {
+    std::ifstream in(cells_file, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() != screen.size() * 2) {
+      std::fprintf(stderr, "render_png: %s is not 4,000 bytes of cells\n", cells_file.c_str());
+      return 1;
+    }
+    for (size_t i = 0; i < screen.size(); ++i) {
+      screen[i] = static_cast<uint16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                        static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+    }
+  } else {
+    script.At(at + kStepGapMs).Tap(vc::Key::Esc);
+    const vc::RunResult run = vc::Run(script);
+    if (want_pause) {
+      if (run.pauses.empty()) {
+        std::fprintf(stderr, "render_png: the run made no pause\n");
+        return 1;
+      }
+      screen = run.pauses.front().cells;
+    } else {
+      if (run.frames.empty()) return 1;
+      screen = run.frames.back().cells;
+    }
+  }
+
+  std::vector<uint32_t> pixels(window::kPictureWidth * window::kPictureHeight);
+  window::DrawCells(screen.data(), pixels.data(), window::kPictureWidth);
+  const int w = window::kPictureWidth * scale;
+  const int h = window::kPictureHeight * scale;
+  std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = pixels[(y / scale) * window::kPictureWidth + x / scale];
+      uint8_t* o = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+      o[0] = static_cast<uint8_t>(p >> 16);
+      o[1] = static_cast<uint8_t>(p >> 8);
+      o[2] = static_cast<uint8_t>(p);
+    }
+  }
+  const std::vector<uint8_t> png = render_png::EncodePng(w, h, rgb);
+  FILE* out = std::fopen(output.c_str(), "wb");
+  if (out == nullptr || std::fwrite(png.data(), 1, png.size(), out) != png.size() || std::fclose(out) != 0) {
+    std::fprintf(stderr, "render_png: cannot write %s\n", output.c_str());
+    return 1;
+  }
+  return 0;
+}
