@@ -42,6 +42,7 @@ constexpr const char* kAfterMark = "AFTER";
 // How long a movement key stays down once the view has begun to move: long
 // enough for a number of frames, short of the end of the document.
 constexpr auto kHoldTime = std::chrono::milliseconds(400);
+constexpr auto kSettleTime = std::chrono::milliseconds(250);
 
 // The virtual console's screen once everything up to ms has happened: the
 // last frame completed by then.
@@ -148,15 +149,19 @@ class DosReaderTest : public ::testing::Test {
     return ::testing::AssertionFailure() << "the screen did not change from\n" << Differences(old, old);
   }
 
-  // The screen once two screenshots in a row agree.
+  // The screen once it has stayed the same for kSettleTime, so that a
+  // moment in which the emulator did not run is not taken for a still view.
   vc::Screen Settled() {
     vc::Screen previous = Shot();
+    auto since = Clock::now();
     vc::Screen now{};
     WaitFor(
         [&](const vc::Screen& s) {
-          const bool same = s == previous;
-          previous = s;
-          return same;
+          if (s != previous) {
+            previous = s;
+            since = Clock::now();
+          }
+          return Clock::now() - since >= kSettleTime;
         },
         &now);
     return now;
