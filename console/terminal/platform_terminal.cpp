@@ -26,6 +26,7 @@ using term::NowUs;
 
 constexpr uint64_t kMicrosPerSecond = 1000000;
 constexpr uint64_t kRefreshHz = 70;
+constexpr uint64_t kFirstTickUs = 1000;
 // How long the exit waits for the answer to the start-up query, so that a
 // late answer does not end up in the shell.
 constexpr uint64_t kQueryAnswerUs = 200000;
@@ -100,6 +101,7 @@ void CheckSize() {
   }
   too_small = small;
   // Whatever the terminal shows now is not the last frame.
+  presenter.SetTerminalSize(cols, rows);
   presenter.Invalidate();
 }
 
@@ -189,7 +191,9 @@ void InitTextScreen() {
   g_terminal.PushUndo("\x1b[r");
   query_sent_us = NowUs();
   g_terminal.Write(kQueries);
-  clock_start_us = NowUs();
+  // The clock's phase is free: its first tick comes a millisecond from
+  // now, so the first frame is not held back by a whole refresh.
+  clock_start_us = NowUs() + kFirstTickUs - kMicrosPerSecond / kRefreshHz;
   CheckSize();
   for (int i = 0; i < kCellCount; ++i) StoreCell(i, MakeCell(kBlank, kStartAttr));
   TextDeviceAttach(1, 1, kStartAttr);

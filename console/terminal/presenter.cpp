@@ -15,8 +15,8 @@ constexpr int kLastBodyRow = 23;
 constexpr int kBodyRows = kLastBodyRow - kFirstBodyRow + 1;
 // A scroll pays for its three sequences only when it saves whole rows.
 constexpr int kScrollGain = 2;
-// Erasing to the end of the row costs three bytes; below this many cells
-// writing the blanks is as cheap.
+// Erasing to the end of the row costs three to five bytes; below this many
+// cells writing the blanks is as cheap.
 constexpr int kEraseMinCells = 4;
 constexpr char kBackspace = 0x08;
 constexpr char kLineFeed = 0x0A;
@@ -60,14 +60,45 @@ bool Presenter::RowSame(const uint16_t* cells, int cell_row, int shown_row) cons
   return true;
 }
 
-void Presenter::Clear(ByteBuffer& out) {
-  // Default colours first, so the cleared terminal is in the user's own
-  // colours outside the 80x25 area.
-  out.Put("\x1b[0m\x1b[H\x1b[2J");
-  pen_ = kPenDefault;
-  cursor_x_ = 0;
-  cursor_y_ = 0;
-  for (Shown& s : shown_) s = kErased | kDefaultBackground;
+void Presenter::Clear(const uint16_t* cells, ByteBuffer& out) {
+  uint8_t fill_bg = kDefaultBackground;
+  if (terminal_cols_ >= kScreenCols && terminal_rows_ >= kScreenRows) {
+    // The most common attribute of the cells: the erase gives their
+    // background to the whole screen, and the pen stays ready for them.
+    int count[256] = {};
+    int best = CellAttr(cells[0]);
+    for (int i = 0; i < kCellCount; ++i) {
+      const int attr = CellAttr(cells[i]);
+      if (++count[attr] > count[best]) best = attr;
+    }
+    pen_ = kUnknown;
+    SetPen(static_cast<uint8_t>(best), false, out);
+    out.Put("\x1b[H\x1b[2J");
+    fill_bg = AttrBackground(static_cast<uint8_t>(best));
+    // Beyond 80x25 the terminal stays blank in its own colours.
+    if (terminal_cols_ > kScreenCols || terminal_rows_ > kScreenRows) {
+      out.Put("\x1b[0m");
+      pen_ = kPenDefault;
+      if (terminal_cols_ > kScreenCols) {
+        for (int y = 1; y <= kScreenRows; ++y) {
+          out.Put("\x1b[");
+          out.PutNumber(static_cast<unsigned>(y));
+          out.Put(";81H\x1b[K");
+        }
+      }
+      if (terminal_rows_ > kScreenRows) out.Put("\x1b[26H\x1b[J");
+    }
+    cursor_x_ = kUnknown;
+    cursor_y_ = kUnknown;
+  } else {
+    // Default colours, so the cleared terminal is in the user's own colours
+    // outside the 80x25 area, whatever its size.
+    out.Put("\x1b[0m\x1b[H\x1b[2J");
+    pen_ = kPenDefault;
+    cursor_x_ = 0;
+    cursor_y_ = 0;
+  }
+  for (Shown& s : shown_) s = kErased | fill_bg;
   valid_ = true;
 }
 
@@ -96,9 +127,19 @@ void Presenter::ScrollBody(const uint16_t* cells, ByteBuffer& out) {
   // The rows that come in are erased in the current background: take the
   // colours of the first uncovered cell, so its row needs the least drawing.
   const int first_new = best_k > 0 ? kLastBodyRow - k + 1 : kFirstBodyRow;
-  const uint16_t sample = cells[first_new * kScreenCols];
-  SetPen(CellAttr(sample), false, out);
-  const uint8_t fill_bg = AttrBackground(CellAttr(sample));
+  // The scroll moves whole rows of the terminal: on one wider than 80
+  // columns (or of a width not known) the rows that come in must be blank
+  // in the default colours beyond column 80, so there they are erased in
+  // those.
+  uint8_t fill_bg = kDefaultBackground;
+  if (terminal_cols_ == kScreenCols) {
+    const uint16_t sample = cells[first_new * kScreenCols];
+    SetPen(CellAttr(sample), false, out);
+    fill_bg = AttrBackground(CellAttr(sample));
+  } else if (pen_ != kPenDefault) {
+    out.Put("\x1b[0m");
+    pen_ = kPenDefault;
+  }
 
   out.Put("\x1b[2;24r");  // DECSTBM over screen rows 2..24; homes the cursor
   PutCsi(out, static_cast<unsigned>(k), best_k > 0 ? 'S' : 'T');  // SU or SD
@@ -289,7 +330,13 @@ void Presenter::DrawRow(const uint16_t* cells, int y, ByteBuffer& out) {
     if (x >= tail_from && last_changed - x + 1 >= kEraseMinCells) {
       MoveTo(cells, x, y, out);
       SetPen(CellAttr(row[x]), true, out);
-      out.Put("\x1b[K");  // EL: erase to the end of the row in the pen's background
+      if (terminal_cols_ == kScreenCols) {
+        out.Put("\x1b[K");  // EL: erase to the end of the row in the pen's background
+      } else {
+        // On a wider terminal EL would reach beyond column 80: ECH erases
+        // just the cells up to it.
+        PutCsi(out, static_cast<unsigned>(kScreenCols - x), 'X');
+      }
       for (int cx = x; cx < kScreenCols; ++cx) shown[cx] = kErased | tail_bg;
       return;
     }
@@ -308,7 +355,7 @@ void Presenter::Present(const uint16_t* cells, ByteBuffer& out) {
   out.Put(kSyncBegin);
   const size_t after_begin = out.size();
   if (!valid_) {
-    Clear(out);
+    Clear(cells, out);
   } else {
     ScrollBody(cells, out);
   }

@@ -31,6 +31,15 @@ class Presenter {
   // wrote to it): the next present clears the terminal and draws every cell.
   void Invalidate() { valid_ = false; }
 
+  // The terminal's size in cells (0 when not known). With the size known,
+  // the clear before a full repaint fills the screen with the cells' most
+  // common colours and then erases what lies beyond 80x25 in the default
+  // ones, so the repaint sends no blanks of that colour.
+  void SetTerminalSize(int cols, int rows) {
+    terminal_cols_ = cols;
+    terminal_rows_ = rows;
+  }
+
  private:
   // The model of one terminal cell: a PC cell, or an erased blank in a
   // background colour (kDefaultBackground for the terminal's own).
@@ -42,7 +51,7 @@ class Presenter {
 
   bool Same(int index, uint16_t cell) const;
   bool RowSame(const uint16_t* cells, int cell_row, int shown_row) const;
-  void Clear(ByteBuffer& out);
+  void Clear(const uint16_t* cells, ByteBuffer& out);
   void ScrollBody(const uint16_t* cells, ByteBuffer& out);
   void DrawRow(const uint16_t* cells, int y, ByteBuffer& out);
   void MoveTo(const uint16_t* cells, int x, int y, ByteBuffer& out);
@@ -54,6 +63,8 @@ class Presenter {
 
   Shown shown_[kCellCount] = {};
   bool valid_ = false;
+  int terminal_cols_ = 0;
+  int terminal_rows_ = 0;
   int pen_ = kUnknown;
   int cursor_x_ = kUnknown;  // 0-based; unknown after writing column 80
   int cursor_y_ = kUnknown;

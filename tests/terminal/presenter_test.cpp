@@ -26,8 +26,28 @@ struct Pipeline {
   std::unique_ptr<term::ByteBuffer> out = std::make_unique<term::ByteBuffer>();
   vt::Screen terminal;
 
-  // The terminal as the backend sets it up: auto-wrap off.
-  Pipeline() { terminal.Feed("\x1b[?7l"); }
+  // The terminal as the backend sets it up: auto-wrap off, and its size
+  // told to the presenter (0 when the terminal does not say).
+  explicit Pipeline(int cols = 80, int rows = 25, bool size_known = true) : terminal(cols, rows) {
+    terminal.Feed("\x1b[?7l");
+    if (size_known) presenter.SetTerminalSize(cols, rows);
+  }
+
+  // True when every cell beyond 80x25 is a blank in the default colours.
+  bool OutsideBlank() const {
+    for (int y = 0; y < rows(); ++y) {
+      for (int x = 0; x < cols(); ++x) {
+        if (x < 80 && y < 25) continue;
+        const vt::Cell& c = terminal.At(x, y);
+        if (c.ch != 0x20 || c.bg != vt::kDefault) return false;
+      }
+    }
+    return true;
+  }
+  int cols() const { return cols_; }
+  int rows() const { return rows_; }
+  int cols_ = 80;
+  int rows_ = 25;
 
   std::string Show(const vc::Screen& cells) {
     out->Clear();
@@ -73,17 +93,29 @@ std::vector<Scenario> Scenarios() {
 }
 
 TEST(Presenter, EveryScreenOfARunIsShownExactly) {
-  for (const Scenario& scenario : Scenarios()) {
-    SCOPED_TRACE(scenario.name);
-    const vc::RunResult r = vc::Run(scenario.script);
-    runs::ExpectCleanEnd(r);
-    Pipeline p;
-    const std::vector<vc::Screen> screens = ScreensOf(r);
-    for (size_t i = 0; i < screens.size(); ++i) {
-      p.Show(screens[i]);
-      ASSERT_EQ(p.terminal.DiffFrom(screens[i]), "") << "screen " << i;
-      ASSERT_TRUE(p.terminal.errors().empty()) << p.terminal.errors().front();
-      ASSERT_EQ(p.terminal.sync_depth(), 0);
+  // On a terminal of exactly 80x25, on a larger one (whose rest stays blank
+  // in its own colours) and on one that does not give its size.
+  const struct {
+    int cols, rows;
+    bool known;
+  } terminals[] = {{80, 25, true}, {100, 30, true}, {80, 25, false}, {120, 25, true}, {80, 40, true}};
+  for (const auto& t : terminals) {
+    for (const Scenario& scenario : Scenarios()) {
+      SCOPED_TRACE(std::string(scenario.name) + " on " + std::to_string(t.cols) + "x" + std::to_string(t.rows) +
+                   (t.known ? "" : " (size not known)"));
+      const vc::RunResult r = vc::Run(scenario.script);
+      runs::ExpectCleanEnd(r);
+      Pipeline p(t.cols, t.rows, t.known);
+      p.cols_ = t.cols;
+      p.rows_ = t.rows;
+      const std::vector<vc::Screen> screens = ScreensOf(r);
+      for (size_t i = 0; i < screens.size(); ++i) {
+        p.Show(screens[i]);
+        ASSERT_EQ(p.terminal.DiffFrom(screens[i]), "") << "screen " << i;
+        ASSERT_TRUE(p.terminal.errors().empty()) << p.terminal.errors().front();
+        ASSERT_EQ(p.terminal.sync_depth(), 0);
+        ASSERT_TRUE(p.OutsideBlank()) << "screen " << i;
+      }
     }
   }
 }
@@ -132,10 +164,9 @@ TEST(Presenter, AfterInvalidateTheTerminalIsClearedAndRepainted) {
   p.Show(r.frames.front().cells);
   p.presenter.Invalidate();
   vt::Screen fresh;  // a terminal that shows something else entirely
-  fresh.Feed("\x1b[?7l\x1b[41mgarbage everywhere");
+  fresh.Feed("\x1b[?7l\x1b[41mgarbage everywhere\x1b[10;70Hand here");
   p.terminal = fresh;
-  const std::string bytes = p.Show(r.frames.front().cells);
-  EXPECT_EQ(bytes.rfind("\x1b[?2026h\x1b[0m\x1b[H\x1b[2J", 0), 0u);
+  p.Show(r.frames.front().cells);
   EXPECT_EQ(p.terminal.DiffFrom(r.frames.front().cells), "");
 }
 

@@ -217,12 +217,21 @@ void Screen::Csi(std::string_view params, char final) {
     case 'C': x_ = std::min(x_ + Arg(n, 0, 1), cols_ - 1); break;
     case 'D': x_ = std::max(x_ - Arg(n, 0, 1), 0); break;
     case 'J':
-      if (Arg(n, 0, 0) != 2) Error("only a whole-screen erase is expected");
-      for (Cell& c : cells_) c = Cell{0x20, kDefault, bg_};
+      // 2: the whole screen; 0: from the cursor to the end of the screen.
+      if (Arg(n, 0, 0) == 2) {
+        for (Cell& c : cells_) c = Cell{0x20, kDefault, bg_};
+      } else if (Arg(n, 0, 0) == 0) {
+        for (size_t i = static_cast<size_t>(y_ * cols_ + x_); i < cells_.size(); ++i) cells_[i] = Cell{0x20, kDefault, bg_};
+      } else {
+        Error("an erase above the cursor is not expected");
+      }
       break;
     case 'K':
       if (Arg(n, 0, 0) != 0) Error("only an erase to the end of the row is expected");
       for (int x = x_; x < cols_; ++x) cells_[y_ * cols_ + x] = Cell{0x20, kDefault, bg_};
+      break;
+    case 'X':
+      for (int x = x_; x < std::min(cols_, x_ + Arg(n, 0, 1)); ++x) cells_[y_ * cols_ + x] = Cell{0x20, kDefault, bg_};
       break;
     case 'm': Sgr(params); break;
     case 'c': break;  // a device attributes query
