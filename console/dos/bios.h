@@ -139,6 +139,13 @@ inline MouseState MouseQuery() {
   return MouseState{bx, cx, dx};
 }
 
+// The program's segment (CS, which in a .COM program is also DS).
+inline uint16_t CodeSegment() {
+  uint16_t cs;
+  asm("movw %%cs, %0" : "=r"(cs));
+  return cs;
+}
+
 // A byte of another segment, read through GS (which nothing else uses).
 inline uint8_t PeekByte(uint16_t segment, uint16_t offset) {
   uint8_t value;

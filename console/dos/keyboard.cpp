@@ -40,26 +40,21 @@ namespace {
 
 constexpr uint8_t kKeyboardInterrupt = 0x09;
 
-bios::FarAddress saved_keyboard_vector;
+// The handler found at start, as DOS handed it out.
+bios::FarAddress SavedKeyboardVector;
 bool keyboard_handler_installed;
-
-uint16_t CodeSegment() {
-  uint16_t cs;
-  asm("movw %%cs, %0" : "=r"(cs));
-  return cs;
-}
 
 }  // namespace
 
 void InstallKeyboardHandler() {
-  saved_keyboard_vector = bios::GetVector(kKeyboardInterrupt);
+  SavedKeyboardVector = bios::GetVector(kKeyboardInterrupt);
   keyboard_handler_installed = true;
   const uint16_t offset = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&KeyboardHandler));
-  bios::SetVector(kKeyboardInterrupt, bios::FarAddress{offset, CodeSegment()});
+  bios::SetVector(kKeyboardInterrupt, bios::FarAddress{offset, bios::CodeSegment()});
 }
 
 void RemoveKeyboardHandler() {
   if (!keyboard_handler_installed) return;
-  bios::SetVector(kKeyboardInterrupt, saved_keyboard_vector);
+  bios::SetVector(kKeyboardInterrupt, SavedKeyboardVector);
   keyboard_handler_installed = false;
 }

@@ -40,12 +40,6 @@ bool InColourText80x25() {
   return last_row == kLastRowOf25 || last_row == 0;
 }
 
-uint16_t CodeSegment() {
-  uint16_t cs;
-  asm("movw %%cs, %0" : "=r"(cs));
-  return cs;
-}
-
 // Counts count down while the word at segment:offset still holds value;
 // returns what is left of the count. The calibration and the pause run this
 // same loop, so a count measured against the timer tick waits as long when
@@ -109,7 +103,7 @@ void WaitRetrace() {
 }
 
 void Pause(uint16_t ms) {
-  const uint16_t segment = CodeSegment();
+  const uint16_t segment = bios::CodeSegment();
   const uint16_t offset = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&kSteadyWord));
   for (uint16_t i = 0; i < ms; ++i) SpinWhileUnchanged(segment, offset, kSteadyWord, spins_per_ms);
 }
