@@ -117,6 +117,25 @@ class PtyRun {
     return false;
   }
 
+  // Closes the terminal's side: the reader's terminal hangs up.
+  void HangUp() {
+    close(master_);
+    master_ = -1;
+  }
+
+  // Waits for the reader to end without reading its output.
+  bool WaitGone(int* status, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+      if (waitpid(pid_, status, WNOHANG) == pid_) {
+        ended_ = true;
+        return true;
+      }
+      usleep(10000);
+    }
+    return false;
+  }
+
   termios modes_before_ = {};
   int master_ = -1;
 
@@ -210,6 +229,17 @@ TEST(KeyboardProtocolEndToEnd, WithoutAnAnswerTheLegacyPathIsTaken) {
   ASSERT_TRUE(run.Wait(&status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(run.output().find("\x1b[>11u"), std::string::npos);
+}
+
+TEST(KeyboardProtocolEndToEnd, AHangUpEndsTheReaderAtOnce) {
+  PtyRun run(true);
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 1; }));
+  run.HangUp();
+  int status = 0;
+  // Generous for a loaded machine; the reader itself ends at once.
+  ASSERT_TRUE(run.WaitGone(&status, 10)) << "the reader did not end after the hang-up";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << "status " << status;
 }
 
 }  // namespace

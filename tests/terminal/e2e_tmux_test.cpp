@@ -2,6 +2,7 @@
 // shows is compared with the virtual console's frame for the same input.
 // tmux reports no key releases, so these runs take the legacy key path.
 #include <signal.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,8 @@ TEST(TerminalEndToEnd, EachKeyPressStepsOnceAndHomeAndEndGlide) {
                                       .At(2500).Tap(Key::Up)
                                       .At(3500).Tap(Key::End)
                                       .At(5000).Tap(Key::Home)
-                                      .At(7000).Tap(Key::Esc));
+                                      .At(7000).Tap(Key::End).At(7050).Tap(Key::Up).At(7060).Tap(Key::Up)
+                                      .At(9000).Tap(Key::Esc));
   runs::ExpectCleanEnd(r);
   TmuxPane pane(kProgram);
   StartAndWaitForFirstFrame(pane);
@@ -94,6 +96,13 @@ TEST(TerminalEndToEnd, EachKeyPressStepsOnceAndHomeAndEndGlide) {
     std::string diff;
     ASSERT_TRUE(pane.WaitForScreen(FrameBefore(r, step.settled_by_ms), &diff)) << diff;
   }
+  // Presses that come during a glide, when no pass looks at the keys, do
+  // nothing: the glide's 41 frames take far longer than the 50 ms here.
+  pane.SendKeys("End");
+  usleep(50000);
+  pane.SendKeys("Up Up");
+  std::string diff;
+  ASSERT_TRUE(pane.WaitForScreen(FrameBefore(r, 9000), &diff)) << diff;
   pane.SendKeys("Escape");
   int code = -1;
   ASSERT_TRUE(pane.WaitUntil([&] { return pane.Ended(&code); }));
