@@ -39,8 +39,10 @@ void InputTracker::OnEvent(const InputEvent& event) {
 void InputTracker::KeyEvent(const InputEvent& event) {
   if (!keyboard_installed_) return;
   if (event.key == KeyCode::Esc) {
-    // Esc latches on its press (or first repeat); its release means nothing.
+    // Esc latches on its press (or first repeat); its release means nothing
+    // to the flags.
     if (event.action != KeyAction::Release) flags_.Esc = 1;
+    esc_held_ = exact_keys_ && event.action != KeyAction::Release;
     return;
   }
   const uint8_t bit = BitOf(event.key);

@@ -66,6 +66,9 @@ class InputTracker : public EventSink {
   bool Left() const { return left_down_ || (visible_latch_ & kLeftBit) != 0; }
   bool Right() const { return right_down_ || (visible_latch_ & kRightBit) != 0; }
 
+  // With exact keys: Esc has been pressed and not yet released.
+  bool esc_held() const { return esc_held_; }
+
   // The replies to the start-up queries, as they came.
   bool protocol_reply_seen() const { return protocol_reply_seen_; }
   bool attributes_reply_seen() const { return attributes_reply_seen_; }
@@ -109,6 +112,7 @@ class InputTracker : public EventSink {
   uint8_t pending_latch_ = 0;  // shown to the next pass
   uint8_t visible_latch_ = 0;  // shown to this pass
 
+  bool esc_held_ = false;
   bool protocol_reply_seen_ = false;
   bool attributes_reply_seen_ = false;
 };

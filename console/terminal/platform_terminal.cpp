@@ -30,7 +30,8 @@ constexpr uint64_t kFirstTickUs = 1000;
 // How long the exit waits for the answer to the start-up query, so that a
 // late answer does not end up in the shell.
 constexpr uint64_t kQueryAnswerUs = 200000;
-constexpr uint8_t kCursorHiddenBit = 0x20;
+// How long the exit waits for the release of Esc with the keyboard protocol.
+constexpr uint64_t kEscReleaseUs = 500000;
 constexpr uint16_t kUsualCursorShape = 0x0607;  // the colour adapter's underline
 constexpr uint8_t kStartAttr = 0x07;
 
@@ -125,12 +126,19 @@ void SleepUntil(uint64_t deadline_us) {
   }
 }
 
-// Before the terminal is given back: the answer to the start-up query is
-// still to come when the terminal is slow, and it must not reach the shell.
-void AwaitQueryAnswer() {
-  const uint64_t until = query_sent_us + kQueryAnswerUs;
-  while (!tracker.attributes_reply_seen() && NowUs() < until) {
-    g_terminal.Wait(until);
+// Before the terminal is given back, what it is still to send must not
+// reach the shell: the answer to the start-up query when the terminal is
+// slow, and with the keyboard protocol the release of the Esc that ended
+// the run (after the protocol is popped it would come as text).
+void AwaitLastInput() {
+  const uint64_t query_until = query_sent_us + kQueryAnswerUs;
+  while (!tracker.attributes_reply_seen() && NowUs() < query_until) {
+    g_terminal.Wait(query_until);
+    Intake();
+  }
+  const uint64_t release_until = NowUs() + kEscReleaseUs;
+  while (tracker.esc_held() && NowUs() < release_until) {
+    g_terminal.Wait(release_until);
     Intake();
   }
 }
@@ -218,10 +226,10 @@ void Pause(uint16_t ms) {
   SleepUntil(NowUs() + static_cast<uint64_t>(ms) * 1000);
 }
 
-void SetCursorShape(uint8_t start, uint8_t) {
-  // The terminal's cursor is hidden from the start and shown again by the
-  // undo at exit, which is where the request to show it leads.
-  (void)(start & kCursorHiddenBit);
+void SetCursorShape(uint8_t, uint8_t) {
+  // The terminal's cursor is hidden from the start (the request to hide it
+  // finds it hidden) and shown again by the undo at exit, which is where
+  // the request to show it leads.
 }
 
 uint16_t CursorShapeAtStart() { return kUsualCursorShape; }
@@ -296,7 +304,7 @@ void WriteStandardOutput(uint8_t ch) {
 void RestoreMachine() {
   if (restored) return;
   restored = true;
-  AwaitQueryAnswer();
+  AwaitLastInput();
   g_terminal.UndoAll();
 }
 
@@ -305,7 +313,7 @@ void ExitProcess(uint8_t code) {
     // The orderly end: everything undone, unread input thrown away, then
     // the farewell on the cleared screen in the user's own colours.
     restored = true;
-    AwaitQueryAnswer();
+    AwaitLastInput();
     g_terminal.UndoAll();
     g_terminal.DiscardInput();
     WriteLastScreen();

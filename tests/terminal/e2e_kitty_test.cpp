@@ -189,8 +189,11 @@ TEST(KeyboardProtocolEndToEnd, HeldKeysRepeatsReleasesAndKeypadCodes) {
   run.Settle();
   EXPECT_EQ(run.ShownTop(), 1);
 
-  // Esc as the protocol reports it ends the run.
+  // Esc as the protocol reports it ends the run; the exit waits for its
+  // release, which would otherwise reach the shell as text.
   run.Send("\x1b[27u");
+  ASSERT_FALSE(run.Pump(200)) << "nothing is undone before Esc is released";
+  run.Send("\x1b[27;1:3u");
   int status = 0;
   ASSERT_TRUE(run.Wait(&status));
   ASSERT_TRUE(WIFEXITED(status));

@@ -114,6 +114,17 @@ TEST_F(TrackerTest, ExactKeysFollowPressRepeatAndRelease) {
   EXPECT_EQ(flags.Up, 0);
 }
 
+TEST_F(TrackerTest, EscIsHeldUntilItsReleaseWithExactKeys) {
+  tracker.SetExactKeys(true);
+  Read(0, {KeyEvent(KeyCode::Esc)});
+  EXPECT_TRUE(tracker.esc_held());
+  Read(1 * kMs, {KeyEvent(KeyCode::Esc, KeyAction::Repeat)});
+  EXPECT_TRUE(tracker.esc_held());
+  Read(2 * kMs, {KeyEvent(KeyCode::Esc, KeyAction::Release)});
+  EXPECT_FALSE(tracker.esc_held());
+  EXPECT_EQ(flags.Esc, 1);
+}
+
 TEST_F(TrackerTest, ExactKeyTappedWithinOneReadIsSeenByOnePass) {
   tracker.SetExactKeys(true);
   Read(0, {KeyEvent(KeyCode::Home), KeyEvent(KeyCode::Home, KeyAction::Release)});
