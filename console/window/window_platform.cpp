@@ -130,11 +130,16 @@ void TakeInEvents() {
 }
 
 // Shows the cell store: the cells become pixels only when they changed since
-// the last upload; the picture is then scaled into the window.
+// the last upload; the picture is then scaled into the window, black around
+// it. Nothing is done when the window shows these cells already and the
+// window system has not lost them.
 void Present() {
-  machine.repaint = false;
   bool same = machine.texture_current;
   for (int i = 0; same && i < kCellCount; ++i) same = machine.uploaded[i] == LoadCell(i);
+  // The window already shows these cells: nothing to do (a pointer moving
+  // within its cell wakes the idle wait without changing the screen).
+  if (same && !machine.repaint) return;
+  machine.repaint = false;
   if (!same) {
     for (int i = 0; i < kCellCount; ++i) machine.uploaded[i] = LoadCell(i);
     window::DrawCells(machine.uploaded, machine.pixels.data(), window::kPictureWidth);

@@ -81,10 +81,11 @@ TEST(VgaGlyphs, TheIssuesCharactersHaveDistinctGlyphs) {
   // not as one another or as a blank.
   const uint8_t used[] = {0xB0, 0xB1, 0xB2, 0x8A, 0x92, 0x9B, 'A', 'a'};
   std::set<std::vector<uint8_t>> shapes;
+  const window::Glyph box = window::MissingGlyph();
   for (uint8_t ch : used) {
     std::vector<uint8_t> g(window::kVgaGlyphs[ch], window::kVgaGlyphs[ch] + 16);
     EXPECT_NE(g, std::vector<uint8_t>(16, 0)) << int(ch);
-    EXPECT_NE(g, std::vector<uint8_t>(window::MissingGlyph().begin(), window::MissingGlyph().end())) << int(ch);
+    EXPECT_NE(g, std::vector<uint8_t>(box.begin(), box.end())) << int(ch);
     shapes.insert(g);
   }
   EXPECT_EQ(shapes.size(), sizeof used);

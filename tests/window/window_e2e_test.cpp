@@ -167,6 +167,8 @@ TEST_P(HeldDownKey, MovesTheViewOncePerRefreshWhileHeld) {
   const double shortest = std::chrono::duration<double>(before_up - after_down).count();
   const double longest = std::chrono::duration<double>(after_up - before_down).count();
   const int steps = pos - 1;
+  std::printf("held %.3f to %.3f s: %d steps (%.1f to %.1f refreshes)\n", shortest, longest, steps,
+              shortest * kRefreshHz, longest * kRefreshHz);
   EXPECT_GE(steps, std::floor(shortest * kRefreshHz * 0.95) - 3) << "held " << shortest << " s";
   EXPECT_LE(steps, std::ceil(longest * kRefreshHz) + 3) << "held " << longest << " s";
 }
@@ -241,6 +243,28 @@ TEST_F(WindowE2e, PointerLeavingTheWindowStaysOnTheNearestEdgeCell) {
   const Geometry& g = program_->geometry();
   ASSERT_TRUE(program_->PointerToScreen(g.x + g.width + 40, g.y + g.height * 10 / 25 + 4));
   ExpectShows(r.frames.back().cells, "the pointer right of the window");
+}
+
+TEST_F(WindowE2e, ResizedWindowKeepsTheAspectWithBlackBordersAndMapsThePointerThroughIt) {
+  const vc::RunResult r = vc::Run(vc::Script().At(100).PointerTo(20, 4).At(300).Tap(vc::Key::Esc));
+  ExpectShows(r.frames[0].cells, "the first frame");
+  // 1000x700 holds the picture once: 720x400 at (140, 150), black around.
+  ASSERT_TRUE(program_->Resize(1000, 700));
+  ExpectShows(r.frames[0].cells, "the first frame at scale 1");
+  const auto shot = program_->Shot();
+  ASSERT_TRUE(shot.has_value());
+  ASSERT_EQ(shot->width, 1000);
+  int coloured = 0;
+  for (int y = 0; y < shot->height; ++y) {
+    for (int x = 0; x < shot->width; ++x) {
+      const bool inside = x >= 140 && x < 860 && y >= 150 && y < 550;
+      const uint8_t* p = &shot->rgb[(static_cast<size_t>(y) * shot->width + x) * 3];
+      if (!inside && (p[0] | p[1] | p[2]) != 0) ++coloured;
+    }
+  }
+  EXPECT_EQ(coloured, 0) << "pixels outside the picture that are not black";
+  ASSERT_TRUE(program_->PointerToCell(20, 4));
+  ExpectShows(r.frames.back().cells, "the pointer's cell through the new scale");
 }
 
 TEST(WindowWithoutDisplay, SaysSoInOneLineAndExitsWithOne) {

@@ -145,7 +145,8 @@ XServer::XServer(int width, int height) {
     error_ = "Xvfb gave no display number";
     return;
   }
-  display_ = ":" + number.substr(0, number.find('\n'));
+  display_ = ":";
+  display_ += number.substr(0, number.find('\n'));
   connection_ = XOpenDisplay(display_.c_str());
   if (connection_ == nullptr) {
     error_ = "cannot connect to " + display_;
@@ -251,11 +252,16 @@ bool WindowProgram::Start(std::string* why) {
     *why = "cannot focus the window";
     return false;
   }
-  std::string geometry;
-  if (!server_.Xdo({"getwindowgeometry", "--shell", window_id_}, &geometry)) {
+  if (!ReadGeometry()) {
     *why = "no window geometry";
     return false;
   }
+  return true;
+}
+
+bool WindowProgram::ReadGeometry() {
+  std::string geometry;
+  if (!server_.Xdo({"getwindowgeometry", "--shell", window_id_}, &geometry)) return false;
   std::istringstream lines(geometry);
   std::string line;
   while (std::getline(lines, line)) {
@@ -269,6 +275,13 @@ bool WindowProgram::Start(std::string* why) {
     if (name == "HEIGHT") geometry_.height = value;
   }
   return geometry_.width > 0;
+}
+
+bool WindowProgram::Resize(int width, int height) {
+  if (!server_.Xdo({"windowsize", "--sync", window_id_, std::to_string(width), std::to_string(height)})) {
+    return false;
+  }
+  return ReadGeometry() && geometry_.width == width && geometry_.height == height;
 }
 
 std::optional<Image> WindowProgram::Shot() const {

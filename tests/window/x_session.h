@@ -100,6 +100,8 @@ class WindowProgram {
   bool ButtonUp(int button) const { return server_.Xdo({"mouseup", std::to_string(button)}); }
   // What a window manager sends when its close button is clicked.
   bool CloseButton() const;
+  // Resizes the window, as a user dragging its corner.
+  bool Resize(int width, int height);
 
   // Waits for the program to end; its exit code, or nullopt on time-out.
   std::optional<int> WaitExit(std::chrono::milliseconds timeout);
@@ -109,6 +111,8 @@ class WindowProgram {
   const Geometry& geometry() const { return geometry_; }
 
  private:
+  bool ReadGeometry();
+
   const XServer& server_;
   std::string program_;
   std::string close_helper_;
