@@ -12,4 +12,7 @@ fi
 here=$(cd "$(dirname "$0")" && pwd)
 dir=$(cd "$(dirname "$1")" && pwd)
 name=$(basename "$1")
+# The reader makes no sound and the configuration turns DOSBox's off, so
+# SDL need not open an audio device (which fails on machines without one).
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 exec dosbox -conf "$here/dosbox.conf" -c "mount c \"$dir\"" -c "c:" -c "${name%.*}"
