@@ -130,6 +130,8 @@ struct HeldKey {
   bool num_lock;
 };
 
+void PrintTo(const HeldKey& key, std::ostream* os) { *os << key.name; }
+
 class HeldDownKey : public WindowE2e, public ::testing::WithParamInterface<HeldKey> {};
 
 TEST_P(HeldDownKey, MovesTheViewOncePerRefreshWhileHeld) {
@@ -243,6 +245,49 @@ TEST_F(WindowE2e, PointerLeavingTheWindowStaysOnTheNearestEdgeCell) {
   const Geometry& g = program_->geometry();
   ASSERT_TRUE(program_->PointerToScreen(g.x + g.width + 40, g.y + g.height * 10 / 25 + 4));
   ExpectShows(r.frames.back().cells, "the pointer right of the window");
+}
+
+TEST_F(WindowE2e, OtherKeysChangeNothing) {
+  const vc::RunResult r = vc::Run(vc::Script().At(100).Tap(vc::Key::Esc));
+  ExpectShows(r.frames[0].cells, "the first frame");
+  for (const char* keysym : {"a", "Return", "space", "F1", "Tab", "Left", "Right", "Insert", "Delete", "KP_5",
+                             "Control_L", "Alt_L", "Shift_L", "BackSpace"}) {
+    Press(*program_, keysym, milliseconds(30));
+  }
+  std::this_thread::sleep_for(milliseconds(200));
+  vc::Screen steady;
+  ASSERT_TRUE(program_->WaitSteady(&steady));
+  EXPECT_EQ(steady, program_->reader().Canonical(r.frames[0].cells))
+      << oracle::Diff(program_->reader().Canonical(r.frames[0].cells), steady);
+  EXPECT_TRUE(program_->Running());
+}
+
+// The pointer cell reads the mouse in every frame, so it follows the mouse
+// during a glide, while the hover test keeps to the cell read when the glide
+// began.
+TEST_F(WindowE2e, RedCellFollowsTheMouseDuringAGlide) {
+  constexpr int kFromCol = 40, kFromRow = 12, kToCol = 60, kToRow = 20;
+  ASSERT_TRUE(program_->PointerToCell(kFromCol, kFromRow));
+  ExpectShows(runs::FrameWithPointer(1, kFromCol, kFromRow), "the first page");
+  std::vector<vc::Screen> allowed;
+  std::vector<vc::Screen> moved;  // mid-glide screens with the red cell at its new place
+  for (int pos : runs::Cat({{1}, runs::Glide(1, 203, 5)})) {
+    allowed.push_back(oracle::Expected(kBuiltInIssue, pos, kFromCol, kFromRow, kFromCol, kFromRow));
+    moved.push_back(program_->reader().Canonical(
+        oracle::Expected(kBuiltInIssue, pos, kFromCol, kFromRow, kToCol, kToRow)));
+    allowed.push_back(oracle::Expected(kBuiltInIssue, pos, kFromCol, kFromRow, kToCol, kToRow));
+  }
+  moved.pop_back();  // the last frame of the glide is not mid-glide
+  const vc::Screen final_screen = oracle::Expected(kBuiltInIssue, 203, kToCol, kToRow, kToCol, kToRow);
+
+  ASSERT_TRUE(program_->KeyDown("End"));
+  ASSERT_TRUE(program_->PointerToCell(kToCol, kToRow));
+  const auto seen = FollowUntil(final_screen, allowed, "End with the mouse moving");
+  ASSERT_TRUE(program_->KeyUp("End"));
+  const bool followed = std::any_of(seen.begin(), seen.end(), [&](const vc::Screen& s) {
+    return std::find(moved.begin(), moved.end(), s) != moved.end();
+  });
+  EXPECT_TRUE(followed) << "no screen of the glide showed the red cell where the mouse had gone";
 }
 
 TEST_F(WindowE2e, ResizedWindowKeepsTheAspectWithBlackBordersAndMapsThePointerThroughIt) {
