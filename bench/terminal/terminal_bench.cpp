@@ -1,5 +1,7 @@
 // What the terminal build costs: bytes per frame through this backend's
-// presenter and through ncurses for the same frames, and the program's idle
+// presenter (ANSI colours, and the VGA palette in 24-bit colour for the
+// terminals that have it) and through ncurses for the same frames (its
+// ANSI colours), and the program's idle
 // CPU, start-to-first-frame time and resident memory on a pty.
 //
 // A plain program, not a test: it prints its figures.
@@ -48,7 +50,10 @@ class Sink {
 
 class OurPresenter : public Sink {
  public:
-  OurPresenter() { presenter_.SetTerminalSize(80, 25); }
+  explicit OurPresenter(bool direct = false) {
+    presenter_.SetTerminalSize(80, 25);
+    presenter_.SetDirectColour(direct);
+  }
   size_t Show(const vc::Screen& s) override {
     out_->Clear();
     presenter_.Present(s.data(), *out_);
@@ -173,16 +178,18 @@ void BytesPerFrame() {
       {"five-line glide step (median)", glide, 2},
       {"one-cell pointer move (median)", pointer, 4},
   };
-  std::printf("%-42s %10s %10s\n", "bytes per frame", "presenter", "ncurses");
+  std::printf("%-42s %10s %10s %10s\n", "bytes per frame", "presenter", "ncurses", "24-bit");
   for (const Case& c : cases) {
     OurPresenter ours;
     const double a = Median(Costs(ours, c.screens, c.from));
+    OurPresenter direct(true);
+    const double d = Median(Costs(direct, c.screens, c.from));
     double b;
     {
       Ncurses curses;
       b = Median(Costs(curses, c.screens, c.from));
     }
-    std::printf("%-42s %10.1f %10.1f\n", c.name, a, b);
+    std::printf("%-42s %10.1f %10.1f %10.1f\n", c.name, a, b, d);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "console/terminal/input_decoder.h"
 
+#include <string_view>
+
 namespace term {
 namespace {
 
@@ -153,6 +155,8 @@ void InputDecoder::Byte(uint8_t b, uint64_t now_us, EventSink& sink) {
         StartSequence(State::Ss3);
       } else if (b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X') {
         state_ = State::String;  // OSC, DCS, APC, PM, SOS: skipped to their end
+        in_dcs_ = b == 'P';
+        dcs_length_ = 0;
       } else if (b == kEsc) {
         // ESC ESC: the first is a meta prefix (or a second Esc, which means
         // the same); the second starts what follows.
@@ -205,16 +209,22 @@ void InputDecoder::Byte(uint8_t b, uint64_t now_us, EventSink& sink) {
       return;
 
     case State::String:
-      if (b == kBel || b == kCan || b == kSub) {
+      if (b == kBel) {
+        state_ = State::Ground;
+        EndString(sink);
+      } else if (b == kCan || b == kSub) {
         state_ = State::Ground;
       } else if (b == kEsc) {
         state_ = State::StringEscape;
+      } else if (in_dcs_ && dcs_length_ < kDcsKept) {
+        dcs_[dcs_length_++] = b;
       }
       return;
 
     case State::StringEscape:
       if (b == '\\') {
         state_ = State::Ground;  // ST
+        EndString(sink);
       } else {
         // The ESC ended the string and starts a sequence of its own.
         StartEscape(now_us);
@@ -248,6 +258,22 @@ void InputDecoder::Byte(uint8_t b, uint64_t now_us, EventSink& sink) {
         if (code >= 0 && e.col >= 1 && e.row >= 1) sink.OnEvent(e);
       }
       return;
+  }
+}
+
+void InputDecoder::EndString(EventSink& sink) {
+  if (!in_dcs_) return;
+  in_dcs_ = false;
+  // XTGETTCAP's answer for a capability the terminal has: "1+r", the name
+  // in hex ("RGB" or "Tc", either means 24-bit colour), then "=" and the
+  // value or the end.
+  const std::string_view text(reinterpret_cast<const char*>(dcs_), static_cast<size_t>(dcs_length_));
+  if (text.substr(0, 3) != "1+r") return;
+  const std::string_view name = text.substr(3, text.find_first_of("=;", 3) - 3);
+  if (name == "524742" || name == "5463") {
+    InputEvent e;
+    e.kind = InputEvent::Kind::DirectColourReply;
+    sink.OnEvent(e);
   }
 }
 

@@ -4,7 +4,8 @@
 // It understands the legacy cursor and keypad encodings (CSI and SS3, the
 // "~" keys, application keypad digits, modifier parameters), the keyboard
 // protocol's CSI u reports with event types, SGR and X10 mouse reports, and
-// the replies to the start-up queries. Pasted text (bracketed paste), focus
+// the replies to the start-up queries (keyboard protocol, 24-bit colour
+// capability, device attributes). Pasted text (bracketed paste), focus
 // reports, other keys and any malformed or unknown sequence produce nothing
 // and leave the decoder ready for the next sequence. Sequences may be split
 // across any number of reads.
@@ -64,6 +65,14 @@ class InputDecoder {
   int sub_index_ = 0;
   int32_t fields_[kMaxFields][kMaxSubs] = {};
   bool present_[kMaxFields][kMaxSubs] = {};
+
+  // The start of a DCS string, kept to recognise the answer to the colour
+  // capability request (DCS 1 + r name ... ST).
+  static constexpr int kDcsKept = 32;
+  bool in_dcs_ = false;
+  int dcs_length_ = 0;
+  uint8_t dcs_[kDcsKept] = {};
+  void EndString(EventSink& sink);
 
   int paste_match_ = 0;  // how much of the paste's end marker has been seen
   uint8_t x10_[3] = {};

@@ -19,6 +19,7 @@ struct InputEvent {
     Mouse,
     KeyboardProtocolReply,  // CSI ? flags u: the terminal speaks the keyboard protocol
     DeviceAttributesReply,  // CSI ? ... c: the answer that ends every query
+    DirectColourReply,      // DCS 1 + r ...: the terminal has 24-bit colour
   };
   Kind kind = Kind::Key;
 

@@ -33,6 +33,9 @@ void InputTracker::OnEvent(const InputEvent& event) {
       if (!attributes_reply_seen_) protocol_reply_seen_ = true;
       break;
     case InputEvent::Kind::DeviceAttributesReply: attributes_reply_seen_ = true; break;
+    case InputEvent::Kind::DirectColourReply:
+      if (!attributes_reply_seen_) direct_colour_seen_ = true;
+      break;
   }
 }
 

@@ -72,6 +72,7 @@ class InputTracker : public EventSink {
   // The replies to the start-up queries, as they came.
   bool protocol_reply_seen() const { return protocol_reply_seen_; }
   bool attributes_reply_seen() const { return attributes_reply_seen_; }
+  bool direct_colour_seen() const { return direct_colour_seen_; }
 
  private:
   static constexpr uint8_t kLeftBit = 1;
@@ -115,6 +116,7 @@ class InputTracker : public EventSink {
   bool esc_held_ = false;
   bool protocol_reply_seen_ = false;
   bool attributes_reply_seen_ = false;
+  bool direct_colour_seen_ = false;
 };
 
 }  // namespace term

@@ -40,9 +40,11 @@ constexpr uint8_t kStartAttr = 0x07;
 // codes (so the keypad's keys come as keypad keys).
 constexpr std::string_view kProtocolPush = "\x1b[>11u";
 constexpr std::string_view kProtocolPop = "\x1b[<u";
-// The keyboard protocol query, then primary device attributes, which every
-// terminal answers: an answer to the first before the second means yes.
-constexpr std::string_view kQueries = "\x1b[?u\x1b[c";
+// The keyboard protocol query, the 24-bit colour capabilities by their two
+// names (XTGETTCAP "RGB" and "Tc", asked one at a time since one unknown
+// name spoils a joint answer), then primary device attributes, which every
+// terminal answers: an answer to the others before that one means yes.
+constexpr std::string_view kQueries = "\x1b[?u\x1bP+q524742\x1b\\\x1bP+q5463\x1b\\\x1b[c";
 
 constexpr char kSmallNotice[] = "Quillmor needs a terminal of 80x25 or larger. Esc ends it.";
 
@@ -58,6 +60,7 @@ bool in_frame = false;           // between the retrace wait and the frame's end
 bool frame_drawn = false;        // nothing is presented before the first frame
 bool mouse_on = false;           // the protocol push waits for the mouse modes
 bool protocol_pushed = false;
+bool direct_colour = false;
 bool too_small = false;
 bool restored = false;
 
@@ -77,6 +80,11 @@ void Intake() {
     tracker.BeginRead(now);
     decoder.Feed(buffer, n, now, tracker);
     if (n < sizeof buffer) break;
+  }
+  if (tracker.direct_colour_seen() && !direct_colour) {
+    // The exact VGA palette; the next present repaints in it.
+    direct_colour = true;
+    presenter.SetDirectColour(true);
   }
   if (tracker.protocol_reply_seen() && !protocol_pushed && mouse_on && !restored) {
     // Pushed last, so it is the first thing popped, while the alternate

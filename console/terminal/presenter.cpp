@@ -160,36 +160,42 @@ void Presenter::ScrollBody(const uint16_t* cells, ByteBuffer& out) {
   memcpy(shown_ + kFirstBodyRow * kScreenCols, moved, sizeof moved);
 }
 
+void Presenter::PutColour(bool background, uint8_t pc, ByteBuffer& out) const {
+  if (direct_colour_) {
+    const Rgb& c = kVgaPalette[pc & 15];
+    out.Put(background ? "48;2;" : "38;2;");
+    out.PutNumber(c.r);
+    out.Put(';');
+    out.PutNumber(c.g);
+    out.Put(';');
+    out.PutNumber(c.b);
+  } else {
+    out.PutNumber(static_cast<unsigned>(background ? BackgroundCode(pc) : ForegroundCode(pc)));
+  }
+}
+
 void Presenter::SetPen(uint8_t attr, bool blank, ByteBuffer& out) {
   if (pen_ == attr) return;
   const uint8_t fg = AttrForeground(attr);
   const uint8_t bg = AttrBackground(attr);
+  bool set_fg = true;
+  bool set_bg = true;
   if (pen_ >= 0) {
     const uint8_t pen_fg = AttrForeground(static_cast<uint8_t>(pen_));
     const uint8_t pen_bg = AttrBackground(static_cast<uint8_t>(pen_));
     // A blank shows only its background, so for one the foreground may stay.
-    if (pen_bg == bg && (pen_fg == fg || blank)) return;
-    if (pen_bg == bg) {
-      out.Put("\x1b[");
-      out.PutNumber(static_cast<unsigned>(ForegroundCode(fg)));
-      out.Put('m');
-      pen_ = (bg << 4) | fg;
-      return;
-    }
-    if (pen_fg == fg || blank) {
-      out.Put("\x1b[");
-      out.PutNumber(static_cast<unsigned>(BackgroundCode(bg)));
-      out.Put('m');
-      pen_ = (bg << 4) | pen_fg;
-      return;
-    }
+    set_fg = pen_fg != fg && !blank;
+    set_bg = pen_bg != bg;
+    if (!set_fg && !set_bg) return;
+    pen_ = ((set_bg ? bg : pen_bg) << 4) | (set_fg ? fg : pen_fg);
+  } else {
+    pen_ = attr;
   }
   out.Put("\x1b[");
-  out.PutNumber(static_cast<unsigned>(ForegroundCode(fg)));
-  out.Put(';');
-  out.PutNumber(static_cast<unsigned>(BackgroundCode(bg)));
+  if (set_fg) PutColour(false, fg, out);
+  if (set_fg && set_bg) out.Put(';');
+  if (set_bg) PutColour(true, bg, out);
   out.Put('m');
-  pen_ = attr;
 }
 
 void Presenter::PutCellText(uint16_t cell, ByteBuffer& out) {

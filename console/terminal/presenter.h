@@ -35,6 +35,14 @@ class Presenter {
   // the clear before a full repaint fills the screen with the cells' most
   // common colours and then erases what lies beyond 80x25 in the default
   // ones, so the repaint sends no blanks of that colour.
+  // Colours as the VGA's exact palette in 24-bit SGR (on) or as the
+  // terminal's sixteen ANSI colours (off, the start). Takes effect with the
+  // next full repaint.
+  void SetDirectColour(bool on) {
+    direct_colour_ = on;
+    valid_ = false;
+  }
+
   void SetTerminalSize(int cols, int rows) {
     terminal_cols_ = cols;
     terminal_rows_ = rows;
@@ -56,6 +64,8 @@ class Presenter {
   void DrawRow(const uint16_t* cells, int y, ByteBuffer& out);
   void MoveTo(const uint16_t* cells, int x, int y, ByteBuffer& out);
   void SetPen(uint8_t attr, bool blank, ByteBuffer& out);
+  // One SGR colour parameter (or the five of a 24-bit colour).
+  void PutColour(bool background, uint8_t pc, ByteBuffer& out) const;
   void PutCellText(uint16_t cell, ByteBuffer& out);
   // What writing the unchanged cells from the cursor up to x costs, or -1
   // when rewriting them with the current pen would change how they look.
@@ -63,6 +73,7 @@ class Presenter {
 
   Shown shown_[kCellCount] = {};
   bool valid_ = false;
+  bool direct_colour_ = false;
   int terminal_cols_ = 0;
   int terminal_rows_ = 0;
   int pen_ = kUnknown;

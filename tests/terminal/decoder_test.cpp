@@ -30,6 +30,7 @@ struct Recorder : term::EventSink {
         break;
       case InputEvent::Kind::KeyboardProtocolReply: got.push_back("protocol " + std::to_string(e.flags)); break;
       case InputEvent::Kind::DeviceAttributesReply: got.push_back("attributes"); break;
+      case InputEvent::Kind::DirectColourReply: got.push_back("direct colour"); break;
     }
   }
 };
@@ -74,6 +75,10 @@ const std::vector<Case>& Cases() {
       {"x10_mouse", "\x1b[M !!\x1b[M#\"\"", {"mouse 0 1,1", "mouse 3 up 2,2"}},
       // Replies to the start-up queries.
       {"replies", "\x1b[?11u\x1b[?62;22c\x1b[?0u", {"protocol 11", "attributes", "protocol 0"}},
+      {"colour_capability_replies",
+       "\x1bP1+r524742=38\x1b\\\x1bP0+r5463\x1b\\\x1bP1+r5463\x07\x1bP1$r0m\x1b\\\x1bP1+r414243\x1b\\\x1b[A",
+       {"direct colour", "direct colour", "Up"}},
+      {"colour_reply_cancelled", "\x1bP1+r524742\x18\x1bP1+r5463\x1bx\x1b[B", {"Down"}},
       {"secondary_attributes_ignored", "\x1b[>1;10;0c", {}},
       // What changes nothing.
       {"text_and_controls", "hello\r\n\t\x03\x1a\x7f\xc3\xa9", {}},

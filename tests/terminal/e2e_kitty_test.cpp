@@ -71,9 +71,10 @@ class PtyRun {
     output_.append(buf, static_cast<size_t>(n));
     screen_.Feed(std::string_view(buf, static_cast<size_t>(n)));
     // The query and the attributes request, answered as such a terminal does.
-    if (!answered_ && output_.find("\x1b[?u\x1b[c", old > 8 ? old - 8 : 0) != std::string::npos) {
+    // The protocol's terminal also has 24-bit colour and says so for "RGB".
+    if (!answered_ && output_.find("\x1b[c", old > 8 ? old - 8 : 0) != std::string::npos) {
       answered_ = true;
-      Send(speaks_protocol_ ? "\x1b[?0u\x1b[?62;22c" : "\x1b[?62;22c");
+      Send(speaks_protocol_ ? "\x1b[?0u\x1bP1+r524742=38\x1b\\\x1bP0+r5463\x1b\\\x1b[?62;22c" : "\x1b[?62;22c");
     }
     return true;
   }
@@ -154,6 +155,7 @@ TEST(KeyboardProtocolEndToEnd, HeldKeysRepeatsReleasesAndKeypadCodes) {
   ASSERT_TRUE(run.PumpUntil([&] { return run.output().find("\x1b[>11u") != std::string::npos; }))
       << "the protocol's flags were not pushed";
   ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 1; }));
+  EXPECT_NE(run.output().find("38;2;"), std::string::npos) << "the VGA palette in 24-bit colour";
 
   // One press held: the view moves on every tick until the release.
   run.Send("\x1b[B");
@@ -232,6 +234,7 @@ TEST(KeyboardProtocolEndToEnd, WithoutAnAnswerTheLegacyPathIsTaken) {
   ASSERT_TRUE(run.Wait(&status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(run.output().find("\x1b[>11u"), std::string::npos);
+  EXPECT_EQ(run.output().find("38;2;"), std::string::npos);
 }
 
 TEST(KeyboardProtocolEndToEnd, AHangUpEndsTheReaderAtOnce) {

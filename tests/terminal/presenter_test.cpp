@@ -28,9 +28,11 @@ struct Pipeline {
 
   // The terminal as the backend sets it up: auto-wrap off, and its size
   // told to the presenter (0 when the terminal does not say).
-  explicit Pipeline(int cols = 80, int rows = 25, bool size_known = true) : terminal(cols, rows) {
+  explicit Pipeline(int cols = 80, int rows = 25, bool size_known = true, bool direct = false)
+      : terminal(cols, rows) {
     terminal.Feed("\x1b[?7l");
     if (size_known) presenter.SetTerminalSize(cols, rows);
+    presenter.SetDirectColour(direct);
   }
 
   // True when every cell beyond 80x25 is a blank in the default colours.
@@ -98,14 +100,16 @@ TEST(Presenter, EveryScreenOfARunIsShownExactly) {
   const struct {
     int cols, rows;
     bool known;
-  } terminals[] = {{80, 25, true}, {100, 30, true}, {80, 25, false}, {120, 25, true}, {80, 40, true}};
+    bool direct;
+  } terminals[] = {{80, 25, true, false}, {100, 30, true, false}, {80, 25, false, false},
+                   {120, 25, true, false}, {80, 40, true, false}, {80, 25, true, true}};
   for (const auto& t : terminals) {
     for (const Scenario& scenario : Scenarios()) {
       SCOPED_TRACE(std::string(scenario.name) + " on " + std::to_string(t.cols) + "x" + std::to_string(t.rows) +
-                   (t.known ? "" : " (size not known)"));
+                   (t.known ? "" : " (size not known)") + (t.direct ? " in 24-bit colour" : ""));
       const vc::RunResult r = vc::Run(scenario.script);
       runs::ExpectCleanEnd(r);
-      Pipeline p(t.cols, t.rows, t.known);
+      Pipeline p(t.cols, t.rows, t.known, t.direct);
       p.cols_ = t.cols;
       p.rows_ = t.rows;
       const std::vector<vc::Screen> screens = ScreensOf(r);
@@ -181,12 +185,16 @@ TEST(Presenter, AllAttributesAndCharactersComeOutRight) {
     by_attr[i] = static_cast<uint16_t>('#' | ((i % 256) << 8));
     by_char[i] = static_cast<uint16_t>((i % 256) | (0x1F << 8));
   }
-  Pipeline p;
-  p.Show(by_attr);
-  EXPECT_EQ(p.terminal.DiffFrom(by_attr), "");
-  p.Show(by_char);
-  EXPECT_EQ(p.terminal.DiffFrom(by_char), "");
-  EXPECT_TRUE(p.terminal.errors().empty()) << p.terminal.errors().front();
+  for (bool direct : {false, true}) {
+    SCOPED_TRACE(direct ? "24-bit colour" : "ANSI colours");
+    Pipeline p(80, 25, true, direct);
+    const std::string bytes = p.Show(by_attr);
+    EXPECT_EQ(p.terminal.DiffFrom(by_attr), "");
+    EXPECT_EQ(bytes.find("38;2;") != std::string::npos, direct);
+    p.Show(by_char);
+    EXPECT_EQ(p.terminal.DiffFrom(by_char), "");
+    EXPECT_TRUE(p.terminal.errors().empty()) << p.terminal.errors().front();
+  }
 }
 
 TEST(Presenter, LastCellOfTheScreenIsWrittenWithoutScrolling) {

@@ -221,6 +221,22 @@ TEST_F(TrackerTest, TheFirstQueryAnswerDecidesTheProtocol) {
     t.OnEvent(protocol);
     EXPECT_FALSE(t.protocol_reply_seen()) << "a late answer is not an answer to the query";
   }
+  InputEvent colour;
+  colour.kind = InputEvent::Kind::DirectColourReply;
+  {
+    KeyFlagSet f{};
+    InputTracker t(f);
+    t.OnEvent(colour);
+    t.OnEvent(attributes);
+    EXPECT_TRUE(t.direct_colour_seen());
+  }
+  {
+    KeyFlagSet f{};
+    InputTracker t(f);
+    t.OnEvent(attributes);
+    t.OnEvent(colour);
+    EXPECT_FALSE(t.direct_colour_seen());
+  }
 }
 
 }  // namespace

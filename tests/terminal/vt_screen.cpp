@@ -93,6 +93,8 @@ void Screen::Feed(std::string_view bytes) {
         if (b == '[') {
           state_ = State::Csi;
           seq_.clear();
+        } else if (b == 'P') {
+          state_ = State::String;  // a request such as XTGETTCAP: no screen change
         } else if (b == '=') {
           keypad_app_ = true;
           state_ = State::Ground;
@@ -103,6 +105,12 @@ void Screen::Feed(std::string_view bytes) {
           Error(std::string("unknown escape ") + static_cast<char>(b));
           state_ = State::Ground;
         }
+        break;
+      case State::String:
+        if (b == 0x1B) state_ = State::StringEscape;
+        break;
+      case State::StringEscape:
+        state_ = b == '\\' ? State::Ground : State::String;
         break;
       case State::Csi:
         if (b == 0x18) {
@@ -157,8 +165,29 @@ void Screen::ScrollDown(int top, int bottom, int n) {
   }
 }
 
+// The VGA palette, written out here apart from the reader's own table.
+int PcFromRgb(int r, int g, int b) {
+  static const int kVga[16][3] = {{0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
+                                  {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
+                                  {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
+                                  {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255}};
+  for (int i = 0; i < 16; ++i) {
+    if (kVga[i][0] == r && kVga[i][1] == g && kVga[i][2] == b) return i;
+  }
+  return -100;
+}
+
 void Screen::Sgr(std::string_view params) {
-  for (int n : Numbers(params)) {
+  const std::vector<int> numbers = Numbers(params);
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    const int n = numbers[i];
+    if ((n == 38 || n == 48) && i + 4 < numbers.size() && numbers[i + 1] == 2) {
+      const int pc = PcFromRgb(numbers[i + 2], numbers[i + 3], numbers[i + 4]);
+      if (pc < 0) Error("a 24-bit colour outside the VGA palette");
+      (n == 38 ? fg_ : bg_) = pc;
+      i += 4;
+      continue;
+    }
     if (n <= 0) {
       fg_ = bg_ = kDefault;
     } else if (n >= 30 && n <= 37) {

@@ -74,7 +74,7 @@ class Screen {
   std::vector<std::string> errors_;
 
   // Parser state.
-  enum class State { Ground, Escape, Csi } state_ = State::Ground;
+  enum class State { Ground, Escape, Csi, String, StringEscape } state_ = State::Ground;
   std::string seq_;
   uint32_t utf8_cp_ = 0;
   int utf8_left_ = 0;
