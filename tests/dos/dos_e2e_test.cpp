@@ -26,6 +26,7 @@
 #include "document/toc.h"
 #include "support/runs.h"
 #include "tests/dos/dosbox_session.h"
+#include "tests/dos/glyph_chart_layout.h"
 #include "tests/dos/screen_decoder.h"
 
 namespace dos_e2e {
@@ -98,12 +99,14 @@ class DosReaderTest : public ::testing::Test {
     ASSERT_TRUE(started) << why;
     const auto deadline = Clock::now() + kStartLimit;
     bool learned = false;
+    Image chart;
     while (!learned && Clock::now() < deadline) {
-      learned = decoder_.Learn(session_.Screenshot(), &why);
+      chart = session_.Screenshot();
+      learned = decoder_.Learn(chart, &why);
       if (!learned) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_TRUE(learned) << "the glyph chart never became readable: " << why;
-    before_ = Settled();
+    before_ = decoder_.Decode(chart);
     // Any key ends the PAUSE, and the commands run.
     Press("space");
   }
@@ -284,7 +287,7 @@ class DosReaderTest : public ::testing::Test {
   DosBoxSession session_;
   ScreenDecoder decoder_;
   fs::path drive_c_;
-  vc::Screen before_{};  // the chart and the PAUSE, before the commands ran
+  vc::Screen before_{};  // the chart, before the commands ran
   int position_ = 0;
 };
 
@@ -423,9 +426,13 @@ TEST_F(DosReaderTest, TooLittleMemoryEndsWithError203) {
       },
       &got);
   ASSERT_TRUE(ended) << "no message for error 203 and exit code 203:\n" << Differences(got, got);
-  // Everything above the message is as it was before the reader started.
-  for (int y = 0; y < row; ++y) EXPECT_EQ(vc::RowText(got, y), vc::RowText(before_, y)) << "row " << y + 1;
-  EXPECT_TRUE(std::equal(got.begin(), got.begin() + row * 80, before_.begin())) << "a frame was drawn";
+  // The chart above the PAUSE's line is as it was before the reader started
+  // (the PAUSE's line itself held the blinking cursor then).
+  ASSERT_GT(row, glyph_chart::kPromptRow);
+  for (int y = 0; y < glyph_chart::kPromptRow; ++y) {
+    EXPECT_EQ(vc::RowText(got, y), vc::RowText(before_, y)) << "row " << y + 1;
+  }
+  EXPECT_TRUE(std::equal(got.begin(), got.begin() + glyph_chart::kPromptRow * 80, before_.begin())) << "a frame was drawn";
 
   session_.TypeLine("echo typed at the prompt");
   EXPECT_TRUE(ShowsLine("typed at the prompt", row + 2, &got));
