@@ -55,6 +55,11 @@ struct WindowMachine {
   bool farewell_key = false;      // a key went down (not a repeat) since asked
   bool repaint = false;           // the window system lost the picture (exposed, resized)
   int input_events = 0;           // keys, buttons, moves and closes since the last idle pass
+  // Set once an event has changed a key flag or a button: the queries take
+  // in nothing more until the loop has looked (the next idle pass or wait).
+  bool hold_back = false;
+  bool left = false;              // the buttons, as the events handled so far leave them
+  bool right = false;
   int col = kStartCol;
   int row = kStartRow;
   window::RefreshClock clock{0};
@@ -75,9 +80,14 @@ void PointerAt(int x, int y) {
   machine.row = cell.row;
 }
 
-void Feed(const window::ScanBytes& bytes) {
-  if (!machine.keyboard_installed) return;
+// Feeds the PC keyboard's bytes for a key to the flags; true when a flag
+// changed.
+bool Feed(const window::ScanBytes& bytes) {
+  if (!machine.keyboard_installed) return false;
+  uint8_t before[sizeof KeyFlags];
+  std::memcpy(before, const_cast<const KeyFlagSet*>(&KeyFlags), sizeof before);
   for (int i = 0; i < bytes.count; ++i) ApplyScanCode(bytes.bytes[i]);
+  return std::memcmp(before, const_cast<const KeyFlagSet*>(&KeyFlags), sizeof before) != 0;
 }
 
 // The close button is Esc: the viewer ends and says farewell.
@@ -92,12 +102,12 @@ void Handle(const SDL_Event& e) {
     case SDL_KEYDOWN:
       // A repeat is the keyboard's repeated make code: it sets the flag
       // again, so a key already held when the program started acts too.
-      Feed(window::MakeBytes(e.key.keysym.scancode));
+      if (Feed(window::MakeBytes(e.key.keysym.scancode))) machine.hold_back = true;
       if (!e.key.repeat) machine.farewell_key = true;
       ++machine.input_events;
       break;
     case SDL_KEYUP:
-      Feed(window::BreakBytes(e.key.keysym.scancode));
+      if (Feed(window::BreakBytes(e.key.keysym.scancode))) machine.hold_back = true;
       ++machine.input_events;
       break;
     case SDL_MOUSEMOTION:
@@ -105,10 +115,19 @@ void Handle(const SDL_Event& e) {
       ++machine.input_events;
       break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEBUTTONUP: {
       PointerAt(e.button.x, e.button.y);
+      const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      bool* button = e.button.button == SDL_BUTTON_LEFT ? &machine.left
+                     : e.button.button == SDL_BUTTON_RIGHT ? &machine.right
+                                                            : nullptr;  // a middle button changes nothing
+      if (button != nullptr && *button != down) {
+        *button = down;
+        machine.hold_back = true;
+      }
       ++machine.input_events;
       break;
+    }
     case SDL_QUIT:
       Close();
       break;
@@ -123,10 +142,25 @@ void Handle(const SDL_Event& e) {
   }
 }
 
-// Takes in every event that has arrived.
+// Takes in the events that have arrived, for a query of the loop. On the PC
+// the loop polls every few microseconds, so it sees every press before its
+// release; here both can arrive together (a click's press and release, a
+// tap on a touchpad). So after an event that changes a key flag or a button
+// the rest waits in the queue until the loop has looked: until its next
+// idle pass or the next frame's wait.
+void TakeInEventsForQuery() {
+  SDL_PumpEvents();
+  SDL_Event e;
+  while (!machine.hold_back && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) Handle(e);
+}
+
+// Takes in every event that has arrived, while the program waits: as under
+// the PC's keyboard interrupt, a key pressed and released during a wait
+// leaves no trace.
 void TakeInEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) Handle(e);
+  machine.hold_back = false;
 }
 
 // Shows the cell store: the cells become pixels only when they changed since
@@ -295,27 +329,29 @@ void RemoveKeyboardHandler() { machine.keyboard_installed = false; }
 void MouseReset() {}
 
 uint8_t MouseCol() {
-  TakeInEvents();
+  TakeInEventsForQuery();
   return static_cast<uint8_t>(machine.col);
 }
 
 uint8_t MouseRow() {
-  TakeInEvents();
+  TakeInEventsForQuery();
   return static_cast<uint8_t>(machine.row);
 }
 
 bool MouseLeft() {
-  TakeInEvents();
-  return (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0;
+  TakeInEventsForQuery();
+  return machine.left;
 }
 
 bool MouseRight() {
-  TakeInEvents();
-  return (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_RMASK) != 0;
+  TakeInEventsForQuery();
+  return machine.right;
 }
 
 void IdlePass() {
-  TakeInEvents();
+  // The loop has looked at everything taken in so far.
+  machine.hold_back = false;
+  TakeInEventsForQuery();
   // Input taken in during the pass, after the loop looked at it, may call
   // for a change: one more pass looks before the program goes to sleep.
   if (machine.input_events > 0) {

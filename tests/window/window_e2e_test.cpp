@@ -223,6 +223,34 @@ TEST_F(WindowE2e, HoverLightsTheEntryAndAClickGlidesToTheChapterAndFlashesItsHea
       << "the heading's 300 ms flash was never on the screen";
 }
 
+// xdotool's click and key send the press and the release back to back, as
+// a touchpad's tap does: a reader waiting for input must still see the
+// press. (During a frame's wait, as on the PC, a press that is over before
+// the loop looks is lost; so each comes once the screen has settled.)
+TEST_F(WindowE2e, AClickOrKeyTapWithPressAndReleaseTogetherIsSeen) {
+  const vc::RunResult r = vc::Run(vc::Script()
+                                      .At(100).PointerTo(20, 23)
+                                      .At(500).Click(20, 23)
+                                      .At(3000).Tap(vc::Key::Home)
+                                      .At(5000).Tap(vc::Key::Esc));
+  ASSERT_EQ(r.pauses.size(), 1u);
+  ASSERT_EQ(r.frames.back().pos, 1);
+  const auto at_chapter =
+      std::find_if(r.frames.begin(), r.frames.end(), [](const auto& f) { return f.pos == 32; });
+  ASSERT_NE(at_chapter, r.frames.end());
+  ExpectShows(r.frames[0].cells, "the first frame");
+  ASSERT_TRUE(program_->PointerToCell(20, 23));
+  const auto hover = std::find_if(r.frames.begin(), r.frames.end(), [](const auto& f) {
+    return f.pos == 1 && vc::AttrAt(f.cells, 17, 23) == 0x3F;
+  });
+  ASSERT_NE(hover, r.frames.end());
+  ExpectShows(hover->cells, "entry 1 lit under the pointer");
+  ASSERT_TRUE(server_->Xdo({"click", "1"}));
+  FollowUntil(at_chapter->cells, Screens(r), "the chapter after a click");
+  ASSERT_TRUE(server_->Xdo({"key", "Home"}));
+  FollowUntil(r.frames.back().cells, Screens(r), "the first page after a tap of Home");
+}
+
 TEST_F(WindowE2e, RightButtonGlidesToTheContentsWithTheEntryUnderThePointerLit) {
   const vc::RunResult r = vc::Run(
       vc::Script().At(100).PointerTo(20, 4).At(500).RightDown().At(1500).RightUp().At(3000).Tap(vc::Key::Esc));

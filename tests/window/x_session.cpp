@@ -145,8 +145,8 @@ XServer::XServer(int width, int height) {
     error_ = "Xvfb gave no display number";
     return;
   }
-  display_ = ":";
-  display_ += number.substr(0, number.find('\n'));
+  display_.assign(1, ':');
+  display_.append(number, 0, number.find('\n'));
   connection_ = XOpenDisplay(display_.c_str());
   if (connection_ == nullptr) {
     error_ = "cannot connect to " + display_;
