@@ -152,6 +152,23 @@ class DosReaderTest : public ::testing::Test {
     return ::testing::AssertionFailure() << "the screen did not change from\n" << Differences(old, old);
   }
 
+  // Holds a key or button down (down, then up) until the screen has left
+  // from: the emulator may take a moment to pass on a press, and one
+  // released too soon could be missed between two of the reader's polls.
+  ::testing::AssertionResult LeavesWhileHeld(const std::function<void()>& down, const std::function<void()>& up,
+                                            const vc::Screen& from) {
+    down();
+    auto left = Leaves(from);
+    up();
+    return left;
+  }
+  ::testing::AssertionResult KeyLeaves(const std::string& key, const vc::Screen& from) {
+    return LeavesWhileHeld([&] { session_.KeyDown(key); }, [&] { session_.KeyUp(key); }, from);
+  }
+  ::testing::AssertionResult ButtonLeaves(int button, const vc::Screen& from) {
+    return LeavesWhileHeld([&] { session_.ButtonDown(button); }, [&] { session_.ButtonUp(button); }, from);
+  }
+
   // The screen once it has stayed the same for kSettleTime, so that a
   // moment in which the emulator did not run is not taken for a still view.
   vc::Screen Settled() {
@@ -308,16 +325,10 @@ TEST_F(DosReaderTest, EndGlidesToTheLastPageAndHomeBackToTheFirst) {
   const vc::Screen at_home = ScreenBefore(ref, 12000);
   ASSERT_EQ(at_home, FirstFrame());
 
-  session_.KeyDown("End");
-  const auto moved = Leaves(FirstFrame());
-  session_.KeyUp("End");
-  ASSERT_TRUE(moved);
+  ASSERT_TRUE(KeyLeaves("End", FirstFrame()));
   ASSERT_TRUE(Shows(at_end));
 
-  session_.KeyDown("Home");
-  const auto back = Leaves(at_end);
-  session_.KeyUp("Home");
-  ASSERT_TRUE(back);
+  ASSERT_TRUE(KeyLeaves("Home", at_end));
   EXPECT_TRUE(Shows(at_home));
 }
 
@@ -381,19 +392,13 @@ TEST_F(DosReaderTest, PointerLightsAnEntryAndTheButtonsGlide) {
   const vc::Screen plain = ScreenBefore(ref, 3000);
   ASSERT_TRUE(Shows(plain)) << "the pointer cell in the body";
 
-  session_.ButtonDown(3);
-  const auto right = Leaves(plain);
-  session_.ButtonUp(3);
-  ASSERT_TRUE(right);
+  ASSERT_TRUE(ButtonLeaves(3, plain));
   ASSERT_TRUE(Shows(ScreenBefore(ref, 6000))) << "the right button's glide to the contents";
 
   ASSERT_TRUE(PlacePointer(third.FirstCol + 1, contents_row));
   const vc::Screen hover = ScreenBefore(ref, 7000);
   ASSERT_TRUE(Shows(hover)) << "hover over entry 3";
-  session_.ButtonDown(1);
-  const auto left = Leaves(hover);
-  session_.ButtonUp(1);
-  ASSERT_TRUE(left);
+  ASSERT_TRUE(ButtonLeaves(1, hover));
   EXPECT_TRUE(Shows(ScreenBefore(ref, 12000))) << "the jump to chapter 3";
 }
 
