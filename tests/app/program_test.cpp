@@ -21,7 +21,10 @@ std::atomic<int> counted{0};
 }  // namespace
 
 // Counts every allocation of the program itself while a run is watched; the
-// virtual console's own log is left out.
+// virtual console's own log is left out. GCC takes the replaced operators'
+// malloc and free for a mismatch once it inlines them, so that warning is
+// off for this file.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(size_t size) {
   if (counting.load() && !vc::InBookkeeping()) counted.fetch_add(1);
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
