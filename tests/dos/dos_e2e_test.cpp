@@ -332,20 +332,6 @@ TEST_F(DosReaderTest, EndGlidesToTheLastPageAndHomeBackToTheFirst) {
   EXPECT_TRUE(Shows(at_home));
 }
 
-TEST_F(DosReaderTest, HeldDownScrollsUntilReleased) {
-  ASSERT_NO_FATAL_FAILURE(Boot());
-  ASSERT_TRUE(Shows(FirstFrame(), kStartLimit));
-  HoldAndCompare("Down", Key::Down, FirstFrame());
-  EXPECT_GT(position_, 1);
-}
-
-TEST_F(DosReaderTest, HeldPageDownScrollsByPagesUntilReleased) {
-  ASSERT_NO_FATAL_FAILURE(Boot());
-  ASSERT_TRUE(Shows(FirstFrame(), kStartLimit));
-  HoldAndCompare("Next", Key::PageDown, FirstFrame());
-  EXPECT_GT(position_, 1);
-}
-
 TEST_F(DosReaderTest, EscLeavesTheFarewellAndGivesTheKeyboardBack) {
   ASSERT_NO_FATAL_FAILURE(Boot());
   ASSERT_TRUE(Shows(FirstFrame(), kStartLimit));
@@ -455,6 +441,29 @@ TEST_P(DosReaderModeTest, FirstFrameMatchesTheReference) {
   vc::Screen got{};
   EXPECT_TRUE(ShowsFarewell(false, &got));
 }
+
+// A movement key held: the cursor-block key (sent with an E0h prefix) and
+// its twin on the numeric keypad move the view alike, until released.
+struct HeldKey {
+  const char* name;   // for the test's name
+  const char* x_key;  // the X key pressed
+  Key key;            // the reference's key
+};
+
+class DosReaderHeldKeyTest : public DosReaderTest, public ::testing::WithParamInterface<HeldKey> {};
+
+TEST_P(DosReaderHeldKeyTest, ScrollsWhileHeldAndStopsWhenReleased) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  ASSERT_TRUE(Shows(FirstFrame(), kStartLimit));
+  HoldAndCompare(GetParam().x_key, GetParam().key, FirstFrame());
+  EXPECT_GT(position_, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, DosReaderHeldKeyTest,
+                         ::testing::Values(HeldKey{"Down", "Down", Key::Down}, HeldKey{"KeypadDown", "KP_Down", Key::Down},
+                                           HeldKey{"PageDown", "Next", Key::PageDown},
+                                           HeldKey{"KeypadPageDown", "KP_Next", Key::PageDown}),
+                         [](const ::testing::TestParamInfo<HeldKey>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Modes, DosReaderModeTest, ::testing::Values("4", "5", "2"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
