@@ -100,6 +100,26 @@ void Present(benchmark::State& state, bool whole) {
 void BM_CellsToPixelsAndUpload(benchmark::State& state) { Present(state, false); }
 BENCHMARK(BM_CellsToPixelsAndUpload);
 
+// The same, drawing straight into the streaming texture's own buffer.
+void BM_CellsIntoLockedTexture(benchmark::State& state) {
+  Video& v = TheVideo();
+  if (!v.ok) {
+    state.SkipWithError(SDL_GetError());
+    return;
+  }
+  const Frames& f = TwoFrames();
+  bool flip = false;
+  for (auto _ : state) {
+    void* pixels;
+    int pitch;
+    SDL_LockTexture(v.texture, nullptr, &pixels, &pitch);
+    window::DrawCells((flip ? f.b : f.a).data(), static_cast<uint32_t*>(pixels), pitch / 4);
+    SDL_UnlockTexture(v.texture);
+    flip = !flip;
+  }
+}
+BENCHMARK(BM_CellsIntoLockedTexture);
+
 void BM_WholePresent(benchmark::State& state) { Present(state, true); }
 BENCHMARK(BM_WholePresent);
 

@@ -273,9 +273,14 @@ void InitTextScreen() {
   SDL_Rect usable{0, 0, window::kPictureWidth, window::kPictureHeight};
   SDL_GetDisplayUsableBounds(0, &usable);
   const int scale = window::FittingScale(usable.w, usable.h);
-  machine.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    window::kPictureWidth * scale, window::kPictureHeight * scale,
-                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  // Made for OpenGL from the start where there is OpenGL: SDL's usual
+  // renderer would otherwise replace the window with a new one.
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  for (const Uint32 extra : {Uint32{SDL_WINDOW_OPENGL}, Uint32{0}}) {
+    machine.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      window::kPictureWidth * scale, window::kPictureHeight * scale, flags | extra);
+    if (machine.window != nullptr) break;
+  }
   if (machine.window == nullptr) NoWindow("window");
   SDL_SetWindowMinimumSize(machine.window, window::kPictureWidth, window::kPictureHeight);
   // Vsync where the renderer has it, so that no frame tears.

@@ -163,6 +163,14 @@ XServer::~XServer() {
   Kill(pid_);
 }
 
+unsigned long XServer::FocusedWindow() const {
+  Display* display = static_cast<Display*>(connection_);
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  return focus;
+}
+
 bool XServer::PointerAt(int* x, int* y) const {
   Display* display = static_cast<Display*>(connection_);
   Window root, child;
@@ -247,9 +255,30 @@ bool WindowProgram::Start(std::string* why) {
     *why = "no window appeared";
     return false;
   }
-  // Xvfb has no window manager: the window takes the focus from us.
-  if (!server_.Xdo({"windowfocus", "--sync", window_id_})) {
-    *why = "cannot focus the window";
+  // Xvfb has no window manager: the window takes the focus from us. Just
+  // after it is mapped the server can still refuse, so this is retried.
+  // xdotool's --sync can miss the change and wait on, so the focus is
+  // confirmed here.
+  bool focused = false;
+  for (const auto until = Clock::now() + std::chrono::seconds(10); !focused && Clock::now() < until;) {
+    // A window can be replaced by another while the program starts up: the
+    // program's newest visible window is the one.
+    if (server_.Xdo({"search", "--onlyvisible", "--pid", std::to_string(pid_)}, &out) && !out.empty()) {
+      if (out.back() == '\n') out.pop_back();
+      window_id_ = out.substr(out.find_last_of('\n') + 1);
+    }
+    const unsigned long window = std::strtoul(window_id_.c_str(), nullptr, 10);
+    server_.Xdo({"windowfocus", window_id_});
+    for (int i = 0; i < 20 && !focused; ++i) {
+      focused = server_.FocusedWindow() == window;
+      if (!focused) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  if (!focused) {
+    std::string all;
+    server_.Xdo({"search", "--pid", std::to_string(pid_)}, &all);
+    *why = "cannot focus the window " + window_id_ + " (the focus is on " + std::to_string(server_.FocusedWindow()) +
+           "); the program's windows: " + all;
     return false;
   }
   if (!ReadGeometry()) {

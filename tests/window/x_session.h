@@ -46,6 +46,9 @@ class XServer {
   // Where the server has the pointer, on the screen.
   bool PointerAt(int* x, int* y) const;
 
+  // The window that has the keyboard focus.
+  unsigned long FocusedWindow() const;
+
  private:
   void* connection_ = nullptr;  // the test's own Xlib connection
   pid_t pid_ = -1;
