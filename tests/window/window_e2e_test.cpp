@@ -308,14 +308,18 @@ TEST_F(WindowE2e, RedCellFollowsTheMouseDuringAGlide) {
   moved.pop_back();  // the last frame of the glide is not mid-glide
   const vc::Screen final_screen = oracle::Expected(kBuiltInIssue, 203, kToCol, kToRow, kToCol, kToRow);
 
-  ASSERT_TRUE(program_->KeyDown("End"));
-  ASSERT_TRUE(program_->PointerToCell(kToCol, kToRow));
+  // One xdotool run: the pointer moves a moment after End goes down, so
+  // nearly the whole glide runs with the mouse at its new place.
+  int x, y;
+  program_->CellCentre(kToCol, kToRow, &x, &y);
+  ASSERT_TRUE(server_->Xdo({"keydown", "End", "mousemove", std::to_string(x), std::to_string(y)}));
   const auto seen = FollowUntil(final_screen, allowed, "End with the mouse moving");
   ASSERT_TRUE(program_->KeyUp("End"));
   const bool followed = std::any_of(seen.begin(), seen.end(), [&](const vc::Screen& s) {
     return std::find(moved.begin(), moved.end(), s) != moved.end();
   });
-  EXPECT_TRUE(followed) << "no screen of the glide showed the red cell where the mouse had gone";
+  EXPECT_TRUE(followed) << "none of the " << seen.size()
+                        << " screens read during the glide showed the red cell where the mouse had gone";
 }
 
 TEST_F(WindowE2e, ResizedWindowKeepsTheAspectWithBlackBordersAndMapsThePointerThroughIt) {

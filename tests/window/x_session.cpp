@@ -352,12 +352,19 @@ bool WindowProgram::PointerToScreen(int x, int y) const {
   return false;
 }
 
-bool WindowProgram::PointerToCell(int col, int row) const {
+void WindowProgram::CellCentre(int col, int row, int* x, int* y) const {
   // The window is the picture at a whole scale, centred.
   const int scale = std::max(1, std::min(geometry_.width / 720, geometry_.height / 400));
   const int ox = (geometry_.width - 720 * scale) / 2;
   const int oy = (geometry_.height - 400 * scale) / 2;
-  return PointerToScreen(geometry_.x + ox + (col * 9 + 4) * scale, geometry_.y + oy + (row * 16 + 8) * scale);
+  *x = geometry_.x + ox + (col * 9 + 4) * scale;
+  *y = geometry_.y + oy + (row * 16 + 8) * scale;
+}
+
+bool WindowProgram::PointerToCell(int col, int row) const {
+  int x, y;
+  CellCentre(col, row, &x, &y);
+  return PointerToScreen(x, y);
 }
 
 bool WindowProgram::CloseButton() const {

@@ -98,6 +98,8 @@ class WindowProgram {
   bool KeyDown(const std::string& keysym) const { return server_.Xdo({"keydown", keysym}); }
   bool KeyUp(const std::string& keysym) const { return server_.Xdo({"keyup", keysym}); }
   bool PointerToCell(int col, int row) const;
+  // The screen point in the middle of a cell of the window.
+  void CellCentre(int col, int row, int* x, int* y) const;
   bool PointerToScreen(int x, int y) const;
   bool ButtonDown(int button) const { return server_.Xdo({"mousedown", std::to_string(button)}); }
   bool ButtonUp(int button) const { return server_.Xdo({"mouseup", std::to_string(button)}); }
