@@ -235,7 +235,12 @@ bool WindowProgram::Start(std::string* why) {
     *why = "xdotool cannot move the pointer";
     return false;
   }
-  pid_ = Spawn({program_}, {"DISPLAY=" + server_.display()}, -1, -1);
+  // Under the sanitizers the system's graphics libraries (D-Bus, Mesa's
+  // unloaded drivers) leave blocks behind at exit that are not the
+  // program's; the leak check would turn exit code 0 into 1.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asan_options = std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
+  pid_ = Spawn({program_}, {"DISPLAY=" + server_.display(), "ASAN_OPTIONS=" + asan_options}, -1, -1);
   if (pid_ < 0) {
     *why = "cannot start " + program_;
     return false;
