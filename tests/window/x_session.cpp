@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,20 +44,27 @@ std::vector<std::string> Environment(const std::vector<std::string>& extra) {
   return env;
 }
 
-// Starts argv with stdout (and stderr, when err_fd >= 0) redirected.
-pid_t Spawn(std::vector<std::string> argv, const std::vector<std::string>& extra_env, int out_fd, int err_fd) {
+// Starts argv with descriptors 1 and 2 (and 3, when fd3 >= 0) as given,
+// /dev/null where -1. The child is killed when the test process ends, also
+// by a signal or a time-out, so no server or program outlives a test run.
+pid_t Spawn(std::vector<std::string> argv, const std::vector<std::string>& extra_env, int out_fd, int err_fd,
+            int fd3 = -1) {
   std::vector<std::string> env = Environment(extra_env);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  const int devnull = open("/dev/null", O_RDWR | O_CLOEXEC);
-  posix_spawn_file_actions_adddup2(&actions, devnull, 0);
-  posix_spawn_file_actions_adddup2(&actions, out_fd >= 0 ? out_fd : devnull, 1);
-  posix_spawn_file_actions_adddup2(&actions, err_fd >= 0 ? err_fd : devnull, 2);
-  pid_t pid = -1;
   auto args = Pointers(argv);
   auto envp = Pointers(env);
-  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
+  const int devnull = open("/dev/null", O_RDWR | O_CLOEXEC);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    dup2(devnull, 0);
+    dup2(out_fd >= 0 ? out_fd : devnull, 1);
+    dup2(err_fd >= 0 ? err_fd : devnull, 2);
+    if (fd3 >= 0) dup2(fd3, 3);
+    execvpe(args[0], args.data(), envp.data());
+    _exit(127);
+  }
   close(devnull);
   return pid;
 }
@@ -112,18 +119,7 @@ XServer::XServer(int width, int height) {
   // Xvfb writes the display number it chose to descriptor 3.
   std::ostringstream screen;
   screen << width << "x" << height << "x24";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  const int devnull = open("/dev/null", O_RDWR | O_CLOEXEC);
-  posix_spawn_file_actions_adddup2(&actions, devnull, 0);
-  posix_spawn_file_actions_adddup2(&actions, devnull, 1);
-  posix_spawn_file_actions_adddup2(&actions, devnull, 2);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-  std::vector<std::string> argv = {"Xvfb", "-displayfd", "3", "-screen", "0", screen.str(), "-nolisten", "tcp"};
-  auto args = Pointers(argv);
-  if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  close(devnull);
+  pid_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen.str(), "-nolisten", "tcp"}, {}, -1, -1, fds[1]);
   close(fds[1]);
   if (pid_ < 0) {
     close(fds[0]);
