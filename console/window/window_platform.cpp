@@ -25,6 +25,7 @@
 #include "console/text_device.h"
 #include "console/window/key_map.h"
 #include "console/window/refresh_clock.h"
+#include "console/window/text_cursor.h"
 #include "console/window/text_picture.h"
 #include "console/window/viewport.h"
 
@@ -32,7 +33,8 @@ namespace {
 
 constexpr char kTitle[] = "Quillmor";
 constexpr uint8_t kDosAttr = 0x07;           // the screen as a DOS session leaves it
-constexpr uint16_t kBiosCursorShape = 0x0607; // the BIOS's underline cursor for colour text
+constexpr uint8_t kBiosCursorStart = 0x06;    // the BIOS's underline cursor for colour text
+constexpr uint8_t kBiosCursorEnd = 0x07;
 constexpr int kStartCol = 40;                 // where the mouse driver's reset leaves the pointer
 constexpr int kStartRow = 12;
 constexpr int64_t kNanosPerMilli = 1000000;
@@ -49,7 +51,14 @@ struct WindowMachine {
   SDL_Texture* texture = nullptr;
   std::vector<uint32_t> pixels = std::vector<uint32_t>(window::kPictureWidth * window::kPictureHeight);
   uint16_t uploaded[kCellCount] = {};
-  bool texture_current = false;   // the texture shows `uploaded`
+  bool texture_current = false;   // the texture shows `uploaded` with `uploaded_cursor`
+  // The text cursor: its shape request, its 1-based cell, and how the
+  // texture shows it.
+  uint8_t cursor_start = kBiosCursorStart;
+  uint8_t cursor_end = kBiosCursorEnd;
+  int cursor_col = 1;
+  int cursor_row = 1;
+  int uploaded_cursor = -1;       // the cell drawn with the cursor, or -1
   bool keyboard_installed = false;
   bool close_requested = false;
   bool farewell_key = false;      // a key went down (not a repeat) since asked
@@ -163,12 +172,23 @@ void TakeInEvents() {
   machine.hold_back = false;
 }
 
-// Shows the cell store: the cells become pixels only when they changed since
-// the last upload; the picture is then scaled into the window, black around
-// it. Nothing is done when the window shows these cells already and the
-// window system has not lost them.
+window::CursorLines CursorLines() { return window::CursorLinesFor(machine.cursor_start, machine.cursor_end); }
+
+// The cell the cursor lights, or -1 while it is hidden. The VGA blinks it;
+// here it stays lit, so that a window waiting for a key costs no processor
+// time.
+int LitCursorCell() {
+  if (!CursorLines().visible) return -1;
+  return (machine.cursor_row - 1) * kScreenCols + (machine.cursor_col - 1);
+}
+
+// Shows the cell store and the cursor: the cells become pixels only when
+// they or the cursor changed since the last upload; the picture is then
+// scaled into the window, black around it. Nothing is done when the window
+// shows these already and the window system has not lost them.
 void Present() {
-  bool same = machine.texture_current;
+  const int cursor = LitCursorCell();
+  bool same = machine.texture_current && machine.uploaded_cursor == cursor;
   for (int i = 0; same && i < kCellCount; ++i) same = machine.uploaded[i] == LoadCell(i);
   // The window already shows these cells: nothing to do (a pointer moving
   // within its cell wakes the idle wait without changing the screen).
@@ -177,6 +197,11 @@ void Present() {
   if (!same) {
     for (int i = 0; i < kCellCount; ++i) machine.uploaded[i] = LoadCell(i);
     window::DrawCells(machine.uploaded, machine.pixels.data(), window::kPictureWidth);
+    if (cursor >= 0) {
+      window::DrawCursor(machine.pixels.data(), window::kPictureWidth, cursor % kScreenCols, cursor / kScreenCols,
+                         CursorLines(), CellAttr(machine.uploaded[cursor]));
+    }
+    machine.uploaded_cursor = cursor;
     SDL_UpdateTexture(machine.texture, nullptr, machine.pixels.data(), window::kPictureWidth * 4);
     machine.texture_current = true;
   }
@@ -317,11 +342,12 @@ void Pause(uint16_t ms) {
   WaitUntil(deadline);
 }
 
-// The window has no hardware cursor to shape: the reader hides it for the
-// run, and the farewell is the last screen.
-void SetCursorShape(uint8_t, uint8_t) {}
+void SetCursorShape(uint8_t start, uint8_t end) {
+  machine.cursor_start = start;
+  machine.cursor_end = end;
+}
 
-uint16_t CursorShapeAtStart() { return kBiosCursorShape; }
+uint16_t CursorShapeAtStart() { return static_cast<uint16_t>(kBiosCursorStart << 8 | kBiosCursorEnd); }
 
 void InstallKeyboardHandler() {
   machine.keyboard_installed = true;
@@ -369,7 +395,10 @@ void IdlePass() {
   machine.input_events = 0;
 }
 
-void CursorMoved(uint8_t, uint8_t) {}
+void CursorMoved(uint8_t col, uint8_t row) {
+  machine.cursor_col = col;
+  machine.cursor_row = row;
+}
 
 void FrameComplete(int16_t) {}
 

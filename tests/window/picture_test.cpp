@@ -6,6 +6,7 @@
 
 #include "console/cp437.h"
 #include "console/window/cp437_glyphs.h"
+#include "console/window/text_cursor.h"
 #include "console/window/text_picture.h"
 #include "console/window/vga_glyphs.h"
 #include "console/window/vga_palette.h"
@@ -74,6 +75,47 @@ TEST(TextPicture, BlinkBitLeavesTheDarkBackgroundAndShowsTheCharacter) {
   const auto pixels = Draw(cells);
   EXPECT_EQ(At(pixels, 0, 0, 3, 3), window::kVgaPalette[0x0E]);
   EXPECT_EQ(At(pixels, 1, 0, 3, 3), window::kVgaPalette[0x04]);
+}
+
+TEST(TextCursor, ShapeRequestsBecomeScanLinesOfTheSixteenLineCell) {
+  struct Case {
+    uint8_t start, end;
+    bool visible;
+    int first, last;
+  };
+  const Case cases[] = {
+      {0x06, 0x07, true, 13, 14},   // the BIOS's underline, emulated from the CGA's 8 lines
+      {0x07, 0x07, true, 14, 14},
+      {0x00, 0x07, true, 0, 15},    // a CGA block fills the cell
+      {0x02, 0x05, true, 4, 11},
+      {0x0D, 0x0E, true, 13, 14},   // VGA values stand as they are
+      {0x00, 0x1F, true, 0, 15},    // clipped to the cell
+      {0x21, 0x00, false, 0, 0},    // bit 5: hidden (the reader's request for the run)
+      {0x26, 0x07, false, 0, 0},
+      {0x0E, 0x0D, false, 0, 0},    // start below the end: nothing
+  };
+  for (const Case& c : cases) {
+    const window::CursorLines lines = window::CursorLinesFor(c.start, c.end);
+    EXPECT_EQ(lines.visible, c.visible) << int(c.start) << "," << int(c.end);
+    if (!c.visible) continue;
+    EXPECT_EQ(lines.first, c.first) << int(c.start) << "," << int(c.end);
+    EXPECT_EQ(lines.last, c.last) << int(c.start) << "," << int(c.end);
+  }
+}
+
+TEST(TextCursor, LightsItsLinesAcrossTheWholeCellInTheForeground) {
+  std::vector<uint16_t> cells(2000, 0x0720);
+  cells[2 * 80 + 0] = 0x1E41;  // 'A', yellow on blue
+  auto pixels = Draw(cells);
+  window::DrawCursor(pixels.data(), kPictureWidth, 0, 2, window::CursorLinesFor(0x06, 0x07), 0x1E);
+  for (int y = 0; y < kCellHeight; ++y) {
+    for (int x = 0; x < kCellWidth; ++x) {
+      const uint32_t glyph = (window::NineColumnRow('A', y) & (0x100 >> x)) ? window::kVgaPalette[0x0E]
+                                                                             : window::kVgaPalette[0x01];
+      EXPECT_EQ(At(pixels, 0, 2, x, y), (y == 13 || y == 14) ? window::kVgaPalette[0x0E] : glyph) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(At(pixels, 1, 2, 0, 13), 0u) << "the next cell is untouched";
 }
 
 TEST(VgaGlyphs, TheIssuesCharactersHaveDistinctGlyphs) {

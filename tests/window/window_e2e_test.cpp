@@ -73,6 +73,35 @@ class WindowE2e : public ::testing::Test {
     return seen;
   }
 
+  // The farewell as the window shows it: the virtual console's last screen
+  // with the cursor, which ShutDown has given the BIOS's underline shape
+  // again, lit at the text cursor: scan lines 13 and 14 of its cell in the
+  // cell's light grey (a blank with those lines lit is no glyph).
+  void ExpectFarewell(const vc::RunResult& r, const char* what) {
+    vc::Screen want = program_->reader().Canonical(r.final_screen);
+    const int col = r.cursor_col - 1;
+    const int row = r.cursor_row - 1;
+    want[row * 80 + col] = kUnreadable;
+    vc::Screen got;
+    ASSERT_TRUE(program_->WaitFor([&](const vc::Screen& s) { return s == want; }, &got))
+        << what << "\n" << oracle::Diff(want, got);
+    const auto shot = program_->Shot();
+    ASSERT_TRUE(shot.has_value());
+    const int scale = std::min(shot->width / 720, shot->height / 400);
+    const int ox = (shot->width - 720 * scale) / 2;
+    const int oy = (shot->height - 400 * scale) / 2;
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 9; ++x) {
+        const uint8_t* p =
+            &shot->rgb[(static_cast<size_t>(oy + (row * 16 + y) * scale) * shot->width + ox + (col * 9 + x) * scale) * 3];
+        const uint8_t want_level = (y == 13 || y == 14) ? 0xAA : 0x00;
+        ASSERT_EQ(p[0], want_level) << what << ": the cursor's cell at line " << y << ", column " << x;
+        ASSERT_EQ(p[1], want_level);
+        ASSERT_EQ(p[2], want_level);
+      }
+    }
+  }
+
   static std::vector<vc::Screen> Screens(const vc::RunResult& r) {
     std::vector<vc::Screen> out;
     for (const auto& f : r.frames) out.push_back(f.cells);
@@ -102,11 +131,11 @@ TEST_F(WindowE2e, FarewellStaysUntilAKeyThenTheProgramExitsWithZero) {
   const vc::RunResult r = vc::Run(vc::Script().At(100).Tap(vc::Key::Esc));
   ExpectShows(r.frames[0].cells, "the first frame");
   Press(*program_, "Escape", milliseconds(50));
-  ExpectShows(r.final_screen, "the farewell");
+  ExpectFarewell(r, "the farewell");
   // Still there a while later: the farewell waits for a key.
   std::this_thread::sleep_for(milliseconds(500));
   ASSERT_TRUE(program_->Running()) << "the program ended without a key";
-  ExpectShows(r.final_screen, "the farewell, still");
+  ExpectFarewell(r, "the farewell, still");
   Press(*program_, "space", milliseconds(50));
   EXPECT_EQ(program_->WaitExit(std::chrono::seconds(10)), std::optional<int>(0));
 }
@@ -115,7 +144,7 @@ TEST_F(WindowE2e, CloseButtonActsAsEscAndThenClosesTheFarewell) {
   const vc::RunResult r = vc::Run(vc::Script().At(100).Tap(vc::Key::Esc));
   ExpectShows(r.frames[0].cells, "the first frame");
   ASSERT_TRUE(program_->CloseButton());
-  ExpectShows(r.final_screen, "the farewell after the close button");
+  ExpectFarewell(r, "the farewell after the close button");
   ASSERT_TRUE(program_->Running()) << "the close button during the run must only end the viewer";
   ASSERT_TRUE(program_->CloseButton());
   EXPECT_EQ(program_->WaitExit(std::chrono::seconds(10)), std::optional<int>(0));
