@@ -17,6 +17,19 @@ volatile uint8_t& InputTracker::FlagOf(KeyCode key) {
   return flags_.End;
 }
 
+void InputTracker::SetPassWindow(bool open) {
+  if (!open) {
+    // A new wait: a tap read during an earlier wait with no pass since came
+    // inside a glide, and leaves only its final state.
+    for (int k = static_cast<int>(KeyCode::Up); k <= static_cast<int>(KeyCode::End); ++k) {
+      if (tentative_release_ & (1u << k)) FlagOf(static_cast<KeyCode>(k)) = 0;
+    }
+    tentative_release_ = 0;
+    tentative_latch_ = 0;
+  }
+  pass_window_ = open;
+}
+
 void InputTracker::BeginRead(uint64_t now_us) {
   read_at_us_ = now_us;
   pressed_this_read_ = 0;
@@ -53,16 +66,20 @@ void InputTracker::KeyEvent(const InputEvent& event) {
     if (event.action == KeyAction::Release) {
       if (pass_window_ && (pressed_this_read_ & bit) != 0) {
         held_release_ |= bit;  // one pass sees it first
+      } else if ((pressed_this_read_ & bit) != 0) {
+        tentative_release_ |= bit;  // the next pass sees it, unless a glide goes on
       } else {
         FlagOf(event.key) = 0;
         clear_at_pass_ &= static_cast<uint8_t>(~bit);
         held_release_ &= static_cast<uint8_t>(~bit);
+        tentative_release_ &= static_cast<uint8_t>(~bit);
       }
     } else {
       FlagOf(event.key) = 1;
       pressed_this_read_ |= bit;
       clear_at_pass_ &= static_cast<uint8_t>(~bit);
       held_release_ &= static_cast<uint8_t>(~bit);
+      tentative_release_ &= static_cast<uint8_t>(~bit);
     }
     return;
   }
@@ -100,7 +117,11 @@ void InputTracker::MouseEvent(const InputEvent& event) {
     const uint8_t released = event.button == 3 ? (kLeftBit | kRightBit) : bit;
     if (released & kLeftBit) left_down_ = false;
     if (released & kRightBit) right_down_ = false;
-    if (pass_window_) pending_latch_ |= released & buttons_pressed_this_read_;
+    if (pass_window_) {
+      pending_latch_ |= released & buttons_pressed_this_read_;
+    } else {
+      tentative_latch_ |= released & buttons_pressed_this_read_;
+    }
     return;
   }
   if (bit == kLeftBit) left_down_ = true;
@@ -112,10 +133,12 @@ void InputTracker::PassStart(uint64_t now_us) {
   for (int k = static_cast<int>(KeyCode::Up); k <= static_cast<int>(KeyCode::End); ++k) {
     if (clear_at_pass_ & (1u << k)) FlagOf(static_cast<KeyCode>(k)) = 0;
   }
-  clear_at_pass_ = held_release_;
+  clear_at_pass_ = held_release_ | tentative_release_;
   held_release_ = 0;
-  visible_latch_ = pending_latch_;
+  tentative_release_ = 0;
+  visible_latch_ = pending_latch_ | tentative_latch_;
   pending_latch_ = 0;
+  tentative_latch_ = 0;
 
   // Presses that waited too long for a pass are dropped; the next one is
   // this pass's.
@@ -133,7 +156,8 @@ void InputTracker::PassStart(uint64_t now_us) {
 }
 
 bool InputTracker::HasWork() const {
-  return queue_count_ > 0 || held_release_ != 0 || pending_latch_ != 0 || clear_at_pass_ != 0;
+  return queue_count_ > 0 || held_release_ != 0 || pending_latch_ != 0 || clear_at_pass_ != 0 ||
+         tentative_release_ != 0 || tentative_latch_ != 0;
 }
 
 }  // namespace term

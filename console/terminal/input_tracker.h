@@ -16,8 +16,11 @@
 // screen; column 40 and row 12 before any report. The buttons follow press
 // and release. A press and its release that arrive in one read while a pass
 // is testing still make one pass see the button down (and likewise a key
-// press and its release with exact keys); reports read during a frame's
-// wait or the pause count only by the state they leave.
+// press and its release with exact keys). So does such a pair read during a
+// single frame's wait, which is far shorter than any real click; but one
+// read in a wait that another wait follows before any pass (a glide) or in
+// the pause counts only by the state it leaves, as a click made entirely
+// inside a glide does nothing on the PC.
 #pragma once
 
 #include <stddef.h>
@@ -45,8 +48,8 @@ class InputTracker : public EventSink {
 
   // Whether input read from now on comes while a pass is testing (at the
   // start of a pass, within it, or while the reader waits for input), as
-  // opposed to a frame's wait or the pause.
-  void SetPassWindow(bool open) { pass_window_ = open; }
+  // opposed to a frame's wait or the pause. Closing it starts a wait.
+  void SetPassWindow(bool open);
 
   // Marks the start of one read's events, taken in at now_us.
   void BeginRead(uint64_t now_us);
@@ -111,6 +114,10 @@ class InputTracker : public EventSink {
   bool right_down_ = false;
   uint8_t buttons_pressed_this_read_ = 0;
   uint8_t pending_latch_ = 0;  // shown to the next pass
+  // Taps (press and release in one read) read during a wait: shown to the
+  // next pass unless another wait starts first. Buttons, and key bits.
+  uint8_t tentative_latch_ = 0;
+  uint8_t tentative_release_ = 0;
   uint8_t visible_latch_ = 0;  // shown to this pass
 
   bool esc_held_ = false;

@@ -138,8 +138,25 @@ TEST_F(TrackerTest, ExactKeyTappedWithinOneReadIsSeenByOnePass) {
 TEST_F(TrackerTest, ExactKeyTappedDuringAGlideDoesNothing) {
   tracker.SetExactKeys(true);
   Read(0, {KeyEvent(KeyCode::Home), KeyEvent(KeyCode::Home, KeyAction::Release)}, false);
-  Pass(1 * kMs);
+  Read(14 * kMs, {}, false);  // the glide's next frame begins its wait
+  Pass(30 * kMs);
   EXPECT_EQ(flags.Home, 0);
+}
+
+TEST_F(TrackerTest, TapsReadDuringOneFrameWaitAreSeenByTheNextPass) {
+  // A press and its release that come together while the last frame of a
+  // movement waits for its refresh: the pass right after it sees them once.
+  tracker.SetExactKeys(true);
+  Read(0, {KeyEvent(KeyCode::End), KeyEvent(KeyCode::End, KeyAction::Release), Mouse(11, 1, 0),
+           Mouse(11, 1, 0, true)},
+       false);
+  EXPECT_TRUE(tracker.HasWork());
+  Pass(5 * kMs);
+  EXPECT_EQ(flags.End, 1);
+  EXPECT_TRUE(tracker.Left());
+  Pass(6 * kMs);
+  EXPECT_EQ(flags.End, 0);
+  EXPECT_FALSE(tracker.Left());
 }
 
 TEST_F(TrackerTest, PointerStartsAtTheResetPositionAndIsClamped) {
