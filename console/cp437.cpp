@@ -58,7 +58,12 @@ int Cp437ToUtf8(uint8_t ch, char* out) {
 }
 
 int UnicodeToCp437(uint32_t cp) {
+  // 20h..FFh first, so the blank is 20h (00h shows as one too), then the
+  // graphics of 01h..1Fh.
   for (int b = 0x20; b <= 0xFF; ++b) {
+    if (kCp437ToUnicode[b] == cp) return b;
+  }
+  for (int b = 0x01; b < 0x20; ++b) {
     if (kCp437ToUnicode[b] == cp) return b;
   }
   return -1;

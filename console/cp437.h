@@ -14,6 +14,7 @@ extern const uint16_t kCp437ToUnicode[256];
 // and returns how many bytes it took.
 int Cp437ToUtf8(uint8_t ch, char* out);
 
-// The byte whose character is code point cp, searching 20h..FFh so that
-// printable ASCII maps to itself; -1 when code page 437 has no such byte.
+// The byte whose character is code point cp: 20h..FFh first, so that
+// printable ASCII maps to itself and the blank to 20h, then the graphics of
+// 01h..1Fh; -1 when code page 437 has no such character.
 int UnicodeToCp437(uint32_t cp);

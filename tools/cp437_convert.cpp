@@ -77,9 +77,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s:%zu: malformed UTF-8\n", argv[1], n + 1);
         return 1;
       }
-      const int b = (cp < 0x20 || cp == 0x7F) ? -1 : UnicodeToCp437(cp);
+      // The issue holds no control bytes, nor their graphics.
+      const int found = UnicodeToCp437(cp);
+      const int b = (found < 0x20 || found == 0x7F) ? -1 : found;
       if (b < 0) {
-        std::fprintf(stderr, "%s:%zu: character U+%04X has no code page 437 byte\n", argv[1],
+        std::fprintf(stderr, "%s:%zu: character U+%04X has no printable code page 437 byte\n", argv[1],
                      n + 1, static_cast<unsigned>(cp));
         return 1;
       }

@@ -4,6 +4,7 @@
 
 #include "console/cp437.h"
 #include "console/terminal/ansi_colour.h"
+#include "console/vga_palette.h"
 
 namespace term {
 namespace {
@@ -162,13 +163,13 @@ void Presenter::ScrollBody(const uint16_t* cells, ByteBuffer& out) {
 
 void Presenter::PutColour(bool background, uint8_t pc, ByteBuffer& out) const {
   if (direct_colour_) {
-    const Rgb& c = kVgaPalette[pc & 15];
+    const uint32_t rgb = kVgaPalette[pc & 15];
     out.Put(background ? "48;2;" : "38;2;");
-    out.PutNumber(c.r);
+    out.PutNumber(rgb >> 16);
     out.Put(';');
-    out.PutNumber(c.g);
+    out.PutNumber((rgb >> 8) & 0xFF);
     out.Put(';');
-    out.PutNumber(c.b);
+    out.PutNumber(rgb & 0xFF);
   } else {
     out.PutNumber(static_cast<unsigned>(background ? BackgroundCode(pc) : ForegroundCode(pc)));
   }

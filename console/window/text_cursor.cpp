@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "console/window/text_picture.h"
-#include "console/window/vga_palette.h"
+#include "console/vga_palette.h"
 
 namespace window {
 namespace {

@@ -1,7 +1,7 @@
 #include "console/window/text_picture.h"
 
 #include "console/window/vga_glyphs.h"
-#include "console/window/vga_palette.h"
+#include "console/vga_palette.h"
 
 namespace window {
 namespace {

@@ -128,10 +128,7 @@ void Screen::Feed(std::string_view bytes) {
 
 void Screen::Print(uint32_t cp) {
   // The byte whose character this is; the blank is 20h (00h shows as one).
-  int ch = cp == 0x20 ? 0x20 : -1;
-  for (int b = 1; b < 256 && ch < 0; ++b) {
-    if (kCp437ToUnicode[b] == cp) ch = b;
-  }
+  const int ch = UnicodeToCp437(cp);
   if (ch < 0) {
     Error("character outside code page 437");
     return;

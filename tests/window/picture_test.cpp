@@ -9,7 +9,7 @@
 #include "console/window/text_cursor.h"
 #include "console/window/text_picture.h"
 #include "console/window/vga_glyphs.h"
-#include "console/window/vga_palette.h"
+#include "console/vga_palette.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ uint32_t At(const std::vector<uint32_t>& p, int col, int row, int x, int y) {
 TEST(VgaPalette, IsTheVgaTextModeDefault) {
   const uint32_t want[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
                              0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(window::kVgaPalette[i], want[i]) << "colour " << i;
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(kVgaPalette[i], want[i]) << "colour " << i;
 }
 
 // Every pixel of a cell is its glyph's bit in the foreground or else the
@@ -50,8 +50,8 @@ TEST(TextPicture, EachCellIsItsGlyphInItsTwoColoursWithTheNinthColumnRule) {
     std::vector<uint16_t> cells(2000, 0x0720);
     cells[5 * 80 + 7] = static_cast<uint16_t>(c.ch | c.attr << 8);
     const auto pixels = Draw(cells);
-    const uint32_t fg = window::kVgaPalette[c.attr & 0x0F];
-    const uint32_t bg = window::kVgaPalette[(c.attr >> 4) & 0x07];
+    const uint32_t fg = kVgaPalette[c.attr & 0x0F];
+    const uint32_t bg = kVgaPalette[(c.attr >> 4) & 0x07];
     for (int y = 0; y < kCellHeight; ++y) {
       const uint8_t bits = window::kVgaGlyphs[c.ch][y];
       for (int x = 0; x < 8; ++x) {
@@ -73,8 +73,8 @@ TEST(TextPicture, BlinkBitLeavesTheDarkBackgroundAndShowsTheCharacter) {
   cells[0] = static_cast<uint16_t>(0xDB | 0x9E << 8);  // full block, yellow on blue, blinking
   cells[1] = static_cast<uint16_t>(0x20 | 0xC0 << 8);  // blank, "light red" background = red, blinking
   const auto pixels = Draw(cells);
-  EXPECT_EQ(At(pixels, 0, 0, 3, 3), window::kVgaPalette[0x0E]);
-  EXPECT_EQ(At(pixels, 1, 0, 3, 3), window::kVgaPalette[0x04]);
+  EXPECT_EQ(At(pixels, 0, 0, 3, 3), kVgaPalette[0x0E]);
+  EXPECT_EQ(At(pixels, 1, 0, 3, 3), kVgaPalette[0x04]);
 }
 
 TEST(TextCursor, ShapeRequestsBecomeScanLinesOfTheSixteenLineCell) {
@@ -110,9 +110,9 @@ TEST(TextCursor, LightsItsLinesAcrossTheWholeCellInTheForeground) {
   window::DrawCursor(pixels.data(), kPictureWidth, 0, 2, window::CursorLinesFor(0x06, 0x07), 0x1E);
   for (int y = 0; y < kCellHeight; ++y) {
     for (int x = 0; x < kCellWidth; ++x) {
-      const uint32_t glyph = (window::NineColumnRow('A', y) & (0x100 >> x)) ? window::kVgaPalette[0x0E]
-                                                                             : window::kVgaPalette[0x01];
-      EXPECT_EQ(At(pixels, 0, 2, x, y), (y == 13 || y == 14) ? window::kVgaPalette[0x0E] : glyph) << x << "," << y;
+      const uint32_t glyph = (window::NineColumnRow('A', y) & (0x100 >> x)) ? kVgaPalette[0x0E]
+                                                                             : kVgaPalette[0x01];
+      EXPECT_EQ(At(pixels, 0, 2, x, y), (y == 13 || y == 14) ? kVgaPalette[0x0E] : glyph) << x << "," << y;
     }
   }
   EXPECT_EQ(At(pixels, 1, 2, 0, 13), 0u) << "the next cell is untouched";
