@@ -20,6 +20,11 @@ inline constexpr uint16_t MakeCell(uint8_t ch, uint8_t attr) {
 inline constexpr uint8_t CellChar(uint16_t cell) { return static_cast<uint8_t>(cell); }
 inline constexpr uint8_t CellAttr(uint16_t cell) { return static_cast<uint8_t>(cell >> 8); }
 
+// An attribute's foreground colour (low nibble) and background (high nibble,
+// whose top bit a PC display may take for blink instead).
+inline constexpr uint8_t AttrForeground(uint8_t attr) { return attr & 0x0F; }
+inline constexpr uint8_t AttrBackground(uint8_t attr) { return attr >> 4; }
+
 #if defined(QUILLMOR_DOS)
 
 // Segment of the colour text memory; the DOS start-up loads it into FS.

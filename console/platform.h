@@ -8,6 +8,13 @@
 
 #include <stdint.h>
 
+// The PC as the hosted backends present it.
+inline constexpr int kRefreshHz = 70;                // the VGA 80x25 text mode's vertical refresh
+inline constexpr uint8_t kMouseResetCol = 40;        // where the standard mouse driver's reset
+inline constexpr uint8_t kMouseResetRow = 12;        // leaves the pointer: mid-screen
+inline constexpr uint8_t kDosScreenAttr = 0x07;      // light grey on black, as a DOS session leaves it
+inline constexpr uint16_t kDosCursorShape = 0x0607;  // the colour adapter's underline: start 6, end 7
+
 // Prepares the display and the text device: the backend brings the screen to
 // 80x25 colour text, then calls TextDeviceAttach with the cursor and the
 // attribute found under it. Called once, before anything else.

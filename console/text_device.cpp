@@ -72,6 +72,12 @@ void TextDeviceAttach(uint8_t col, uint8_t row, uint8_t attr_under_cursor) {
   CurrentAttr = static_cast<uint8_t>(attr_under_cursor & ~kBlinkBit);
 }
 
+void TextDeviceStartBlank(uint8_t attr) {
+  const uint16_t blank = MakeCell(kBlank, attr);
+  for (int i = 0; i < kCellCount; ++i) StoreCell(i, blank);
+  TextDeviceAttach(1, 1, attr);
+}
+
 void MoveCursor(uint8_t col, uint8_t row) {
   if (col < 1 || col > kScreenCols || row < 1 || row > kScreenRows) return;
   cursor_col = col;

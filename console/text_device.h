@@ -29,6 +29,10 @@ constexpr Text TextOf(const char (&literal)[N]) {
 // (col, row) and CurrentAttr the attribute under it with bit 7 cleared.
 void TextDeviceAttach(uint8_t col, uint8_t row, uint8_t attr_under_cursor);
 
+// Starts the device on a screen as a DOS session leaves it to a program:
+// every cell blank in attr, the cursor at the top left, CurrentAttr attr.
+void TextDeviceStartBlank(uint8_t attr);
+
 // Moves the cursor to (col, row); a position off the screen is ignored.
 void MoveCursor(uint8_t col, uint8_t row);
 

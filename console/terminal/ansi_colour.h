@@ -25,7 +25,5 @@ inline constexpr int BackgroundCode(uint8_t pc) {
   return (pc & 8 ? 100 : 40) + kPcToAnsi[pc & 7];
 }
 
-inline constexpr uint8_t AttrForeground(uint8_t attr) { return attr & 0x0F; }
-inline constexpr uint8_t AttrBackground(uint8_t attr) { return attr >> 4; }
 
 }  // namespace term

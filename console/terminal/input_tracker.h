@@ -27,6 +27,7 @@
 #include <stdint.h>
 
 #include "console/key_flags.h"
+#include "console/platform.h"
 #include "console/terminal/input_event.h"
 
 namespace term {
@@ -34,8 +35,6 @@ namespace term {
 class InputTracker : public EventSink {
  public:
   static constexpr uint64_t kStaleUs = 100000;
-  static constexpr uint8_t kStartCol = 40;  // where the standard driver's reset puts the pointer
-  static constexpr uint8_t kStartRow = 12;
 
   explicit InputTracker(KeyFlagSet& flags) : flags_(flags) {}
 
@@ -108,8 +107,8 @@ class InputTracker : public EventSink {
   uint8_t clear_at_pass_ = 0;
   uint8_t held_release_ = 0;
 
-  uint8_t col_ = kStartCol;
-  uint8_t row_ = kStartRow;
+  uint8_t col_ = kMouseResetCol;
+  uint8_t row_ = kMouseResetRow;
   bool left_down_ = false;
   bool right_down_ = false;
   uint8_t buttons_pressed_this_read_ = 0;

@@ -25,15 +25,12 @@ using term::g_terminal;
 using term::NowUs;
 
 constexpr uint64_t kMicrosPerSecond = 1000000;
-constexpr uint64_t kRefreshHz = 70;
 constexpr uint64_t kFirstTickUs = 1000;
 // How long the exit waits for the answer to the start-up query, so that a
 // late answer does not end up in the shell.
 constexpr uint64_t kQueryAnswerUs = 200000;
 // How long the exit waits for the release of Esc with the keyboard protocol.
 constexpr uint64_t kEscReleaseUs = 500000;
-constexpr uint16_t kUsualCursorShape = 0x0607;  // the colour adapter's underline
-constexpr uint8_t kStartAttr = 0x07;
 
 // Keyboard protocol flags pushed when the terminal has it: 1 disambiguate,
 // 2 report event types (repeats and releases), 8 report all keys as escape
@@ -211,8 +208,7 @@ void InitTextScreen() {
   // now, so the first frame is not held back by a whole refresh.
   clock_start_us = NowUs() + kFirstTickUs - kMicrosPerSecond / kRefreshHz;
   CheckSize();
-  for (int i = 0; i < kCellCount; ++i) StoreCell(i, MakeCell(kBlank, kStartAttr));
-  TextDeviceAttach(1, 1, kStartAttr);
+  TextDeviceStartBlank(kDosScreenAttr);
 }
 
 void WaitRetrace() {
@@ -240,7 +236,7 @@ void SetCursorShape(uint8_t, uint8_t) {
   // the request to show it leads.
 }
 
-uint16_t CursorShapeAtStart() { return kUsualCursorShape; }
+uint16_t CursorShapeAtStart() { return kDosCursorShape; }
 
 void InstallKeyboardHandler() {
   // Keys typed before the keyboard was taken over (type-ahead) are read

@@ -16,9 +16,6 @@ namespace vc {
 namespace {
 
 constexpr uint64_t kMicrosPerSecond = 1000000;
-constexpr uint64_t kRefreshHz = 70;
-constexpr uint8_t kStartCol = 40;  // where the standard driver's reset leaves the pointer
-constexpr uint8_t kStartRow = 12;
 constexpr size_t kFrameLimit = 20000;
 constexpr int kCutOff = -2;  // the exit code of a run the console had to cut off
 
@@ -31,11 +28,11 @@ struct Machine {
   size_t next_event = 0;
   uint64_t now_us = 0;
   bool keyboard_installed = false;
-  uint8_t mouse_col = kStartCol;
-  uint8_t mouse_row = kStartRow;
+  uint8_t mouse_col = kMouseResetCol;
+  uint8_t mouse_row = kMouseResetRow;
   bool left = false;
   bool right = false;
-  uint16_t shape_at_start = 0x0607;  // the colour adapter's usual underline cursor
+  uint16_t shape_at_start = kDosCursorShape;
   int allocation_index = 0;
   int fail_allocation = -1;
   bool first_frame_drawn = false;
@@ -231,16 +228,13 @@ void SetIdlePointer(uint8_t col, uint8_t row, bool left, bool right) {
 using vc::machine;
 
 void InitTextScreen() {
-  // The screen as a DOS session leaves it: blank in light grey on black,
-  // the cursor at the top left.
-  for (int i = 0; i < kCellCount; ++i) StoreCell(i, MakeCell(kBlank, 0x07));
-  TextDeviceAttach(1, 1, 0x07);
+  TextDeviceStartBlank(kDosScreenAttr);
 }
 
 void WaitRetrace() {
   // The next 70 Hz tick strictly after now: tick k begins at k / 70 s.
-  const uint64_t tick = machine->now_us * vc::kRefreshHz / vc::kMicrosPerSecond + 1;
-  machine->now_us = (tick * vc::kMicrosPerSecond + vc::kRefreshHz - 1) / vc::kRefreshHz;
+  const uint64_t tick = machine->now_us * kRefreshHz / vc::kMicrosPerSecond + 1;
+  machine->now_us = (tick * vc::kMicrosPerSecond + kRefreshHz - 1) / kRefreshHz;
   vc::ApplyDueEvents();
 }
 

@@ -13,10 +13,11 @@
 
 #include <stdint.h>
 
+#include "console/platform.h"
+
 namespace window {
 
 inline constexpr int64_t kNanosPerSecond = 1000000000;
-inline constexpr int64_t kRefreshHz = 70;
 
 class RefreshClock {
  public:

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "console/window/text_picture.h"
-#include "console/vga_palette.h"
 
 namespace window {
 namespace {
@@ -13,7 +12,6 @@ constexpr uint8_t kLineMask = 0x1F;
 constexpr int kCgaLastLine = 7;      // the CGA's cells are 8 lines high
 constexpr int kCgaUnderline = 6;     // from this line on a CGA cursor is an underline
 constexpr int kVgaUnderline = 13;    // where the VGA BIOS puts that underline
-constexpr uint32_t kOpaque = 0xFF000000;
 
 }  // namespace
 
@@ -43,7 +41,7 @@ CursorLines CursorLinesFor(uint8_t start, uint8_t end) {
 
 void DrawCursor(uint32_t* pixels, int pitch, int col, int row, const CursorLines& lines, uint8_t attr) {
   if (!lines.visible) return;
-  const uint32_t colour = kOpaque | kVgaPalette[attr & 0x0F];
+  const uint32_t colour = Argb(AttrForeground(attr));
   for (int y = lines.first; y <= lines.last; ++y) {
     uint32_t* out = pixels + (row * kCellHeight + y) * pitch + col * kCellWidth;
     std::fill(out, out + kCellWidth, colour);

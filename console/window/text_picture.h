@@ -11,15 +11,21 @@
 
 #include <stdint.h>
 
+#include "console/cell_store.h"
+#include "console/vga_palette.h"
+
 namespace window {
 
 inline constexpr int kCellWidth = 9;
 inline constexpr int kCellHeight = 16;
-inline constexpr int kPictureWidth = 80 * kCellWidth;    // 720
-inline constexpr int kPictureHeight = 25 * kCellHeight;  // 400
+inline constexpr int kPictureWidth = kScreenCols * kCellWidth;    // 720
+inline constexpr int kPictureHeight = kScreenRows * kCellHeight;  // 400
 
 inline constexpr uint8_t kFirstLineDrawing = 0xC0;
 inline constexpr uint8_t kLastLineDrawing = 0xDF;
+
+// The opaque 0xFFRRGGBB pixel of PC colour 0..15.
+inline constexpr uint32_t Argb(uint8_t colour) { return 0xFF000000u | kVgaPalette[colour & 0x0F]; }
 
 // Draws the 2,000 cells (character low byte, attribute high byte) as
 // 0xFFRRGGBB pixels into pixels, pitch pixels a row, 720x400 in all.

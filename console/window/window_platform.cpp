@@ -32,11 +32,6 @@
 namespace {
 
 constexpr char kTitle[] = "Quillmor";
-constexpr uint8_t kDosAttr = 0x07;           // the screen as a DOS session leaves it
-constexpr uint8_t kBiosCursorStart = 0x06;    // the BIOS's underline cursor for colour text
-constexpr uint8_t kBiosCursorEnd = 0x07;
-constexpr int kStartCol = 40;                 // where the mouse driver's reset leaves the pointer
-constexpr int kStartRow = 12;
 constexpr int64_t kNanosPerMilli = 1000000;
 
 int64_t NowNs() {
@@ -54,8 +49,8 @@ struct WindowMachine {
   bool texture_current = false;   // the texture shows `uploaded` with `uploaded_cursor`
   // The text cursor: its shape request, its 1-based cell, and how the
   // texture shows it.
-  uint8_t cursor_start = kBiosCursorStart;
-  uint8_t cursor_end = kBiosCursorEnd;
+  uint8_t cursor_start = kDosCursorShape >> 8;
+  uint8_t cursor_end = kDosCursorShape & 0xFF;
   int cursor_col = 1;
   int cursor_row = 1;
   int uploaded_cursor = -1;       // the cell drawn with the cursor, or -1
@@ -69,8 +64,8 @@ struct WindowMachine {
   bool hold_back = false;
   bool left = false;              // the buttons, as the events handled so far leave them
   bool right = false;
-  int col = kStartCol;
-  int row = kStartRow;
+  int col = kMouseResetCol;
+  int row = kMouseResetRow;
   window::RefreshClock clock{0};
 };
 
@@ -93,10 +88,9 @@ void PointerAt(int x, int y) {
 // changed.
 bool Feed(const window::ScanBytes& bytes) {
   if (!machine.keyboard_installed) return false;
-  uint8_t before[sizeof KeyFlags];
-  std::memcpy(before, const_cast<const KeyFlagSet*>(&KeyFlags), sizeof before);
-  for (int i = 0; i < bytes.count; ++i) ApplyScanCode(bytes.bytes[i]);
-  return std::memcmp(before, const_cast<const KeyFlagSet*>(&KeyFlags), sizeof before) != 0;
+  bool changed = false;
+  for (int i = 0; i < bytes.count; ++i) changed |= ApplyScanCode(bytes.bytes[i]);
+  return changed;
 }
 
 // The close button is Esc: the viewer ends and says farewell.
@@ -188,14 +182,14 @@ int LitCursorCell() {
 // shows these already and the window system has not lost them.
 void Present() {
   const int cursor = LitCursorCell();
-  bool same = machine.texture_current && machine.uploaded_cursor == cursor;
-  for (int i = 0; same && i < kCellCount; ++i) same = machine.uploaded[i] == LoadCell(i);
+  const bool same = machine.texture_current && machine.uploaded_cursor == cursor &&
+                    std::memcmp(machine.uploaded, g_cell_store, sizeof machine.uploaded) == 0;
   // The window already shows these cells: nothing to do (a pointer moving
   // within its cell wakes the idle wait without changing the screen).
   if (same && !machine.repaint) return;
   machine.repaint = false;
   if (!same) {
-    for (int i = 0; i < kCellCount; ++i) machine.uploaded[i] = LoadCell(i);
+    std::memcpy(machine.uploaded, g_cell_store, sizeof machine.uploaded);
     window::DrawCells(machine.uploaded, machine.pixels.data(), window::kPictureWidth);
     if (cursor >= 0) {
       window::DrawCursor(machine.pixels.data(), window::kPictureWidth, cursor % kScreenCols, cursor / kScreenCols,
@@ -319,10 +313,7 @@ void InitTextScreen() {
   // window (CloseWindow shows it again).
   SDL_ShowCursor(SDL_DISABLE);
 
-  // The screen as a DOS session leaves it: blank in light grey on black,
-  // the cursor at the top left.
-  for (int i = 0; i < kCellCount; ++i) StoreCell(i, MakeCell(kBlank, kDosAttr));
-  TextDeviceAttach(1, 1, kDosAttr);
+  TextDeviceStartBlank(kDosScreenAttr);
   machine.clock = window::RefreshClock(NowNs());
   Present();
 }
@@ -347,7 +338,7 @@ void SetCursorShape(uint8_t start, uint8_t end) {
   machine.cursor_end = end;
 }
 
-uint16_t CursorShapeAtStart() { return static_cast<uint16_t>(kBiosCursorStart << 8 | kBiosCursorEnd); }
+uint16_t CursorShapeAtStart() { return kDosCursorShape; }
 
 void InstallKeyboardHandler() {
   machine.keyboard_installed = true;
