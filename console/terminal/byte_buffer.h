@@ -7,6 +7,8 @@
 
 #include <string_view>
 
+#include "console/cp437.h"
+
 namespace term {
 
 class ByteBuffer {
@@ -29,6 +31,23 @@ class ByteBuffer {
   }
   void Put(std::string_view s) {
     for (char c : s) Put(c);
+  }
+  // Writes code page 437 byte ch as its character in UTF-8.
+  void PutCp437(uint8_t ch) {
+    char utf8[3];
+    const int n = Cp437ToUtf8(ch, utf8);
+    for (int i = 0; i < n; ++i) Put(utf8[i]);
+  }
+  // Moves the cursor to 1-based (col, row): CSI row ; col H, each number
+  // left out where it is 1, as the terminal takes 1 for a missing number.
+  void PutCursorPosition(unsigned col, unsigned row) {
+    Put("\x1b[");
+    if (row != 1 || col != 1) PutNumber(row);
+    if (col != 1) {
+      Put(';');
+      PutNumber(col);
+    }
+    Put('H');
   }
   // Writes n in decimal without padding.
   void PutNumber(unsigned n) {

@@ -168,20 +168,10 @@ void WriteLastScreen() {
     int end = kScreenCols;
     while (end > 0 && CellChar(LoadCell(y * kScreenCols + end - 1)) == kBlank) --end;
     if (end == 0) continue;
-    output.Put("\x1b[");
-    output.PutNumber(static_cast<unsigned>(y + 1));
-    output.Put('H');
-    for (int x = 0; x < end; ++x) {
-      char utf8[3];
-      const int n = Cp437ToUtf8(CellChar(LoadCell(y * kScreenCols + x)), utf8);
-      output.Put(std::string_view(utf8, static_cast<size_t>(n)));
-    }
+    output.PutCursorPosition(1, static_cast<unsigned>(y + 1));
+    for (int x = 0; x < end; ++x) output.PutCp437(CellChar(LoadCell(y * kScreenCols + x)));
   }
-  output.Put("\x1b[");
-  output.PutNumber(CursorRow());
-  output.Put(';');
-  output.PutNumber(CursorCol());
-  output.Put('H');
+  output.PutCursorPosition(CursorCol(), CursorRow());
   g_terminal.Write(output.view());
 }
 
@@ -316,9 +306,7 @@ void ExitProcess(uint8_t code) {
   if (!restored) {
     // The orderly end: everything undone, unread input thrown away, then
     // the farewell on the cleared screen in the user's own colours.
-    restored = true;
-    AwaitLastInput();
-    g_terminal.UndoAll();
+    RestoreMachine();
     g_terminal.DiscardInput();
     WriteLastScreen();
   }

@@ -27,8 +27,8 @@ constexpr char kCarriageReturn = 0x0D;
 bool IsBlank(uint8_t ch) { return ch == kBlank || ch == 0x00; }
 
 int Utf8Length(uint8_t ch) {
-  const uint16_t cp = kCp437ToUnicode[ch];
-  return cp < 0x80 ? 1 : cp < 0x800 ? 2 : 3;
+  char scratch[3];
+  return Cp437ToUtf8(ch, scratch);
 }
 
 // "\e[" n final, with n left out when it is 1.
@@ -106,9 +106,15 @@ void Presenter::Clear(const uint16_t* cells, ByteBuffer& out) {
 void Presenter::ScrollBody(const uint16_t* cells, ByteBuffer& out) {
   // For every shift k (the body's content moved up by k lines for k > 0),
   // count the body rows that would then already be right.
+  int still_matches = 0;
+  for (int r = kFirstBodyRow; r <= kLastBodyRow; ++r) {
+    if (RowSame(cells, r, r)) ++still_matches;
+  }
+  // A shift keeps at most kBodyRows - 1 rows: when the body is nearly all
+  // in place already (nothing moved, the usual case), none can win.
+  if (still_matches + kScrollGain > kBodyRows - 1) return;
   int best_k = 0;
   int best_matches = -1;
-  int still_matches = 0;
   for (int k = -(kBodyRows - 1); k <= kBodyRows - 1; ++k) {
     int matches = 0;
     for (int r = kFirstBodyRow; r <= kLastBodyRow; ++r) {
@@ -116,7 +122,6 @@ void Presenter::ScrollBody(const uint16_t* cells, ByteBuffer& out) {
       if (from < kFirstBodyRow || from > kLastBodyRow) continue;
       if (RowSame(cells, r, from)) ++matches;
     }
-    if (k == 0) still_matches = matches;
     if (matches > best_matches) {
       best_matches = matches;
       best_k = k;
@@ -199,11 +204,7 @@ void Presenter::SetPen(uint8_t attr, bool blank, ByteBuffer& out) {
   out.Put('m');
 }
 
-void Presenter::PutCellText(uint16_t cell, ByteBuffer& out) {
-  char utf8[3];
-  const int n = Cp437ToUtf8(CellChar(cell), utf8);
-  for (int i = 0; i < n; ++i) out.Put(utf8[i]);
-}
+void Presenter::PutCellText(uint16_t cell, ByteBuffer& out) { out.PutCp437(CellChar(cell)); }
 
 int Presenter::RewriteCost(const uint16_t* cells, int x, int y) const {
   if (pen_ < 0) return -1;
@@ -272,13 +273,7 @@ void Presenter::MoveTo(const uint16_t* cells, int x, int y, ByteBuffer& out) {
   }
 
   if (way == Way::Cup) {
-    out.Put("\x1b[");
-    if (y != 0 || x != 0) out.PutNumber(static_cast<unsigned>(y + 1));
-    if (x != 0) {
-      out.Put(';');
-      out.PutNumber(static_cast<unsigned>(x + 1));
-    }
-    out.Put('H');
+    out.PutCursorPosition(static_cast<unsigned>(x + 1), static_cast<unsigned>(y + 1));
   } else {
     const int dy = y - cursor_y_;
     if (dy > 0) {

@@ -31,10 +31,6 @@ class Presenter {
   // wrote to it): the next present clears the terminal and draws every cell.
   void Invalidate() { valid_ = false; }
 
-  // The terminal's size in cells (0 when not known). With the size known,
-  // the clear before a full repaint fills the screen with the cells' most
-  // common colours and then erases what lies beyond 80x25 in the default
-  // ones, so the repaint sends no blanks of that colour.
   // Colours as the VGA's exact palette in 24-bit SGR (on) or as the
   // terminal's sixteen ANSI colours (off, the start). Takes effect with the
   // next full repaint.
@@ -43,6 +39,10 @@ class Presenter {
     valid_ = false;
   }
 
+  // The terminal's size in cells (0 when not known). With the size known,
+  // the clear before a full repaint fills the screen with the cells' most
+  // common colours and then erases what lies beyond 80x25 in the default
+  // ones, so the repaint sends no blanks of that colour.
   void SetTerminalSize(int cols, int rows) {
     terminal_cols_ = cols;
     terminal_rows_ = rows;
