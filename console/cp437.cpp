@@ -68,3 +68,29 @@ int UnicodeToCp437(uint32_t cp) {
   }
   return -1;
 }
+
+int DecodeUtf8(const uint8_t* p, const uint8_t* end, uint32_t* cp) {
+  const uint8_t lead = p[0];
+  int length;
+  if (lead < 0x80) {
+    *cp = lead;
+    return 1;
+  } else if ((lead & 0xE0) == 0xC0) {
+    length = 2;
+    *cp = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3;
+    *cp = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4;
+    *cp = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (end - p < length) return 0;
+  for (int i = 1; i < length; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    *cp = *cp << 6 | (p[i] & 0x3F);
+  }
+  return length;
+}

@@ -14,6 +14,10 @@ extern const uint16_t kCp437ToUnicode[256];
 // and returns how many bytes it took.
 int Cp437ToUtf8(uint8_t ch, char* out);
 
+// Decodes the UTF-8 character at p (before end) into *cp; returns its
+// length in bytes, or 0 when it is malformed or cut short.
+int DecodeUtf8(const uint8_t* p, const uint8_t* end, uint32_t* cp);
+
 // The byte whose character is code point cp: 20h..FFh first, so that
 // printable ASCII maps to itself and the blank to 20h, then the graphics of
 // 01h..1Fh; -1 when code page 437 has no such character.

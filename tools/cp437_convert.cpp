@@ -13,37 +13,6 @@
 
 #include "console/cp437.h"
 
-namespace {
-
-// Decodes one UTF-8 sequence at text[i]; returns false on malformed input.
-bool DecodeUtf8(const std::string& text, size_t& i, uint32_t& cp) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  int extra = 0;
-  if (lead < 0x80) {
-    cp = lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    cp = lead & 0x1F;
-    extra = 1;
-  } else if ((lead & 0xF0) == 0xE0) {
-    cp = lead & 0x0F;
-    extra = 2;
-  } else if ((lead & 0xF8) == 0xF0) {
-    cp = lead & 0x07;
-    extra = 3;
-  } else {
-    return false;
-  }
-  for (int k = 1; k <= extra; ++k) {
-    if (i + k >= text.size() || (byte(i + k) & 0xC0) != 0x80) return false;
-    cp = (cp << 6) | (byte(i + k) & 0x3F);
-  }
-  i += extra + 1;
-  return true;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: cp437_convert INPUT.txt OUTPUT.inc\n");
@@ -73,7 +42,10 @@ int main(int argc, char** argv) {
     const std::string& line = lines[n];
     for (size_t i = 0; i < line.size();) {
       uint32_t cp = 0;
-      if (!DecodeUtf8(line, i, cp)) {
+      const auto* at = reinterpret_cast<const uint8_t*>(line.data()) + i;
+      const int length = DecodeUtf8(at, reinterpret_cast<const uint8_t*>(line.data()) + line.size(), &cp);
+      i += static_cast<size_t>(length);
+      if (length == 0) {
         std::fprintf(stderr, "%s:%zu: malformed UTF-8\n", argv[1], n + 1);
         return 1;
       }
