@@ -70,7 +70,8 @@ void FrameComplete(int16_t pos);
 void WriteStandardOutput(uint8_t ch);
 
 // Gives back everything that must be put back on any way out but the
-// orderly one (keyboard, terminal modes, cursor), before the message.
+// orderly one (the keyboard, a terminal's modes), before the message; the
+// fatal-error path has given the cursor shape back just before.
 void RestoreMachine();
 
 // Ends the process with the exit code. On a hosted backend this is also the

@@ -25,11 +25,9 @@ HeapArena& Heap() {
 
 void WriteStandardOutput(uint8_t ch) { bios::DirectOutput(ch); }
 
-void RestoreMachine() {
-  RemoveKeyboardHandler();
-  const uint16_t shape = CursorShapeAtStart();
-  SetCursorShape(static_cast<uint8_t>(shape >> 8), static_cast<uint8_t>(shape));
-}
+// The fatal-error path has given the cursor shape back already; interrupt 9
+// is what remains.
+void RestoreMachine() { RemoveKeyboardHandler(); }
 
 void ExitProcess(uint8_t code) { bios::Terminate(code); }
 
