@@ -63,23 +63,20 @@ endfunction()
 quillmor_dos_com(QUILLMOR $<TARGET_OBJECTS:quillmor_dos_objects>)
 add_dependencies(QUILLMOR_com quillmor_dos_objects)
 
-# The glyph chart for the end-to-end tests.
-add_library(glyph_chart_objects OBJECT ${CMAKE_SOURCE_DIR}/tests/dos/glyph_chart.cpp)
-target_include_directories(glyph_chart_objects PRIVATE ${CMAKE_SOURCE_DIR})
-quillmor_dos_com(GLYPHS $<TARGET_OBJECTS:glyph_chart_objects>)
-add_dependencies(GLYPHS_com glyph_chart_objects)
-
 # The key flags' thirteen comparisons stay a chain of compares, as the
 # keyboard handler runs them, rather than a table lookup.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/console/key_flags.cpp PROPERTIES COMPILE_OPTIONS -fno-jump-tables)
 
-# Helpers of the end-to-end tests: RUNWITH.COM runs the reader with too
-# little memory or without a mouse driver; SETMODE.COM leaves the display
-# in another text mode.
-foreach(helper runwith setmode)
-  string(TOUPPER ${helper} upper)
-  add_library(${helper}_objects OBJECT ${CMAKE_SOURCE_DIR}/tests/dos/${helper}.cpp)
-  target_include_directories(${helper}_objects PRIVATE ${CMAKE_SOURCE_DIR})
-  quillmor_dos_com(${upper} $<TARGET_OBJECTS:${helper}_objects>)
-  add_dependencies(${upper}_com ${helper}_objects)
+# Helpers of the end-to-end tests, each source and its program's name:
+# GLYPHS.COM shows the chart the tests learn DOSBox's font from; RUNWITH.COM
+# runs the reader with too little memory or without a mouse driver;
+# SETMODE.COM leaves the display in another text mode.
+foreach(helper glyph_chart:GLYPHS runwith:RUNWITH setmode:SETMODE)
+  string(REPLACE ":" ";" parts ${helper})
+  list(GET parts 0 source)
+  list(GET parts 1 program)
+  add_library(${source}_objects OBJECT ${CMAKE_SOURCE_DIR}/tests/dos/${source}.cpp)
+  target_include_directories(${source}_objects PRIVATE ${CMAKE_SOURCE_DIR})
+  quillmor_dos_com(${program} $<TARGET_OBJECTS:${source}_objects>)
+  add_dependencies(${program}_com ${source}_objects)
 endforeach()

@@ -28,6 +28,7 @@
 #include "tests/dos/dosbox_session.h"
 #include "tests/dos/glyph_chart_layout.h"
 #include "tests/dos/screen_decoder.h"
+#include "support/frame_oracle.h"
 
 namespace dos_e2e {
 namespace {
@@ -56,21 +57,6 @@ vc::Screen ScreenBefore(const vc::RunResult& run, double ms) {
   return last != nullptr ? last->cells : vc::Screen{};
 }
 
-// The screen's text, then every cell where it differs from want (up to 40),
-// as character and attribute in canonical form.
-std::string Differences(const vc::Screen& want, const vc::Screen& got) {
-  std::string out;
-  for (int y = 0; y < 25; ++y) out += vc::RowText(got, y) + "|\n";
-  int shown = 0;
-  for (int i = 0; i < 2000 && shown < 40; ++i) {
-    if (want[i] == got[i]) continue;
-    char line[96];
-    std::snprintf(line, sizeof line, "cell (%d, %d): expected %04X, shows %04X\n", i % 80, i / 80, want[i], got[i]);
-    out += line;
-    ++shown;
-  }
-  return out;
-}
 
 class DosReaderTest : public ::testing::Test {
  protected:
@@ -141,7 +127,7 @@ class DosReaderTest : public ::testing::Test {
     const vc::Screen want = decoder_.Canonical(expected);
     vc::Screen got{};
     if (WaitFor([&](const vc::Screen& s) { return s == want; }, &got, limit)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "DOSBox does not show the expected screen:\n" << Differences(want, got);
+    return ::testing::AssertionFailure() << "DOSBox does not show the expected screen:\n" << oracle::Diff(want, got);
   }
 
   // Waits until the screen is no longer from.
@@ -149,7 +135,7 @@ class DosReaderTest : public ::testing::Test {
     const vc::Screen old = decoder_.Canonical(from);
     vc::Screen got{};
     if (WaitFor([&](const vc::Screen& s) { return s != old; }, &got)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the screen did not change from\n" << Differences(old, old);
+    return ::testing::AssertionFailure() << "the screen did not change from\n" << vc::Dump(old);
   }
 
   // Holds a key or button down (down, then up) until the screen has left
@@ -208,7 +194,7 @@ class DosReaderTest : public ::testing::Test {
         got);
     if (shown) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "no farewell" << (after_mark ? " and AFTER on row 3" : "") << ":\n"
-                                         << Differences(want, *got);
+                                         << oracle::Diff(want, *got);
   }
 
   // Waits until a row from first_row on starts with text.
@@ -222,7 +208,7 @@ class DosReaderTest : public ::testing::Test {
         },
         got);
     if (shown) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "no row starts with \"" << text << "\":\n" << Differences(*got, *got);
+    return ::testing::AssertionFailure() << "no row starts with \"" << text << "\":\n" << vc::Dump(*got);
   }
 
   // The red pointer cell on the screen: the one cell in red.
@@ -293,7 +279,7 @@ class DosReaderTest : public ::testing::Test {
     const vc::Screen settled = Settled();
     const std::optional<vc::Frame> frame = MatchingFrame(held, settled);
     ASSERT_TRUE(frame.has_value()) << "DOSBox shows no frame of the reference; the nearest:\n"
-                                   << Differences(Nearest(held, settled), settled);
+                                   << oracle::Diff(Nearest(held, settled), settled);
     EXPECT_NE(decoder_.Canonical(frame->cells), decoder_.Canonical(from)) << "the view did not move";
     // Released: the view stays where it is.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -416,7 +402,7 @@ TEST_F(DosReaderTest, TooLittleMemoryEndsWithError203) {
         return false;
       },
       &got);
-  ASSERT_TRUE(ended) << "no message for error 203 and exit code 203:\n" << Differences(got, got);
+  ASSERT_TRUE(ended) << "no message for error 203 and exit code 203:\n" << vc::Dump(got);
   // The chart above the PAUSE's line is as it was before the reader started
   // (the PAUSE's line itself held the blinking cursor then).
   ASSERT_GT(row, glyph_chart::kPromptRow);
