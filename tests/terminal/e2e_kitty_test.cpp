@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "console/virtual/virtual_console.h"
 #include "support/runs.h"
@@ -23,7 +24,7 @@ namespace {
 using vc::Key;
 
 const std::string kProgram = QUILLMOR_TERMINAL_PROGRAM;
-constexpr int kMaxTop = 203;
+const int kMaxTop = kBuiltInIssue.line_count - 12;  // the issue's last top line
 
 // The reader on the slave side of a pty; everything it writes goes through
 // the model terminal, and its queries are answered as the protocol's
@@ -99,8 +100,14 @@ class PtyRun {
   // The top line the model terminal shows, or 0 when it shows no frame of
   // the issue with the pointer at its start position.
   int ShownTop() const {
+    // Every frame of the issue with the pointer at its start, made once.
+    static const std::vector<vc::Screen> frames = [] {
+      std::vector<vc::Screen> all;
+      for (int pos = 1; pos <= kMaxTop; ++pos) all.push_back(runs::FrameWithPointer(pos, 40, 12));
+      return all;
+    }();
     for (int pos = 1; pos <= kMaxTop; ++pos) {
-      if (screen_.DiffFrom(runs::FrameWithPointer(pos, 40, 12)).empty()) return pos;
+      if (screen_.DiffFrom(frames[pos - 1]).empty()) return pos;
     }
     return 0;
   }

@@ -43,6 +43,17 @@ class WindowE2e : public ::testing::Test {
   void TearDown() override { program_.reset(); }
 
   // Waits until the window shows want (in canonical form).
+  // Moves the pointer onto entry 1 of the first view and checks the window
+  // shows the run's frame with that entry lit.
+  void PointAtFirstEntry(const vc::RunResult& r) {
+    ASSERT_TRUE(program_->PointerToCell(20, 23));
+    const auto hover = std::find_if(r.frames.begin(), r.frames.end(), [](const auto& f) {
+      return f.pos == 1 && vc::AttrAt(f.cells, 17, 23) == 0x3F;
+    });
+    ASSERT_NE(hover, r.frames.end());
+    ExpectShows(hover->cells, "entry 1 lit under the pointer");
+  }
+
   void ExpectShows(const vc::Screen& want, const char* what) {
     const vc::Screen canon = program_->reader().Canonical(want);
     vc::Screen got;
@@ -237,12 +248,8 @@ TEST_F(WindowE2e, HoverLightsTheEntryAndAClickGlidesToTheChapterAndFlashesItsHea
   ASSERT_EQ(r.frames.back().pos, 32);
   ExpectShows(r.frames[0].cells, "the first frame");
 
-  ASSERT_TRUE(program_->PointerToCell(20, 23));
-  const auto hover = std::find_if(r.frames.begin(), r.frames.end(), [](const auto& f) {
-    return f.pos == 1 && vc::AttrAt(f.cells, 17, 23) == 0x3F;
-  });
-  ASSERT_NE(hover, r.frames.end());
-  ExpectShows(hover->cells, "entry 1 lit under the pointer");
+  PointAtFirstEntry(r);
+  if (HasFatalFailure()) return;
 
   ASSERT_TRUE(program_->ButtonDown(1));
   const auto seen = FollowUntil(r.frames.back().cells, Screens(r), "the chapter jump");
@@ -268,12 +275,8 @@ TEST_F(WindowE2e, AClickOrKeyTapWithPressAndReleaseTogetherIsSeen) {
       std::find_if(r.frames.begin(), r.frames.end(), [](const auto& f) { return f.pos == 32; });
   ASSERT_NE(at_chapter, r.frames.end());
   ExpectShows(r.frames[0].cells, "the first frame");
-  ASSERT_TRUE(program_->PointerToCell(20, 23));
-  const auto hover = std::find_if(r.frames.begin(), r.frames.end(), [](const auto& f) {
-    return f.pos == 1 && vc::AttrAt(f.cells, 17, 23) == 0x3F;
-  });
-  ASSERT_NE(hover, r.frames.end());
-  ExpectShows(hover->cells, "entry 1 lit under the pointer");
+  PointAtFirstEntry(r);
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(server_->Xdo({"click", "1"}));
   FollowUntil(at_chapter->cells, Screens(r), "the chapter after a click");
   ASSERT_TRUE(server_->Xdo({"key", "Home"}));
