@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/virtual/virtual_console.h"
-#include "console/window/text_picture.h"
+#include "console/vga/text_picture.h"
 
 namespace {
 
@@ -38,12 +38,12 @@ struct Video {
     if (std::getenv("DISPLAY") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     SDL_SetMainReady();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
-    window = SDL_CreateWindow("bench", 0, 0, window::kPictureWidth, window::kPictureHeight, 0);
+    window = SDL_CreateWindow("bench", 0, 0, vga::kPictureWidth, vga::kPictureHeight, 0);
     if (window == nullptr) return;
     renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer == nullptr) return;
     texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                window::kPictureWidth, window::kPictureHeight);
+                                vga::kPictureWidth, vga::kPictureHeight);
     ok = texture != nullptr;
   }
   ~Video() {
@@ -61,10 +61,10 @@ Video& TheVideo() {
 
 void BM_CellsToPixels(benchmark::State& state) {
   const Frames& f = TwoFrames();
-  std::vector<uint32_t> pixels(window::kPictureWidth * window::kPictureHeight);
+  std::vector<uint32_t> pixels(vga::kPictureWidth * vga::kPictureHeight);
   bool flip = false;
   for (auto _ : state) {
-    window::DrawCells((flip ? f.b : f.a).data(), pixels.data(), window::kPictureWidth);
+    vga::DrawCells((flip ? f.b : f.a).data(), pixels.data(), vga::kPictureWidth);
     benchmark::DoNotOptimize(pixels.data());
     flip = !flip;
   }
@@ -80,11 +80,11 @@ void Present(benchmark::State& state, bool whole) {
     return;
   }
   const Frames& f = TwoFrames();
-  std::vector<uint32_t> pixels(window::kPictureWidth * window::kPictureHeight);
+  std::vector<uint32_t> pixels(vga::kPictureWidth * vga::kPictureHeight);
   bool flip = false;
   for (auto _ : state) {
-    window::DrawCells((flip ? f.b : f.a).data(), pixels.data(), window::kPictureWidth);
-    SDL_UpdateTexture(v.texture, nullptr, pixels.data(), window::kPictureWidth * 4);
+    vga::DrawCells((flip ? f.b : f.a).data(), pixels.data(), vga::kPictureWidth);
+    SDL_UpdateTexture(v.texture, nullptr, pixels.data(), vga::kPictureWidth * 4);
     if (whole) {
       SDL_RenderClear(v.renderer);
       SDL_RenderCopy(v.renderer, v.texture, nullptr, nullptr);
@@ -113,7 +113,7 @@ void BM_CellsIntoLockedTexture(benchmark::State& state) {
     void* pixels;
     int pitch;
     SDL_LockTexture(v.texture, nullptr, &pixels, &pitch);
-    window::DrawCells((flip ? f.b : f.a).data(), static_cast<uint32_t*>(pixels), pitch / 4);
+    vga::DrawCells((flip ? f.b : f.a).data(), static_cast<uint32_t*>(pixels), pitch / 4);
     SDL_UnlockTexture(v.texture);
     flip = !flip;
   }

@@ -25,9 +25,9 @@
 #include "console/text_device.h"
 #include "console/window/key_map.h"
 #include "console/window/refresh_clock.h"
-#include "console/window/text_cursor.h"
-#include "console/window/text_picture.h"
-#include "console/window/viewport.h"
+#include "console/vga/text_cursor.h"
+#include "console/vga/text_picture.h"
+#include "console/vga/viewport.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ struct WindowMachine {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
-  std::vector<uint32_t> pixels = std::vector<uint32_t>(window::kPictureWidth * window::kPictureHeight);
+  std::vector<uint32_t> pixels = std::vector<uint32_t>(vga::kPictureWidth * vga::kPictureHeight);
   uint16_t uploaded[kCellCount] = {};
   bool texture_current = false;   // the texture shows `uploaded` with `uploaded_cursor`
   // The text cursor: its shape request, its 1-based cell, and how the
@@ -78,8 +78,8 @@ void PointerAt(int x, int y) {
   int win_w, win_h, out_w, out_h;
   SDL_GetWindowSize(machine.window, &win_w, &win_h);
   if (SDL_GetRendererOutputSize(machine.renderer, &out_w, &out_h) != 0 || win_w <= 0 || win_h <= 0) return;
-  const window::Viewport view = window::FitPicture(out_w, out_h);
-  const window::CellPoint cell = window::CellAt(view, (x + 0.5) * out_w / win_w, (y + 0.5) * out_h / win_h);
+  const vga::Viewport view = vga::FitPicture(out_w, out_h);
+  const vga::CellPoint cell = vga::CellAt(view, (x + 0.5) * out_w / win_w, (y + 0.5) * out_h / win_h);
   machine.col = cell.col;
   machine.row = cell.row;
 }
@@ -166,7 +166,7 @@ void TakeInEvents() {
   machine.hold_back = false;
 }
 
-window::CursorLines CursorLines() { return window::CursorLinesFor(machine.cursor_start, machine.cursor_end); }
+vga::CursorLines CursorLines() { return vga::CursorLinesFor(machine.cursor_start, machine.cursor_end); }
 
 // The cell the cursor lights, or -1 while it is hidden. The VGA blinks it;
 // here it stays lit, so that a window waiting for a key costs no processor
@@ -190,19 +190,19 @@ void Present() {
   machine.repaint = false;
   if (!same) {
     std::memcpy(machine.uploaded, g_cell_store, sizeof machine.uploaded);
-    window::DrawCells(machine.uploaded, machine.pixels.data(), window::kPictureWidth);
+    vga::DrawCells(machine.uploaded, machine.pixels.data(), vga::kPictureWidth);
     if (cursor >= 0) {
-      window::DrawCursor(machine.pixels.data(), window::kPictureWidth, cursor % kScreenCols, cursor / kScreenCols,
+      vga::DrawCursor(machine.pixels.data(), vga::kPictureWidth, cursor % kScreenCols, cursor / kScreenCols,
                          CursorLines(), CellAttr(machine.uploaded[cursor]));
     }
     machine.uploaded_cursor = cursor;
-    SDL_UpdateTexture(machine.texture, nullptr, machine.pixels.data(), window::kPictureWidth * 4);
+    SDL_UpdateTexture(machine.texture, nullptr, machine.pixels.data(), vga::kPictureWidth * 4);
     machine.texture_current = true;
   }
   int out_w, out_h;
   if (SDL_GetRendererOutputSize(machine.renderer, &out_w, &out_h) != 0) return;
-  const window::Viewport view = window::FitPicture(out_w, out_h);
-  const SDL_Rect dst{view.x, view.y, window::kPictureWidth * view.scale, window::kPictureHeight * view.scale};
+  const vga::Viewport view = vga::FitPicture(out_w, out_h);
+  const SDL_Rect dst{view.x, view.y, vga::kPictureWidth * view.scale, vga::kPictureHeight * view.scale};
   SDL_SetRenderDrawColor(machine.renderer, 0, 0, 0, 255);
   SDL_RenderClear(machine.renderer);
   SDL_RenderCopy(machine.renderer, machine.texture, nullptr, &dst);
@@ -289,25 +289,25 @@ void InitTextScreen() {
   SDL_SetMainReady();
   if (!OpenVideo()) NoWindow("no display");
 
-  SDL_Rect usable{0, 0, window::kPictureWidth, window::kPictureHeight};
+  SDL_Rect usable{0, 0, vga::kPictureWidth, vga::kPictureHeight};
   SDL_GetDisplayUsableBounds(0, &usable);
-  const int scale = window::FittingScale(usable.w, usable.h);
+  const int scale = vga::FittingScale(usable.w, usable.h);
   // Made for OpenGL from the start where there is OpenGL: SDL's usual
   // renderer would otherwise replace the window with a new one.
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   for (const Uint32 extra : {Uint32{SDL_WINDOW_OPENGL}, Uint32{0}}) {
     machine.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      window::kPictureWidth * scale, window::kPictureHeight * scale, flags | extra);
+                                      vga::kPictureWidth * scale, vga::kPictureHeight * scale, flags | extra);
     if (machine.window != nullptr) break;
   }
   if (machine.window == nullptr) NoWindow("window");
-  SDL_SetWindowMinimumSize(machine.window, window::kPictureWidth, window::kPictureHeight);
+  SDL_SetWindowMinimumSize(machine.window, vga::kPictureWidth, vga::kPictureHeight);
   // Vsync where the renderer has it, so that no frame tears.
   machine.renderer = SDL_CreateRenderer(machine.window, -1, SDL_RENDERER_PRESENTVSYNC);
   if (machine.renderer == nullptr) machine.renderer = SDL_CreateRenderer(machine.window, -1, 0);
   if (machine.renderer == nullptr) NoWindow("renderer");
   machine.texture = SDL_CreateTexture(machine.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                      window::kPictureWidth, window::kPictureHeight);
+                                      vga::kPictureWidth, vga::kPictureHeight);
   if (machine.texture == nullptr) NoWindow("texture");
   // The red cell is the pointer: the system's cursor is hidden over the
   // window (CloseWindow shows it again).

@@ -5,22 +5,22 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "console/window/cp437_glyphs.h"
-#include "console/window/text_cursor.h"
-#include "console/window/text_picture.h"
-#include "console/window/vga_glyphs.h"
+#include "console/vga/cp437_glyphs.h"
+#include "console/vga/text_cursor.h"
+#include "console/vga/text_picture.h"
+#include "console/vga/vga_glyphs.h"
 #include "console/vga_palette.h"
 
 namespace {
 
-using window::kCellHeight;
-using window::kCellWidth;
-using window::kPictureHeight;
-using window::kPictureWidth;
+using vga::kCellHeight;
+using vga::kCellWidth;
+using vga::kPictureHeight;
+using vga::kPictureWidth;
 
 std::vector<uint32_t> Draw(const std::vector<uint16_t>& cells) {
   std::vector<uint32_t> pixels(kPictureWidth * kPictureHeight, 0);
-  window::DrawCells(cells.data(), pixels.data(), kPictureWidth);
+  vga::DrawCells(cells.data(), pixels.data(), kPictureWidth);
   return pixels;
 }
 
@@ -53,14 +53,14 @@ TEST(TextPicture, EachCellIsItsGlyphInItsTwoColoursWithTheNinthColumnRule) {
     const uint32_t fg = kVgaPalette[c.attr & 0x0F];
     const uint32_t bg = kVgaPalette[(c.attr >> 4) & 0x07];
     for (int y = 0; y < kCellHeight; ++y) {
-      const uint8_t bits = window::kVgaGlyphs[c.ch][y];
+      const uint8_t bits = vga::kVgaGlyphs[c.ch][y];
       for (int x = 0; x < 8; ++x) {
         EXPECT_EQ(At(pixels, 7, 5, x, y), (bits & (0x80 >> x)) ? fg : bg) << int(c.ch) << " " << x << "," << y;
       }
       const bool ninth_on = c.ninth_repeats && (bits & 1);
       EXPECT_EQ(At(pixels, 7, 5, 8, y), ninth_on ? fg : bg) << "ninth column of " << int(c.ch) << " line " << y;
-      EXPECT_EQ(window::NineColumnRow(c.ch, y) >> 1, bits);
-      EXPECT_EQ(window::NineColumnRow(c.ch, y) & 1, ninth_on ? 1 : 0);
+      EXPECT_EQ(vga::NineColumnRow(c.ch, y) >> 1, bits);
+      EXPECT_EQ(vga::NineColumnRow(c.ch, y) & 1, ninth_on ? 1 : 0);
     }
     // The neighbours are untouched blanks.
     EXPECT_EQ(At(pixels, 6, 5, 8, 0), 0u);
@@ -95,7 +95,7 @@ TEST(TextCursor, ShapeRequestsBecomeScanLinesOfTheSixteenLineCell) {
       {0x0E, 0x0D, false, 0, 0},    // start below the end: nothing
   };
   for (const Case& c : cases) {
-    const window::CursorLines lines = window::CursorLinesFor(c.start, c.end);
+    const vga::CursorLines lines = vga::CursorLinesFor(c.start, c.end);
     EXPECT_EQ(lines.visible, c.visible) << int(c.start) << "," << int(c.end);
     if (!c.visible) continue;
     EXPECT_EQ(lines.first, c.first) << int(c.start) << "," << int(c.end);
@@ -107,10 +107,10 @@ TEST(TextCursor, LightsItsLinesAcrossTheWholeCellInTheForeground) {
   std::vector<uint16_t> cells(2000, 0x0720);
   cells[2 * 80 + 0] = 0x1E41;  // 'A', yellow on blue
   auto pixels = Draw(cells);
-  window::DrawCursor(pixels.data(), kPictureWidth, 0, 2, window::CursorLinesFor(0x06, 0x07), 0x1E);
+  vga::DrawCursor(pixels.data(), kPictureWidth, 0, 2, vga::CursorLinesFor(0x06, 0x07), 0x1E);
   for (int y = 0; y < kCellHeight; ++y) {
     for (int x = 0; x < kCellWidth; ++x) {
-      const uint32_t glyph = (window::NineColumnRow('A', y) & (0x100 >> x)) ? kVgaPalette[0x0E]
+      const uint32_t glyph = (vga::NineColumnRow('A', y) & (0x100 >> x)) ? kVgaPalette[0x0E]
                                                                              : kVgaPalette[0x01];
       EXPECT_EQ(At(pixels, 0, 2, x, y), (y == 13 || y == 14) ? kVgaPalette[0x0E] : glyph) << x << "," << y;
     }
@@ -123,9 +123,9 @@ TEST(VgaGlyphs, TheIssuesCharactersHaveDistinctGlyphs) {
   // not as one another or as a blank.
   const uint8_t used[] = {0xB0, 0xB1, 0xB2, 0x8A, 0x92, 0x9B, 'A', 'a'};
   std::set<std::vector<uint8_t>> shapes;
-  const window::Glyph box = window::MissingGlyph();
+  const vga::Glyph box = vga::MissingGlyph();
   for (uint8_t ch : used) {
-    std::vector<uint8_t> g(window::kVgaGlyphs[ch], window::kVgaGlyphs[ch] + 16);
+    std::vector<uint8_t> g(vga::kVgaGlyphs[ch], vga::kVgaGlyphs[ch] + 16);
     EXPECT_NE(g, std::vector<uint8_t>(16, 0)) << int(ch);
     EXPECT_NE(g, std::vector<uint8_t>(box.begin(), box.end())) << int(ch);
     shapes.insert(g);
@@ -135,10 +135,10 @@ TEST(VgaGlyphs, TheIssuesCharactersHaveDistinctGlyphs) {
   const int want_bits[3] = {32, 64, 96};
   for (int i = 0; i < 3; ++i) {
     int lit = 0;
-    for (int y = 0; y < 16; ++y) lit += __builtin_popcount(window::kVgaGlyphs[0xB0 + i][y]);
+    for (int y = 0; y < 16; ++y) lit += __builtin_popcount(vga::kVgaGlyphs[0xB0 + i][y]);
     EXPECT_EQ(lit, want_bits[i]) << "shade " << std::hex << 0xB0 + i;
   }
-  EXPECT_EQ(std::vector<uint8_t>(window::kVgaGlyphs[0x20], window::kVgaGlyphs[0x20] + 16),
+  EXPECT_EQ(std::vector<uint8_t>(vga::kVgaGlyphs[0x20], vga::kVgaGlyphs[0x20] + 16),
             std::vector<uint8_t>(16, 0));
 }
 
@@ -161,44 +161,44 @@ class FakeFonts {
       bytes.push_back(0xFF);
       bytes.push_back(0xFF);
     }
-    auto font = std::make_unique<window::PsfFont>();
+    auto font = std::make_unique<vga::PsfFont>();
     std::string why;
     EXPECT_TRUE(font->Parse(bytes.data(), bytes.size(), &why)) << why;
     fonts_.push_back(std::move(font));
   }
-  std::vector<const window::PsfFont*> order() const {
-    std::vector<const window::PsfFont*> out;
+  std::vector<const vga::PsfFont*> order() const {
+    std::vector<const vga::PsfFont*> out;
     for (const auto& f : fonts_) out.push_back(f.get());
     return out;
   }
 
  private:
-  std::vector<std::unique_ptr<window::PsfFont>> fonts_;
+  std::vector<std::unique_ptr<vga::PsfFont>> fonts_;
 };
 
 TEST(Cp437Glyphs, FirstFontFirstThenLaterFontsThenALookAlikeThenTheBox) {
   FakeFonts fonts;
   fonts.Add({'A', 0x00E8, 0x25B6});  // font 0: A, è, and the triangle for 10h
   fonts.Add({'A', 'B', 0x00E5});     // font 1: A again, B, å
-  const window::GlyphSet set = window::BuildCp437Glyphs(fonts.order());
+  const vga::GlyphSet set = vga::BuildCp437Glyphs(fonts.order());
   struct Case {
     uint8_t byte;
-    window::GlyphOrigin origin;
+    vga::GlyphOrigin origin;
     int font;
   };
   const Case cases[] = {
-      {'A', window::GlyphOrigin::kFont, 0},      {0x8A, window::GlyphOrigin::kFont, 0},
-      {'B', window::GlyphOrigin::kFont, 1},      {0x86, window::GlyphOrigin::kFont, 1},
-      {0x10, window::GlyphOrigin::kLookAlike, 0}, {'C', window::GlyphOrigin::kMissing, -1},
+      {'A', vga::GlyphOrigin::kFont, 0},      {0x8A, vga::GlyphOrigin::kFont, 0},
+      {'B', vga::GlyphOrigin::kFont, 1},      {0x86, vga::GlyphOrigin::kFont, 1},
+      {0x10, vga::GlyphOrigin::kLookAlike, 0}, {'C', vga::GlyphOrigin::kMissing, -1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(set.origin[c.byte], c.origin) << int(c.byte);
     EXPECT_EQ(set.font[c.byte], c.font) << int(c.byte);
     if (c.font >= 0) {
-      const uint32_t cp = c.origin == window::GlyphOrigin::kLookAlike ? 0x25B6 : kCp437ToUnicode[c.byte];
+      const uint32_t cp = c.origin == vga::GlyphOrigin::kLookAlike ? 0x25B6 : kCp437ToUnicode[c.byte];
       EXPECT_EQ(set.glyphs[c.byte][0], c.font * 16 + (cp & 15)) << int(c.byte);
     } else {
-      EXPECT_EQ(set.glyphs[c.byte], window::MissingGlyph());
+      EXPECT_EQ(set.glyphs[c.byte], vga::MissingGlyph());
     }
   }
 }

@@ -1,4 +1,4 @@
-#include "console/window/psf_font.h"
+#include "console/vga/psf_font.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 namespace {
 
-using window::PsfFont;
+using vga::PsfFont;
 
 // A version 1 font of 256 glyphs of height h, glyph g filled with byte g,
 // whose Unicode table lists `table[g]` (FFFEh starts a sequence).

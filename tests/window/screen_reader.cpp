@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/window/vga_glyphs.h"
+#include "console/vga/vga_glyphs.h"
 
 namespace window_e2e {
 namespace {
@@ -28,7 +28,7 @@ int PaletteIndex(uint32_t rgb) {
 // The nine columns of scan line y: the glyph's eight, then the ninth, which
 // repeats the eighth for the line-drawing bytes C0h to DFh only.
 uint16_t Row9(int ch, int y) {
-  const uint8_t bits = window::kVgaGlyphs[ch][y];
+  const uint8_t bits = vga::kVgaGlyphs[ch][y];
   const bool line_drawing = ch >= 0xC0 && ch <= 0xDF;
   return static_cast<uint16_t>(bits << 1 | (line_drawing ? (bits & 1) : 0));
 }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/virtual/virtual_console.h"
-#include "console/window/text_picture.h"
+#include "console/vga/text_picture.h"
 #include "support/frame_oracle.h"
 
 namespace {
@@ -14,14 +14,14 @@ using window_e2e::ScreenReader;
 
 // The window's picture of a screen at a scale, centred in a w x h shot.
 Image Shot(const vc::Screen& screen, int scale, int w, int h) {
-  std::vector<uint32_t> pixels(window::kPictureWidth * window::kPictureHeight);
-  window::DrawCells(screen.data(), pixels.data(), window::kPictureWidth);
+  std::vector<uint32_t> pixels(vga::kPictureWidth * vga::kPictureHeight);
+  vga::DrawCells(screen.data(), pixels.data(), vga::kPictureWidth);
   Image image{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h * 3, 0)};
-  const int ox = (w - window::kPictureWidth * scale) / 2;
-  const int oy = (h - window::kPictureHeight * scale) / 2;
-  for (int y = 0; y < window::kPictureHeight * scale; ++y) {
-    for (int x = 0; x < window::kPictureWidth * scale; ++x) {
-      const uint32_t p = pixels[(y / scale) * window::kPictureWidth + x / scale];
+  const int ox = (w - vga::kPictureWidth * scale) / 2;
+  const int oy = (h - vga::kPictureHeight * scale) / 2;
+  for (int y = 0; y < vga::kPictureHeight * scale; ++y) {
+    for (int x = 0; x < vga::kPictureWidth * scale; ++x) {
+      const uint32_t p = pixels[(y / scale) * vga::kPictureWidth + x / scale];
       uint8_t* out = &image.rgb[(static_cast<size_t>(oy + y) * w + ox + x) * 3];
       out[0] = static_cast<uint8_t>(p >> 16);
       out[1] = static_cast<uint8_t>(p >> 8);

@@ -1,4 +1,4 @@
-#include "console/window/viewport.h"
+#include "console/vga/viewport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,22 +10,22 @@ TEST(Viewport, TheLargestWholeScaleThatFits) {
   };
   const Case cases[] = {{720, 400, 1},   {1439, 799, 1},  {1440, 800, 2},  {1920, 1080, 2}, {2560, 1440, 3},
                         {3840, 2160, 5}, {1440, 700, 1},  {640, 480, 1},   {2200, 800, 2}};
-  for (const Case& c : cases) EXPECT_EQ(window::FittingScale(c.w, c.h), c.scale) << c.w << "x" << c.h;
+  for (const Case& c : cases) EXPECT_EQ(vga::FittingScale(c.w, c.h), c.scale) << c.w << "x" << c.h;
 }
 
 TEST(Viewport, ThePictureIsCentredWithBlackBorders) {
-  const window::Viewport v = window::FitPicture(1600, 1000);
+  const vga::Viewport v = vga::FitPicture(1600, 1000);
   EXPECT_EQ(v.scale, 2);
   EXPECT_EQ(v.x, 80);
   EXPECT_EQ(v.y, 100);
-  const window::Viewport tall = window::FitPicture(1000, 1600);
+  const vga::Viewport tall = vga::FitPicture(1000, 1600);
   EXPECT_EQ(tall.scale, 1);
   EXPECT_EQ(tall.x, 140);
   EXPECT_EQ(tall.y, 600);
 }
 
 TEST(Viewport, PointsMapToCellsThroughTheSameScaleAndClampAtTheEdges) {
-  const window::Viewport v = window::FitPicture(1600, 1000);  // scale 2 at (80, 100)
+  const vga::Viewport v = vga::FitPicture(1600, 1000);  // scale 2 at (80, 100)
   struct Case {
     double x, y;
     int col, row;
@@ -37,7 +37,7 @@ TEST(Viewport, PointsMapToCellsThroughTheSameScaleAndClampAtTheEdges) {
       {800, 50, 40, 0},
   };
   for (const Case& c : cases) {
-    const window::CellPoint p = window::CellAt(v, c.x, c.y);
+    const vga::CellPoint p = vga::CellAt(v, c.x, c.y);
     EXPECT_EQ(p.col, c.col) << c.x << "," << c.y;
     EXPECT_EQ(p.row, c.row) << c.x << "," << c.y;
   }

@@ -2,7 +2,7 @@
 //
 // Usage: font_table OUTPUT.cpp FONT.psf[.gz]...
 // Each byte of code page 437 takes its glyph from the first font that has
-// its character (see console/window/cp437_glyphs.h); the bytes that needed a
+// its character (see console/vga/cp437_glyphs.h); the bytes that needed a
 // look-alike or have no glyph at all are listed on standard output.
 #include <zlib.h>
 
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "console/window/cp437_glyphs.h"
-#include "console/window/psf_font.h"
+#include "console/vga/cp437_glyphs.h"
+#include "console/vga/psf_font.h"
 
 namespace {
 
@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: font_table OUTPUT.cpp FONT.psf.gz...\n");
     return 2;
   }
-  std::vector<std::unique_ptr<window::PsfFont>> fonts;
-  std::vector<const window::PsfFont*> order;
+  std::vector<std::unique_ptr<vga::PsfFont>> fonts;
+  std::vector<const vga::PsfFont*> order;
   std::string names;
   for (int i = 2; i < argc; ++i) {
     std::vector<uint8_t> bytes;
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "font_table: cannot read %s\n", argv[i]);
       return 1;
     }
-    auto font = std::make_unique<window::PsfFont>();
+    auto font = std::make_unique<vga::PsfFont>();
     std::string why;
     if (!font->Parse(bytes.data(), bytes.size(), &why)) {
       std::fprintf(stderr, "font_table: %s: %s\n", argv[i], why.c_str());
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     fonts.push_back(std::move(font));
     names += (names.empty() ? "" : ", ") + BaseName(argv[i]);
   }
-  const window::GlyphSet set = window::BuildCp437Glyphs(order);
+  const vga::GlyphSet set = vga::BuildCp437Glyphs(order);
 
   FILE* out = std::fopen(argv[1], "w");
   if (out == nullptr) {
@@ -68,22 +68,22 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fprintf(out, "// Made by tools/font_table from %s; not to be edited.\n", names.c_str());
-  std::fprintf(out, "#include \"console/window/vga_glyphs.h\"\n\nnamespace window {\n\n");
+  std::fprintf(out, "#include \"console/vga/vga_glyphs.h\"\n\nnamespace vga {\n\n");
   std::fprintf(out, "const char kVgaGlyphFonts[] = \"%s\";\n\n", names.c_str());
   std::fprintf(out, "const uint8_t kVgaGlyphs[256][16] = {\n");
   for (int ch = 0; ch < 256; ++ch) {
     std::fprintf(out, "    {");
-    for (int y = 0; y < window::kGlyphHeight; ++y) std::fprintf(out, "0x%02X%s", set.glyphs[ch][y], y < 15 ? ", " : "");
+    for (int y = 0; y < vga::kGlyphHeight; ++y) std::fprintf(out, "0x%02X%s", set.glyphs[ch][y], y < 15 ? ", " : "");
     std::fprintf(out, "},  // %02Xh U+%04X\n", ch, kCp437ToUnicode[ch]);
   }
-  std::fprintf(out, "};\n\n}  // namespace window\n");
+  std::fprintf(out, "};\n\n}  // namespace vga\n");
   const bool written = std::fclose(out) == 0;
 
   for (int ch = 0; ch < 256; ++ch) {
     const int f = set.font[ch];
-    if (set.origin[ch] == window::GlyphOrigin::kMissing) {
+    if (set.origin[ch] == vga::GlyphOrigin::kMissing) {
       std::printf("font_table: %02Xh U+%04X: in no font, drawn as a hollow box\n", ch, kCp437ToUnicode[ch]);
-    } else if (set.origin[ch] == window::GlyphOrigin::kLookAlike) {
+    } else if (set.origin[ch] == vga::GlyphOrigin::kLookAlike) {
       std::printf("font_table: %02Xh U+%04X: a look-alike from %s\n", ch, kCp437ToUnicode[ch],
                   BaseName(argv[2 + f]).c_str());
     } else if (f > 0) {

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "console/virtual/virtual_console.h"
-#include "console/window/text_picture.h"
+#include "console/vga/text_picture.h"
 #include "png_writer.h"
 
 namespace {
@@ -129,14 +129,14 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::vector<uint32_t> pixels(window::kPictureWidth * window::kPictureHeight);
-  window::DrawCells(screen.data(), pixels.data(), window::kPictureWidth);
-  const int w = window::kPictureWidth * scale;
-  const int h = window::kPictureHeight * scale;
+  std::vector<uint32_t> pixels(vga::kPictureWidth * vga::kPictureHeight);
+  vga::DrawCells(screen.data(), pixels.data(), vga::kPictureWidth);
+  const int w = vga::kPictureWidth * scale;
+  const int h = vga::kPictureHeight * scale;
   std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      const uint32_t p = pixels[(y / scale) * window::kPictureWidth + x / scale];
+      const uint32_t p = pixels[(y / scale) * vga::kPictureWidth + x / scale];
       uint8_t* o = &rgb[(static_cast<size_t>(y) * w + x) * 3];
       o[0] = static_cast<uint8_t>(p >> 16);
       o[1] = static_cast<uint8_t>(p >> 8);

@@ -1,11 +1,11 @@
-#include "console/window/viewport.h"
+#include "console/vga/viewport.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "console/window/text_picture.h"
+#include "console/vga/text_picture.h"
 
-namespace window {
+namespace vga {
 
 int FittingScale(int width, int height) {
   return std::max(1, std::min(width / kPictureWidth, height / kPictureHeight));
@@ -27,4 +27,4 @@ CellPoint CellAt(const Viewport& view, double px, double py) {
   return CellPoint{std::clamp(col, 0, 79), std::clamp(row, 0, 24)};
 }
 
-}  // namespace window
+}  // namespace vga

@@ -1,10 +1,10 @@
-#include "console/window/cp437_glyphs.h"
+#include "console/vga/cp437_glyphs.h"
 
 #include <cstring>
 
 #include "console/cp437.h"
 
-namespace window {
+namespace vga {
 namespace {
 
 // Characters that some fonts lack, and characters of the same shape that
@@ -69,4 +69,4 @@ GlyphSet BuildCp437Glyphs(const std::vector<const PsfFont*>& fonts) {
   return set;
 }
 
-}  // namespace window
+}  // namespace vga

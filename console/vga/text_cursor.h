@@ -8,7 +8,7 @@
 
 #include <stdint.h>
 
-namespace window {
+namespace vga {
 
 struct CursorLines {
   bool visible = false;
@@ -23,4 +23,4 @@ CursorLines CursorLinesFor(uint8_t start, uint8_t end);
 // its lines in the cell's foreground colour, across all nine columns.
 void DrawCursor(uint32_t* pixels, int pitch, int col, int row, const CursorLines& lines, uint8_t attr);
 
-}  // namespace window
+}  // namespace vga

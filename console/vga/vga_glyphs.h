@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-namespace window {
+namespace vga {
 
 // kVgaGlyphs[ch][y]: scan line y (0..15) of byte ch's glyph, the leftmost
 // pixel in bit 7.
@@ -15,4 +15,4 @@ extern const uint8_t kVgaGlyphs[256][16];
 // The font files the table was made from, in the order they were searched.
 extern const char kVgaGlyphFonts[];
 
-}  // namespace window
+}  // namespace vga

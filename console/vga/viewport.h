@@ -4,7 +4,7 @@
 // Pure arithmetic on sizes in the window's drawable pixels.
 #pragma once
 
-namespace window {
+namespace vga {
 
 struct Viewport {
   int scale = 1;  // each picture pixel is scale x scale drawable pixels
@@ -29,4 +29,4 @@ struct CellPoint {
 // the nearest cell on its edge.
 CellPoint CellAt(const Viewport& view, double px, double py);
 
-}  // namespace window
+}  // namespace vga

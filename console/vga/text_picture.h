@@ -14,7 +14,7 @@
 #include "console/cell_store.h"
 #include "console/vga_palette.h"
 
-namespace window {
+namespace vga {
 
 inline constexpr int kCellWidth = 9;
 inline constexpr int kCellHeight = 16;
@@ -35,4 +35,4 @@ void DrawCells(const uint16_t* cells, uint32_t* pixels, int pitch);
 // leftmost and bit 0 the ninth column.
 uint16_t NineColumnRow(uint8_t ch, int y);
 
-}  // namespace window
+}  // namespace vga

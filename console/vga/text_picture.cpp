@@ -1,8 +1,8 @@
-#include "console/window/text_picture.h"
+#include "console/vga/text_picture.h"
 
-#include "console/window/vga_glyphs.h"
+#include "console/vga/vga_glyphs.h"
 
-namespace window {
+namespace vga {
 namespace {
 
 constexpr uint8_t kBackgroundMask = 0x07;  // bit 7 is blink, not a bright background
@@ -33,4 +33,4 @@ void DrawCells(const uint16_t* cells, uint32_t* pixels, int pitch) {
   }
 }
 
-}  // namespace window
+}  // namespace vga

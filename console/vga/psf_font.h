@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace window {
+namespace vga {
 
 class PsfFont {
  public:
@@ -39,4 +39,4 @@ class PsfFont {
   std::map<uint32_t, int> glyph_of_cp_;   // first glyph listed for a code point
 };
 
-}  // namespace window
+}  // namespace vga

@@ -1,9 +1,9 @@
-#include "console/window/psf_font.h"
+#include "console/vga/psf_font.h"
 
 #include <cstring>
 #include "console/cp437.h"
 
-namespace window {
+namespace vga {
 namespace {
 
 // PSF version 1: two magic bytes, a mode byte and the glyph height; the
@@ -137,4 +137,4 @@ const uint8_t* PsfFont::GlyphFor(uint32_t cp) const {
   return glyphs_.data() + static_cast<size_t>(it->second) * height_;
 }
 
-}  // namespace window
+}  // namespace vga

@@ -1,10 +1,10 @@
-#include "console/window/text_cursor.h"
+#include "console/vga/text_cursor.h"
 
 #include <algorithm>
 
-#include "console/window/text_picture.h"
+#include "console/vga/text_picture.h"
 
-namespace window {
+namespace vga {
 namespace {
 
 constexpr uint8_t kHideBit = 0x20;
@@ -48,4 +48,4 @@ void DrawCursor(uint32_t* pixels, int pitch, int col, int row, const CursorLines
   }
 }
 
-}  // namespace window
+}  // namespace vga

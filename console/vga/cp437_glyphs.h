@@ -7,9 +7,9 @@
 #include <array>
 #include <vector>
 
-#include "console/window/psf_font.h"
+#include "console/vga/psf_font.h"
 
-namespace window {
+namespace vga {
 
 inline constexpr int kGlyphHeight = 16;
 
@@ -36,4 +36,4 @@ GlyphSet BuildCp437Glyphs(const std::vector<const PsfFont*>& fonts);
 // The hollow box drawn for a character that no font has.
 Glyph MissingGlyph();
 
-}  // namespace window
+}  // namespace vga
