@@ -1,7 +1,5 @@
 #include "console/vga/text_cursor.h"
 
-#include <algorithm>
-
 #include "console/vga/text_picture.h"
 
 namespace vga {
@@ -31,7 +29,7 @@ CursorLines CursorLinesFor(uint8_t start, uint8_t end) {
       last = last * 2 + 1;
     }
   }
-  last = std::min(last, kCellHeight - 1);
+  if (last > kCellHeight - 1) last = kCellHeight - 1;
   if (first > last) return lines;  // a start below the end shows nothing
   lines.visible = true;
   lines.first = first;
@@ -39,12 +37,13 @@ CursorLines CursorLinesFor(uint8_t start, uint8_t end) {
   return lines;
 }
 
-void DrawCursor(uint32_t* pixels, int pitch, int col, int row, const CursorLines& lines, uint8_t attr) {
+void DrawCursor(uint32_t* pixels, int pitch, int col, int row, const CursorLines& lines, uint8_t attr,
+                const PixelColours& colours) {
   if (!lines.visible) return;
-  const uint32_t colour = Argb(AttrForeground(attr));
+  const uint32_t colour = colours.of[AttrForeground(attr)];
   for (int y = lines.first; y <= lines.last; ++y) {
     uint32_t* out = pixels + (row * kCellHeight + y) * pitch + col * kCellWidth;
-    std::fill(out, out + kCellWidth, colour);
+    for (int x = 0; x < kCellWidth; ++x) out[x] = colour;
   }
 }
 

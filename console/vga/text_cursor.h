@@ -8,6 +8,8 @@
 
 #include <stdint.h>
 
+#include "console/vga/text_picture.h"
+
 namespace vga {
 
 struct CursorLines {
@@ -21,6 +23,7 @@ CursorLines CursorLinesFor(uint8_t start, uint8_t end);
 
 // Draws the cursor over cell (col, row) (0-based) of a 720x400 picture:
 // its lines in the cell's foreground colour, across all nine columns.
-void DrawCursor(uint32_t* pixels, int pitch, int col, int row, const CursorLines& lines, uint8_t attr);
+void DrawCursor(uint32_t* pixels, int pitch, int col, int row, const CursorLines& lines, uint8_t attr,
+                const PixelColours& colours = kArgbPixels);
 
 }  // namespace vga

@@ -1,4 +1,4 @@
-// The character generator of the window: the 8x16 glyph of every byte.
+// The character generator of the VGA picture: the 8x16 glyph of every byte.
 //
 // The table is made at build time from the system's PC screen fonts
 // (tools/font_table); no font file is part of the source.

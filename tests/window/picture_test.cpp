@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <set>
 #include <vector>
@@ -32,6 +33,23 @@ TEST(VgaPalette, IsTheVgaTextModeDefault) {
   const uint32_t want[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
                              0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
   for (int i = 0; i < 16; ++i) EXPECT_EQ(kVgaPalette[i], want[i]) << "colour " << i;
+}
+
+// A canvas's image data holds the bytes R, G, B, A: the same picture with
+// every pixel's red and blue exchanged.
+TEST(TextPicture, TheCanvasFormatIsTheSamePictureInRgbaBytes) {
+  std::vector<uint16_t> cells(kCellCount);
+  for (int i = 0; i < kCellCount; ++i) cells[i] = MakeCell(static_cast<uint8_t>(i * 7), static_cast<uint8_t>(i));
+  const std::vector<uint32_t> argb = Draw(cells);
+  std::vector<uint32_t> rgba(argb.size());
+  vga::DrawCells(cells.data(), rgba.data(), kPictureWidth, vga::kRgbaBytes);
+  for (size_t i = 0; i < argb.size(); ++i) {
+    uint8_t bytes[4];
+    std::memcpy(bytes, &rgba[i], 4);  // memory order, as the canvas reads it
+    const uint32_t p = argb[i];
+    ASSERT_EQ((uint32_t{bytes[0]} << 16 | uint32_t{bytes[1]} << 8 | bytes[2]), p & 0xFFFFFF) << "pixel " << i;
+    ASSERT_EQ(bytes[3], 0xFF) << "pixel " << i;
+  }
 }
 
 // Every pixel of a cell is its glyph's bit in the foreground or else the

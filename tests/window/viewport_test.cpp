@@ -34,7 +34,8 @@ TEST(Viewport, PointsMapToCellsThroughTheSameScaleAndClampAtTheEdges) {
       {80, 100, 0, 0},           {80 + 17.9, 100 + 31.9, 0, 0}, {80 + 18, 100 + 32, 1, 1},
       {80 + 40 * 18, 100 + 12 * 32, 40, 12}, {1519.9, 899.9, 79, 24}, {1520, 900, 79, 24},
       {0, 0, 0, 0},              {1599, 999, 79, 24},           {10, 500, 0, 12},
-      {800, 50, 40, 0},
+      {800, 50, 40, 0},          {1e12, -1e12, 79, 0},          {-1e300, 1e300, 0, 24},
+      {__builtin_nan(""), __builtin_nan(""), 0, 0},
   };
   for (const Case& c : cases) {
     const vga::CellPoint p = vga::CellAt(v, c.x, c.y);
