@@ -24,8 +24,14 @@ struct CodeLocation {
 }  // namespace
 
 __attribute__((noinline)) void FatalError(uint16_t code) {
-  const uintptr_t address = reinterpret_cast<uintptr_t>(__builtin_return_address(0));
   CodeLocation where{};
+#if defined(__wasm__)
+  // WebAssembly code cannot read its return address: the location names
+  // this routine instead, by its slot in the module's function table, in
+  // the one segment that a module's code has.
+  where.offset = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&FatalError));
+#else
+  const uintptr_t address = reinterpret_cast<uintptr_t>(__builtin_return_address(0));
 #if defined(QUILLMOR_DOS)
   // A .COM program runs in one segment: the location is CS and the offset of
   // the call.
@@ -34,6 +40,7 @@ __attribute__((noinline)) void FatalError(uint16_t code) {
 #else
   where.segment = static_cast<uint16_t>(address >> 16);
   where.offset = static_cast<uint16_t>(address);
+#endif
 #endif
 
   // Give back what StartUp took: the cursor shape, then (with everything

@@ -1,0 +1,38 @@
+// The page's side of the web build: what the module imports from its
+// script, and the mark for what it exports to it.
+//
+// Three imports block: the script suspends the module there (the Asyncify
+// transform unwinds its stack into a buffer) and resumes it from the
+// browser's event loop when the wait is over.
+#pragma once
+
+#include <stdint.h>
+
+#define QUILLMOR_IMPORT(name) __attribute__((import_module("env"), import_name(#name)))
+#define QUILLMOR_EXPORT(name) extern "C" __attribute__((export_name(#name)))
+
+extern "C" {
+
+// The page's monotonic clock in milliseconds (performance.now()).
+QUILLMOR_IMPORT(host_now_ms) double host_now_ms();
+
+// Blocks until the page's clock reaches deadline_ms; keys and the pointer
+// are taken in meanwhile. While the page is hidden no timer runs, and the
+// wait ends once it is shown again.
+QUILLMOR_IMPORT(host_sleep_until) void host_sleep_until(double deadline_ms);
+
+// Blocks until the next key, pointer, focus or visibility event.
+QUILLMOR_IMPORT(host_wait_input) void host_wait_input();
+
+// The pixels (720x400, R, G, B, A bytes) are new: the page puts them on its
+// canvas. drawing_started_ms is when the drawing began, for the page's
+// record of the work a frame costs.
+QUILLMOR_IMPORT(host_present) void host_present(double drawing_started_ms);
+
+// One character of the fatal-error message.
+QUILLMOR_IMPORT(host_write_stdout) void host_write_stdout(uint32_t ch);
+
+// The program has ended with the exit code: the module never resumes.
+QUILLMOR_IMPORT(host_exit) void host_exit(uint32_t code);
+
+}  // extern "C"

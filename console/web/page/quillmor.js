@@ -1,0 +1,233 @@
+// The reader in a browser page: runs quillmor.wasm, shows its picture on
+// the canvas, feeds it the keys as the PC keyboard's scan codes and the
+// pointer as the mouse driver's cell, and suspends and resumes it at its
+// waits (the module is built with binaryen's Asyncify transform).
+'use strict';
+(() => {
+  const canvas = document.getElementById('screen');
+  const message = document.getElementById('message');
+
+  // Shows a sentence in place of the picture.
+  function say(text) {
+    canvas.hidden = true;
+    message.textContent = text;
+    message.hidden = false;
+  }
+
+  if (typeof WebAssembly !== 'object') {
+    say('This browser cannot show the issue: it does not run WebAssembly.');
+    return;
+  }
+
+  // The PC keyboard's scan code set 1 for the seven keys of both blocks:
+  // the cursor block's codes come after E0h, the keypad's alone, whatever
+  // Num Lock says (KeyboardEvent.code names the key, not its meaning).
+  const kMake = {
+    Escape: [0x01],
+    ArrowUp: [0xe0, 0x48], Numpad8: [0x48],
+    ArrowDown: [0xe0, 0x50], Numpad2: [0x50],
+    PageUp: [0xe0, 0x49], Numpad9: [0x49],
+    PageDown: [0xe0, 0x51], Numpad3: [0x51],
+    Home: [0xe0, 0x47], Numpad7: [0x47],
+    End: [0xe0, 0x4f], Numpad1: [0x4f],
+  };
+  const kBreakBit = 0x80;
+  const kWidth = 720;
+  const kHeight = 400;
+  const kRewinding = 2;
+
+  // What the page has seen, for its tests and benchmark.
+  const record = { timerCallbacks: 0, presents: 0, presentMs: 0, longestPresentMs: 0, frames: () => 0 };
+  globalThis.quillmor = record;
+
+  // The line storage may be limited before this script runs (the tests
+  // make the program run out this way).
+  const storageBytes = globalThis.quillmorStorageBytes ?? 0xfff0;
+
+  let module = null;     // the instance's exports
+  let stack = 0;         // where a suspended module's stack is kept
+  let image = null;      // the module's pixels as the canvas's image data
+  let state = 'running'; // or 'sleeping', 'waiting' (for input), 'ended'
+  let afterUnwind = null;
+  let deadline = 0;
+  let timer = 0;
+  let output = '';
+  const held = new Set();  // KeyboardEvent.code of the keys held
+  const context = canvas.getContext('2d', { alpha: false });
+
+  // A blocking import: the first call unwinds the module's stack and the
+  // page does `then` once it is out; the call made while the module is
+  // rewound returns, and the program goes on after its wait.
+  function block(then) {
+    if (module.asyncify_get_state() === kRewinding) {
+      module.asyncify_stop_rewind();
+      return;
+    }
+    afterUnwind = then;
+    module.asyncify_start_unwind(stack);
+  }
+
+  // Runs the module until it waits again.
+  function run(rewind) {
+    state = 'running';
+    if (rewind) module.asyncify_start_rewind(stack);
+    try {
+      module.web_main(storageBytes);
+    } catch (error) {
+      state = 'ended';
+      say('The issue stopped with an internal error: ' + error.message);
+      return;
+    }
+    module.asyncify_stop_unwind();
+    const then = afterUnwind;
+    afterUnwind = null;
+    then();
+  }
+
+  // The sleep's timer, unless the page is hidden: then the clock stops, and
+  // the wait ends when the page is shown again.
+  function arm() {
+    clearTimeout(timer);
+    timer = 0;
+    if (!document.hidden) timer = setTimeout(wake, Math.max(0, deadline - performance.now()));
+  }
+
+  function wake() {
+    timer = 0;
+    ++record.timerCallbacks;
+    if (performance.now() < deadline) {
+      arm();  // early: wait again
+    } else {
+      run(true);
+    }
+  }
+
+  // Input has arrived: a module waiting for it goes on at once, so that it
+  // sees a press before the release that may follow.
+  function input() {
+    if (state === 'waiting') run(true);
+  }
+
+  function feed(bytes, release) {
+    for (let i = 0; i < bytes.length; ++i) {
+      const last = i === bytes.length - 1;
+      module.web_scan_code(release && last ? bytes[i] | kBreakBit : bytes[i]);
+    }
+  }
+
+  // Every held key is let go, and the buttons with them: the page no longer
+  // hears about them.
+  function releaseAll() {
+    if (!module || state === 'ended') return;
+    for (const code of held) feed(kMake[code], true);
+    held.clear();
+    module.web_button(0, 0);
+    module.web_button(2, 0);
+    input();
+  }
+
+  // The picture centred at the largest whole scale, in device pixels.
+  function layout() {
+    const ratio = devicePixelRatio || 1;
+    const scale = module.web_resize(Math.round(innerWidth * ratio), Math.round(innerHeight * ratio));
+    canvas.style.left = module.web_view_x() / ratio + 'px';
+    canvas.style.top = module.web_view_y() / ratio + 'px';
+    canvas.style.width = (kWidth * scale) / ratio + 'px';
+    canvas.style.height = (kHeight * scale) / ratio + 'px';
+  }
+
+  function pointer(event) {
+    if (!module || state === 'ended') return;
+    const ratio = devicePixelRatio || 1;
+    module.web_pointer(event.clientX * ratio, event.clientY * ratio);
+    module.web_button(0, event.buttons & 1);
+    module.web_button(2, event.buttons & 2);
+    input();
+  }
+
+  function end(code) {
+    state = 'ended';
+    clearTimeout(timer);
+    if (code !== 0) say(output.trim());  // the fatal-error message
+  }
+
+  const imports = {
+    env: {
+      host_now_ms: () => performance.now(),
+      host_sleep_until: (until) =>
+        block(() => {
+          state = 'sleeping';
+          deadline = until;
+          arm();
+        }),
+      host_wait_input: () => block(() => (state = 'waiting')),
+      host_present: (started) => {
+        context.putImageData(image, 0, 0);
+        const ms = performance.now() - started;
+        ++record.presents;
+        record.presentMs += ms;
+        record.longestPresentMs = Math.max(record.longestPresentMs, ms);
+      },
+      host_write_stdout: (ch) => {
+        if (output.length < 256) output += String.fromCharCode(ch);
+      },
+      host_exit: (code) => block(() => end(code)),
+    },
+  };
+
+  addEventListener('keydown', (event) => {
+    const bytes = kMake[event.code];
+    if (!bytes || !module || state === 'ended') return;
+    event.preventDefault();  // the seven keys never scroll the page
+    held.add(event.code);
+    feed(bytes, false);  // a repeat is the keyboard's repeated make code
+    input();
+  });
+  addEventListener('keyup', (event) => {
+    const bytes = kMake[event.code];
+    if (!bytes || !module || state === 'ended') return;
+    event.preventDefault();
+    held.delete(event.code);
+    feed(bytes, true);
+    input();
+  });
+  addEventListener('blur', releaseAll);
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden) releaseAll();
+    if (state === 'sleeping') arm();
+  });
+  addEventListener('pointermove', pointer);
+  addEventListener('pointerdown', (event) => {
+    if (event.target === canvas) canvas.setPointerCapture(event.pointerId);
+    pointer(event);
+  });
+  addEventListener('pointerup', pointer);
+  addEventListener('contextmenu', (event) => event.preventDefault());
+  addEventListener('resize', () => module && layout());
+
+  async function start() {
+    let instance;
+    try {
+      const response = fetch('quillmor.wasm');
+      try {
+        instance = (await WebAssembly.instantiateStreaming(response, imports)).instance;
+      } catch (streaming) {
+        // A server that does not say application/wasm: the bytes serve.
+        const bytes = await (await fetch('quillmor.wasm')).arrayBuffer();
+        instance = (await WebAssembly.instantiate(bytes, imports)).instance;
+      }
+    } catch (error) {
+      say('This browser cannot show the issue: it could not load and run quillmor.wasm.');
+      return;
+    }
+    module = instance.exports;
+    module.__wasm_call_ctors();
+    stack = module.web_suspended_stack();
+    image = new ImageData(new Uint8ClampedArray(module.memory.buffer, module.web_pixels(), kWidth * kHeight * 4),
+                          kWidth, kHeight);
+    record.frames = () => module.web_frames();
+    layout();
+    run(false);
+  }
+  start();
+})();

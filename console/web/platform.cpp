@@ -1,0 +1,181 @@
+// The platform operations for a browser page: the cell store shown as the
+// VGA's 80x25 colour text mode on a canvas, the keys as the PC keyboard's
+// scan codes, the pointer as the mouse driver's cell and the display's
+// refresh as the 70 Hz clock.
+//
+// The module runs on the page's one thread. Wherever the program waits (the
+// retrace, a pause, a pass with nothing to do, the end) it calls a blocking
+// import, and the page's script suspends it there and resumes it from the
+// browser's event loop; meanwhile the script feeds the keys and the pointer
+// in through the exports below, as the PC's interrupts would.
+#include "app/program.h"
+#include "console/cell_store.h"
+#include "console/dos/heap_arena.h"
+#include "console/key_flags.h"
+#include "console/platform.h"
+#include "console/text_device.h"
+#include "console/vga/screen_picture.h"
+#include "console/vga/text_picture.h"
+#include "console/vga/viewport.h"
+#include "console/web/host.h"
+#include "console/window/refresh_clock.h"
+
+namespace {
+
+constexpr double kNanosPerMilli = 1e6;
+constexpr int kMouseLeftButton = 0;   // PointerEvent.button
+constexpr int kMouseRightButton = 2;
+// Room for the lines, their headers included, many times over.
+constexpr uint16_t kStorageBytes = 0xFFF0;
+// Room for the stack of the suspended program: its call depth is fixed and
+// shallow.
+constexpr uint32_t kSuspendedStackBytes = 4096;
+
+uint32_t g_pixels[vga::kPictureWidth * vga::kPictureHeight];
+uint8_t g_storage[kStorageBytes];
+
+// Where the Asyncify transform keeps the suspended stack: the first word is
+// the next free byte, the second the end of the buffer.
+struct SuspendedStack {
+  uint32_t next;
+  uint32_t end;
+  uint8_t bytes[kSuspendedStackBytes];
+};
+SuspendedStack g_suspended;
+
+struct PageMachine {
+  vga::ScreenPicture picture{g_pixels, vga::kRgbaBytes};
+  vga::Viewport view;  // the picture in the page, in device pixels
+  HeapArena storage;
+  bool keyboard_installed = false;
+  bool left = false;
+  bool right = false;
+  uint8_t col = kMouseResetCol;
+  uint8_t row = kMouseResetRow;
+  uint32_t frames = 0;  // retrace waits since the start
+  window::RefreshClock clock{0};
+};
+
+PageMachine machine;
+
+int64_t NowNs() { return static_cast<int64_t>(host_now_ms() * kNanosPerMilli); }
+
+// Puts the cell store and the cursor on the canvas when they changed.
+void Present() {
+  const double started = host_now_ms();
+  if (machine.picture.Update(g_cell_store)) host_present(started);
+}
+
+}  // namespace
+
+void InitTextScreen() {
+  machine.clock = window::RefreshClock(NowNs());
+  TextDeviceStartBlank(kDosScreenAttr);
+  Present();
+}
+
+void WaitRetrace() {
+  ++machine.frames;
+  const window::RefreshClock::Wait wait = machine.clock.Next(NowNs());
+  if (wait.present) Present();
+  host_sleep_until(static_cast<double>(wait.deadline_ns) / kNanosPerMilli);
+}
+
+void Pause(uint16_t ms) {
+  if (ms == 0) return;
+  const double deadline = host_now_ms() + ms;
+  Present();
+  host_sleep_until(deadline);
+}
+
+void SetCursorShape(uint8_t start, uint8_t end) { machine.picture.SetCursorShape(start, end); }
+
+uint16_t CursorShapeAtStart() { return kDosCursorShape; }
+
+void InstallKeyboardHandler() { machine.keyboard_installed = true; }
+
+void RemoveKeyboardHandler() { machine.keyboard_installed = false; }
+
+// The pointer stands at (40, 12) until it first moves over the page.
+void MouseReset() {}
+
+uint8_t MouseCol() { return machine.col; }
+uint8_t MouseRow() { return machine.row; }
+bool MouseLeft() { return machine.left; }
+bool MouseRight() { return machine.right; }
+
+void IdlePass() {
+  Present();
+  host_wait_input();
+}
+
+void CursorMoved(uint8_t col, uint8_t row) { machine.picture.MoveCursor(col, row); }
+
+void FrameComplete(int16_t) {}
+
+void WriteStandardOutput(uint8_t ch) { host_write_stdout(ch); }
+
+void RestoreMachine() { RemoveKeyboardHandler(); }
+
+void ExitProcess(uint8_t code) {
+  // The farewell is the last picture and stays; on the fatal path the page
+  // shows the message instead.
+  if (code == 0) Present();
+  host_exit(code);
+  __builtin_unreachable();
+}
+
+void* AllocateStorage(uint16_t size) { return machine.storage.Allocate(size); }
+
+void ReleaseStorage(void* block) { machine.storage.Release(block); }
+
+// What the page's script calls.
+
+// Runs the program with storage_bytes of line storage (at most the built-in
+// room). Called again to resume it after each blocking import.
+QUILLMOR_EXPORT(web_main) void WebMain(uint32_t storage_bytes) {
+  if (storage_bytes > kStorageBytes) storage_bytes = kStorageBytes;
+  machine.storage.Attach(g_storage, g_storage + storage_bytes);
+  QuillmorMain();
+}
+
+// One byte from the PC keyboard, fed to the key flags while the program
+// owns the keyboard.
+QUILLMOR_EXPORT(web_scan_code) void WebScanCode(uint32_t code) {
+  if (machine.keyboard_installed) ApplyScanCode(static_cast<uint8_t>(code));
+}
+
+// The page's size in device pixels: the picture is centred at the largest
+// whole scale that fits. Returns the scale; web_view_x and web_view_y give
+// the picture's corner.
+QUILLMOR_EXPORT(web_resize) int WebResize(int width, int height) {
+  machine.view = vga::FitPicture(width, height);
+  return machine.view.scale;
+}
+QUILLMOR_EXPORT(web_view_x) int WebViewX() { return machine.view.x; }
+QUILLMOR_EXPORT(web_view_y) int WebViewY() { return machine.view.y; }
+
+// The pointer at (x, y) device pixels of the page: the cell under it
+// through the picture's scale, the nearest edge cell beside the picture.
+QUILLMOR_EXPORT(web_pointer) void WebPointer(double x, double y) {
+  const vga::CellPoint cell = vga::CellAt(machine.view, x, y);
+  machine.col = static_cast<uint8_t>(cell.col);
+  machine.row = static_cast<uint8_t>(cell.row);
+}
+
+// A button went down or up (PointerEvent.button: 0 left, 2 right; others
+// change nothing).
+QUILLMOR_EXPORT(web_button) void WebButton(int button, int down) {
+  if (button == kMouseLeftButton) machine.left = down != 0;
+  if (button == kMouseRightButton) machine.right = down != 0;
+}
+
+QUILLMOR_EXPORT(web_pixels) const uint32_t* WebPixels() { return machine.picture.pixels(); }
+
+QUILLMOR_EXPORT(web_frames) uint32_t WebFrames() { return machine.frames; }
+
+QUILLMOR_EXPORT(web_suspended_stack) SuspendedStack* WebSuspendedStack() {
+  g_suspended.next = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(g_suspended.bytes));
+  g_suspended.end = g_suspended.next + kSuspendedStackBytes;
+  return &g_suspended;
+}
