@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the reader: in this terminal (no argument), in a desktop window
-# ("window"), or as the MS-DOS program in DOSBox ("dos"). Builds first if
-# needed.
+# ("window"), as the MS-DOS program in DOSBox ("dos"), or as a web page
+# served on this machine ("web"). Builds first if needed.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -21,8 +21,13 @@ case "${1:-terminal}" in
     cmake --build --preset dos -j "$(nproc)" >/dev/null
     exec tools/dos/run-dosbox.sh build/dos/QUILLMOR.COM
     ;;
+  web)
+    [[ -f build/release/CMakeCache.txt ]] || cmake --preset release >/dev/null
+    cmake --build --preset release --target quillmor-web -j "$(nproc)" >/dev/null
+    exec node tools/web/serve.mjs build/release/web
+    ;;
   *)
-    echo "usage: ./run.sh [window|dos]" >&2
+    echo "usage: ./run.sh [window|dos|web]" >&2
     exit 2
     ;;
 esac
