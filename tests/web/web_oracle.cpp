@@ -89,7 +89,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "web_oracle: the run of %s did not end by Esc\n", s.name);
       return 1;
     }
-    Writer w{argv[1], s.name};
+    Writer w;
+    w.dir = argv[1];
+    w.name = s.name;
     // During the run the cursor has the shape StartUp asked for; the
     // farewell shows the last one requested, where the text device left it.
     vga::ScreenPicture during(pixels.data(), vga::kRgbaBytes);

@@ -1,0 +1,337 @@
+// The web build end to end: the page in headless chromium, driven with real
+// key and pointer events, its canvas read back and compared pixel for pixel
+// with the window picture of the virtual console's frames for the same
+// input (made by web_oracle).
+//
+// Environment: QUILLMOR_WEB_DIR (the page's folder), QUILLMOR_WEB_ORACLE
+// (the web_oracle program); CHROMIUM optionally names the browser.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import zlib from 'node:zlib';
+import { canvasBox, canvasBytes, canvasHash, cellPoint, kWidth, openBrowser, openPage } from './page_session.mjs';
+
+const kRefreshHz = 70;
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const seconds = () => performance.now() / 1000;
+
+// The oracle's screens of each scenario, in the order its run showed them:
+// { pos, kind, bytes, hash }.
+function loadScreens() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmor-oracle-'));
+  execFileSync(process.env.QUILLMOR_WEB_ORACLE, [dir]);
+  const screens = {};
+  for (const file of fs.readdirSync(dir).filter((f) => f.endsWith('.json'))) {
+    screens[path.basename(file, '.json')] = JSON.parse(fs.readFileSync(path.join(dir, file))).map((s) => {
+      const bytes = zlib.inflateSync(fs.readFileSync(path.join(dir, s.file)));
+      return { ...s, bytes, hash: crypto.createHash('sha1').update(bytes).digest('hex') };
+    });
+  }
+  fs.rmSync(dir, { recursive: true, force: true });
+  return screens;
+}
+
+let screens;
+let session;
+before(async () => {
+  screens = loadScreens();
+  session = await openBrowser(process.env.QUILLMOR_WEB_DIR);
+});
+after(async () => session && (await session.close()));
+
+const frames = (name) => screens[name].filter((s) => s.kind === 'frame');
+const final = (name) => screens[name].find((s) => s.kind === 'final');
+
+// Where the canvas differs from a screen: the count of pixels and the first
+// one's cell.
+async function describeDifference(page, want) {
+  const got = await canvasBytes(page);
+  let count = 0;
+  let first = -1;
+  for (let i = 0; i < want.bytes.length; i += 4) {
+    if (got.readUInt32LE(i) !== want.bytes.readUInt32LE(i)) {
+      ++count;
+      if (first < 0) first = i / 4;
+    }
+  }
+  if (count === 0) return 'no pixel differs';
+  const x = first % kWidth;
+  const y = Math.floor(first / kWidth);
+  return `${count} pixels differ, the first at (${x}, ${y}), cell column ${Math.floor(x / 9)} row ${Math.floor(y / 16)}`;
+}
+
+// Waits until the canvas shows want.
+async function expectShows(page, want, what, timeoutMs = 5000) {
+  const until = performance.now() + timeoutMs;
+  let hash;
+  do {
+    hash = await canvasHash(page);
+    if (hash === want.hash) return;
+    await sleep(10);
+  } while (performance.now() < until);
+  assert.fail(`${what}: the canvas never showed it; ${await describeDifference(page, want)}`);
+}
+
+// Reads the canvas until it shows target; every picture on the way must be
+// one of the scenario's screens. Returns the hashes seen.
+async function follow(page, scenario, target, what, timeoutMs = 8000) {
+  const known = new Set(screens[scenario].map((s) => s.hash));
+  const seen = [];
+  const until = performance.now() + timeoutMs;
+  while (performance.now() < until) {
+    const hash = await canvasHash(page);
+    if (seen[seen.length - 1] !== hash) seen.push(hash);
+    if (!known.has(hash)) {
+      assert.fail(`${what}: the canvas showed a picture that is none of the run's screens; ` +
+        `against the target, ${await describeDifference(page, target)}`);
+    }
+    if (hash === target.hash) return seen;
+  }
+  assert.fail(`${what}: the target never came; ${await describeDifference(page, target)}`);
+}
+
+// The canvas once it has stopped changing.
+async function steadyHash(page) {
+  let last = await canvasHash(page);
+  for (let same = 0; same < 4;) {
+    await sleep(60);
+    const hash = await canvasHash(page);
+    same = hash === last ? same + 1 : 0;
+    last = hash;
+  }
+  return last;
+}
+
+// A page on the reader showing its first frame, with the pointer (moved
+// by nothing yet) where the driver's reset leaves it.
+async function readerPage(scenario, options = {}) {
+  const page = await openPage(session);
+  if (options.realFocus) {
+    // playwright tells every page it has the focus; without that, bringing
+    // another page to the front takes it away, as a click elsewhere does.
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Emulation.setFocusEmulationEnabled', { enabled: false });
+  }
+  await expectShows(page, frames(scenario)[0], 'the first frame');
+  return page;
+}
+
+// Resizes the page and waits until the canvas has followed.
+async function resize(page, width, height, canvasWidth) {
+  await page.setViewportSize({ width, height });
+  await page.waitForFunction((w) => document.getElementById('screen').getBoundingClientRect().width === w,
+    canvasWidth);
+}
+
+describe('the web page', { concurrency: false }, () => {
+  test('shows the first frame, centred at the largest whole scale, and the farewell stays', async () => {
+    const page = await readerPage('farewell');
+    assert.equal(await page.title(), 'Quillmor issue #0000001');
+    // 1600x1000 holds the picture twice over.
+    assert.deepEqual(await canvasBox(page), { x: 80, y: 100, width: 1440, height: 800 });
+    assert.equal(await page.$eval('#screen', (c) => getComputedStyle(c).imageRendering), 'pixelated');
+    await page.keyboard.press('Escape');
+    await expectShows(page, final('farewell'), 'the farewell');
+    await sleep(500);
+    assert.equal(await canvasHash(page), final('farewell').hash, 'the farewell is the last picture');
+    assert.equal(await page.$eval('#message', (m) => m.hidden), true);
+    await page.close();
+  });
+
+  for (const code of ['ArrowDown', 'Numpad2']) {
+    test(`${code} held moves the view once per refresh`, async () => {
+      const page = await readerPage('down');
+      const downStarted = seconds();
+      await page.keyboard.down(code);
+      const downDone = seconds();
+      await sleep(1000);
+      const upStarted = seconds();
+      await page.keyboard.up(code);
+      const upDone = seconds();
+      const hash = await steadyHash(page);
+      const shown = frames('down').find((f) => f.hash === hash);
+      assert.ok(shown, 'the picture after the hold is a frame of a held Down');
+      const steps = shown.pos - 1;
+      // Never faster than the 70 Hz refresh: one step at once, then one a
+      // refresh, for as long as the key was down at most.
+      console.log(`held ${(upStarted - downDone).toFixed(3)} to ${(upDone - downStarted).toFixed(3)} s: ${steps} steps`);
+      assert.ok(steps >= 1, 'the view moved');
+      assert.ok(steps <= Math.ceil((upDone - downStarted) * kRefreshHz) + 1, `${steps} steps are faster than 70 Hz`);
+      await page.close();
+    });
+  }
+
+  test('End and Home glide through the virtual console\'s frames', async () => {
+    const page = await readerPage('glides');
+    const all = frames('glides');
+    const atEnd = all.find((f) => f.pos === 203);
+    await page.keyboard.down('End');
+    const toEnd = await follow(page, 'glides', atEnd, 'End');
+    await page.keyboard.up('End');
+    await page.keyboard.down('Home');
+    const toHome = await follow(page, 'glides', all[all.length - 1], 'Home');
+    await page.keyboard.up('Home');
+    assert.ok(toEnd.length >= 3 && toHome.length >= 3, 'the glides were followed step by step');
+    await page.close();
+  });
+
+  test('a hover lights the entry, a left click jumps to its chapter and flashes the heading', async () => {
+    const page = await readerPage('jump');
+    const jump = screens.jump;
+    const hover = jump.find((s) => s.kind === 'frame' && s.pos === 1 && s !== jump[0]);
+    const p = await cellPoint(page, 20, 23);
+    await page.mouse.move(p.x, p.y);
+    await expectShows(page, hover, 'entry 1 lit under the pointer');
+    await page.mouse.down();
+    const seen = await follow(page, 'jump', frames('jump').at(-1), 'the chapter jump');
+    await page.mouse.up();
+    const flash = jump.find((s) => s.kind === 'pause');
+    assert.ok(seen.includes(flash.hash), 'the heading\'s flash was on the canvas');
+    await page.close();
+  });
+
+  test('the right button glides back to the contents, with no context menu', async () => {
+    const page = await readerPage('right');
+    await page.evaluate(() => {
+      globalThis.menuAllowed = [];
+      addEventListener('contextmenu', (e) => globalThis.menuAllowed.push(!e.defaultPrevented));
+    });
+    const p = await cellPoint(page, 20, 4);
+    await page.mouse.move(p.x, p.y);
+    await expectShows(page, frames('right')[1], 'the pointer on row 4');
+    await page.mouse.down({ button: 'right' });
+    await follow(page, 'right', frames('right').at(-1), 'the right button');
+    await page.mouse.up({ button: 'right' });
+    await page.mouse.click(p.x, p.y, { button: 'right' });
+    assert.deepEqual(await page.evaluate(() => globalThis.menuAllowed), [false, false]);
+    await page.close();
+  });
+
+  test('beside the canvas the pointer stands on the nearest edge cell', async () => {
+    const page = await readerPage('edges');
+    const edge = frames('edges');
+    const row12 = await cellPoint(page, 0, 12);
+    await page.mouse.move(10, row12.y);  // in the black border on the left
+    await expectShows(page, edge[1], 'column 0 from the left border');
+    await page.mouse.move(1599, 999);  // below and right of the picture
+    await expectShows(page, edge[2], 'the bottom right cell from the corner');
+    const col40 = await cellPoint(page, 40, 0);
+    await page.mouse.move(col40.x, 3);  // above it
+    await expectShows(page, edge[3], 'row 0 from the top border');
+    await page.close();
+  });
+
+  test('a resize changes the scale and the pointer\'s mapping with it', async () => {
+    const page = await readerPage('scaled');
+    const [, hover, far] = frames('scaled');
+    const entry = await cellPoint(page, 20, 23);
+    await page.mouse.move(entry.x, entry.y);
+    await expectShows(page, hover, 'entry 1 lit at scale 2');
+    await resize(page, 2200, 1300, 2160);
+    assert.deepEqual(await canvasBox(page), { x: 20, y: 50, width: 2160, height: 1200 });
+    const cell = await cellPoint(page, 60, 5);
+    await page.mouse.move(cell.x, cell.y);
+    await expectShows(page, far, 'cell (60, 5) at scale 3');
+    await resize(page, 800, 500, 720);
+    assert.deepEqual(await canvasBox(page), { x: 40, y: 50, width: 720, height: 400 });
+    await page.close();
+  });
+
+  test('focus loss releases a held key, and its next repeat holds it again', async () => {
+    const page = await readerPage('down', { realFocus: true });
+    await page.keyboard.down('ArrowDown');
+    await sleep(300);
+    const other = await session.browser.newPage();
+    await other.bringToFront();  // the reader's page loses the focus
+    const stopped = await steadyHash(page);
+    const at = frames('down').find((f) => f.hash === stopped);
+    assert.ok(at && at.pos > 1 && at.pos < 203, 'the view moved, then stopped with the focus gone');
+    await sleep(300);
+    assert.equal(await canvasHash(page), stopped, 'still stopped, the key still down');
+    await page.bringToFront();
+    await page.keyboard.down('ArrowDown');  // the key's repeat
+    await sleep(300);
+    await page.keyboard.up('ArrowDown');
+    const after = await steadyHash(page);
+    const moved = frames('down').find((f) => f.hash === after);
+    assert.ok(moved && moved.pos > at.pos, 'the repeat moved the view again');
+    await other.close();
+    await page.close();
+  });
+
+  test('a hidden page stops the clock and its glide goes on when shown', async () => {
+    const page = await readerPage('glides');
+    // Headless chromium never hides a page: the page is told it is hidden
+    // as a browser tells it.
+    const setHidden = (hidden) =>
+      page.evaluate((h) => {
+        Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, hidden);
+    await page.keyboard.press('End');
+    await sleep(200);  // the glide to the end takes 41 refreshes
+    await setHidden(true);
+    const held = await steadyHash(page);
+    const timers = await page.evaluate(() => quillmor.timerCallbacks);
+    await sleep(500);
+    assert.equal(await canvasHash(page), held, 'no frame while hidden');
+    assert.equal(await page.evaluate(() => quillmor.timerCallbacks), timers, 'no timer while hidden');
+    const stoppedAt = frames('glides').find((f) => f.hash === held);
+    assert.ok(stoppedAt && stoppedAt.pos > 1 && stoppedAt.pos < 203, 'hidden in the middle of the glide');
+    await setHidden(false);
+    await follow(page, 'glides', frames('glides').find((f) => f.pos === 203), 'the glide after the page is shown');
+    await page.close();
+  });
+
+  test('the seven keys are kept from the browser and every other key is left to it', async () => {
+    const page = await readerPage('farewell');
+    await page.evaluate(() => {
+      globalThis.kept = {};
+      addEventListener('keydown', (e) => (globalThis.kept[e.code] = e.defaultPrevented));
+    });
+    const seven = ['ArrowUp', 'ArrowDown', 'PageUp', 'PageDown', 'Home', 'End',
+      'Numpad8', 'Numpad2', 'Numpad9', 'Numpad3', 'Numpad7', 'Numpad1'];
+    const others = ['KeyA', 'Space', 'Tab', 'Enter', 'Digit2', 'Numpad5', 'ArrowLeft'];
+    for (const code of [...seven, ...others, 'Escape']) await page.keyboard.press(code);
+    const kept = await page.evaluate(() => globalThis.kept);
+    for (const code of [...seven, 'Escape']) assert.equal(kept[code], true, `${code} kept from the browser`);
+    for (const code of others) assert.equal(kept[code], false, `${code} left to the browser`);
+    assert.equal(await page.evaluate(() => scrollY), 0);
+    await expectShows(page, final('farewell'), 'the farewell');
+    await page.close();
+  });
+
+  test('an idle page runs no timer, nor does the farewell', async () => {
+    const page = await readerPage('farewell');
+    await steadyHash(page);
+    const count = () => page.evaluate(() => quillmor.timerCallbacks);
+    const idle = await count();
+    await sleep(1000);
+    assert.equal(await count(), idle, 'timer callbacks while nothing happens');
+    await page.keyboard.press('Escape');
+    await expectShows(page, final('farewell'), 'the farewell');
+    const ended = await count();
+    await sleep(1000);
+    assert.equal(await count(), ended, 'timer callbacks after the end');
+    await page.close();
+  });
+
+  test('the fatal-error path shows its message as text in the page', async () => {
+    const page = await openPage(session, (p) => p.addInitScript(() => (globalThis.quillmorStorageBytes = 64)));
+    await page.waitForSelector('#message:not([hidden])');
+    assert.match(await page.textContent('#message'), /^Runtime error 203 at [0-9A-F]{4}:[0-9A-F]{4}\.$/);
+    assert.equal(await page.$eval('#screen', (c) => c.hidden), true);
+    await page.close();
+  });
+
+  test('a browser that cannot run the module says so in one sentence', async () => {
+    const page = await openPage(session, (p) => p.addInitScript(() => delete globalThis.WebAssembly));
+    await page.waitForSelector('#message:not([hidden])');
+    assert.match(await page.textContent('#message'), /^[^.]*WebAssembly[^.]*\.$/);
+    await page.close();
+  });
+});
