@@ -14,3 +14,9 @@ set(QUILLMOR_CORE_SOURCES
   viewer/navigation.cpp
   viewer/pointer.cpp
 )
+
+# Core pieces that every build but MS-DOS uses (there the retrace bit paces
+# the frames): freestanding too, so the web build compiles them as they are.
+set(QUILLMOR_HOSTED_CORE_SOURCES
+  console/refresh_clock.cpp
+)

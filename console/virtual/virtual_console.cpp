@@ -9,13 +9,14 @@
 #include "console/cp437.h"
 #include "console/key_flags.h"
 #include "console/platform.h"
+#include "console/refresh_clock.h"
 #include "console/text_device.h"
 #include "document/line_table.h"
 
 namespace vc {
 namespace {
 
-constexpr uint64_t kMicrosPerSecond = 1000000;
+constexpr uint64_t kNanosPerMicro = 1000;
 constexpr size_t kFrameLimit = 20000;
 constexpr int kCutOff = -2;  // the exit code of a run the console had to cut off
 
@@ -27,6 +28,7 @@ struct Machine {
   const std::vector<Event>* events = nullptr;
   size_t next_event = 0;
   uint64_t now_us = 0;
+  RefreshClock clock{0};  // refresh 0 begins at virtual time 0
   bool keyboard_installed = false;
   uint8_t mouse_col = kMouseResetCol;
   uint8_t mouse_row = kMouseResetRow;
@@ -232,9 +234,11 @@ void InitTextScreen() {
 }
 
 void WaitRetrace() {
-  // The next 70 Hz tick strictly after now: tick k begins at k / 70 s.
-  const uint64_t tick = machine->now_us * kRefreshHz / vc::kMicrosPerSecond + 1;
-  machine->now_us = (tick * vc::kMicrosPerSecond + kRefreshHz - 1) / kRefreshHz;
+  // Drawing takes no virtual time, so a wait is late only after a jump to
+  // an event; the deadline is rounded up to the microsecond.
+  const RefreshClock::Wait wait = machine->clock.Next(static_cast<int64_t>(machine->now_us * vc::kNanosPerMicro));
+  const uint64_t deadline_us = (static_cast<uint64_t>(wait.deadline_ns) + vc::kNanosPerMicro - 1) / vc::kNanosPerMicro;
+  if (deadline_us > machine->now_us) machine->now_us = deadline_us;
   vc::ApplyDueEvents();
 }
 
