@@ -20,9 +20,6 @@ constexpr uint64_t kNanosPerMicro = 1000;
 constexpr size_t kFrameLimit = 20000;
 constexpr int kCutOff = -2;  // the exit code of a run the console had to cut off
 
-constexpr uint8_t kMakeCodes[] = {kScanEsc,  kScanUp,   kScanDown, kScanPageUp,
-                                  kScanPageDown, kScanHome, kScanEnd};
-
 // Everything one run of the program sees and does.
 struct Machine {
   const std::vector<Event>* events = nullptr;
@@ -70,10 +67,10 @@ Screen CopyCells() {
 void Apply(const Event& e) {
   switch (e.kind) {
     case Event::Kind::KeyDown:
-      if (machine->keyboard_installed) ApplyScanCode(kMakeCodes[e.a]);
+      if (machine->keyboard_installed) ApplyScanCode(MakeCode(static_cast<Key>(e.a)));
       break;
     case Event::Kind::KeyUp:
-      if (machine->keyboard_installed) ApplyScanCode(static_cast<uint8_t>(kMakeCodes[e.a] | kBreakBit));
+      if (machine->keyboard_installed) ApplyScanCode(BreakCode(static_cast<Key>(e.a)));
       break;
     case Event::Kind::ScanCode:
       if (machine->keyboard_installed) ApplyScanCode(e.a);
