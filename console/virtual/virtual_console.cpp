@@ -2,8 +2,8 @@
 
 #include <csetjmp>
 #include <cstdlib>
-#include <cstring>
 
+#include "app/core_state.h"
 #include "app/program.h"
 #include "console/cell_store.h"
 #include "console/cp437.h"
@@ -156,12 +156,8 @@ RunResult Run(const Script& script, const Options& options) {
   m.result = &result;
   machine = &m;
 
-  // Every variable of the program is zero when it starts.
-  std::memset(g_cell_store, 0, sizeof g_cell_store);
-  std::memset(const_cast<KeyFlagSet*>(&KeyFlags), 0, sizeof KeyFlags);
-  std::memset(LineTable, 0, sizeof LineTable);
-  LineCount = 0;
-  CurrentAttr = 0;
+  // Every run starts with the core as a freshly loaded program finds it.
+  ResetCoreState();
   IssueOverride = options.document;
 
   RunProgram(m);
