@@ -2,31 +2,30 @@
 
 #include <csetjmp>
 #include <cstdlib>
-#include <cstring>
 
+#include "app/core_state.h"
 #include "app/program.h"
 #include "console/cell_store.h"
 #include "console/cp437.h"
 #include "console/key_flags.h"
 #include "console/platform.h"
+#include "console/refresh_clock.h"
 #include "console/text_device.h"
 #include "document/line_table.h"
 
 namespace vc {
 namespace {
 
-constexpr uint64_t kMicrosPerSecond = 1000000;
+constexpr uint64_t kNanosPerMicro = 1000;
 constexpr size_t kFrameLimit = 20000;
 constexpr int kCutOff = -2;  // the exit code of a run the console had to cut off
-
-constexpr uint8_t kMakeCodes[] = {kScanEsc,  kScanUp,   kScanDown, kScanPageUp,
-                                  kScanPageDown, kScanHome, kScanEnd};
 
 // Everything one run of the program sees and does.
 struct Machine {
   const std::vector<Event>* events = nullptr;
   size_t next_event = 0;
   uint64_t now_us = 0;
+  RefreshClock clock{0};  // refresh 0 begins at virtual time 0
   bool keyboard_installed = false;
   uint8_t mouse_col = kMouseResetCol;
   uint8_t mouse_row = kMouseResetRow;
@@ -68,10 +67,10 @@ Screen CopyCells() {
 void Apply(const Event& e) {
   switch (e.kind) {
     case Event::Kind::KeyDown:
-      if (machine->keyboard_installed) ApplyScanCode(kMakeCodes[e.a]);
+      if (machine->keyboard_installed) ApplyScanCode(MakeCode(static_cast<Key>(e.a)));
       break;
     case Event::Kind::KeyUp:
-      if (machine->keyboard_installed) ApplyScanCode(static_cast<uint8_t>(kMakeCodes[e.a] | kBreakBit));
+      if (machine->keyboard_installed) ApplyScanCode(BreakCode(static_cast<Key>(e.a)));
       break;
     case Event::Kind::ScanCode:
       if (machine->keyboard_installed) ApplyScanCode(e.a);
@@ -157,12 +156,8 @@ RunResult Run(const Script& script, const Options& options) {
   m.result = &result;
   machine = &m;
 
-  // Every variable of the program is zero when it starts.
-  std::memset(g_cell_store, 0, sizeof g_cell_store);
-  std::memset(const_cast<KeyFlagSet*>(&KeyFlags), 0, sizeof KeyFlags);
-  std::memset(LineTable, 0, sizeof LineTable);
-  LineCount = 0;
-  CurrentAttr = 0;
+  // Every run starts with the core as a freshly loaded program finds it.
+  ResetCoreState();
   IssueOverride = options.document;
 
   RunProgram(m);
@@ -232,9 +227,11 @@ void InitTextScreen() {
 }
 
 void WaitRetrace() {
-  // The next 70 Hz tick strictly after now: tick k begins at k / 70 s.
-  const uint64_t tick = machine->now_us * kRefreshHz / vc::kMicrosPerSecond + 1;
-  machine->now_us = (tick * vc::kMicrosPerSecond + kRefreshHz - 1) / kRefreshHz;
+  // Drawing takes no virtual time, so a wait is late only after a jump to
+  // an event; the deadline is rounded up to the microsecond.
+  const RefreshClock::Wait wait = machine->clock.Next(static_cast<int64_t>(machine->now_us * vc::kNanosPerMicro));
+  const uint64_t deadline_us = (static_cast<uint64_t>(wait.deadline_ns) + vc::kNanosPerMicro - 1) / vc::kNanosPerMicro;
+  if (deadline_us > machine->now_us) machine->now_us = deadline_us;
   vc::ApplyDueEvents();
 }
 

@@ -13,12 +13,12 @@
 #include "console/dos/heap_arena.h"
 #include "console/key_flags.h"
 #include "console/platform.h"
+#include "console/refresh_clock.h"
 #include "console/text_device.h"
 #include "console/vga/screen_picture.h"
 #include "console/vga/text_picture.h"
 #include "console/vga/viewport.h"
 #include "console/web/host.h"
-#include "console/window/refresh_clock.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ struct PageMachine {
   uint8_t col = kMouseResetCol;
   uint8_t row = kMouseResetRow;
   uint32_t frames = 0;  // retrace waits since the start
-  window::RefreshClock clock{0};
+  RefreshClock clock{0};
 };
 
 PageMachine machine;
@@ -69,14 +69,14 @@ void Present() {
 }  // namespace
 
 void InitTextScreen() {
-  machine.clock = window::RefreshClock(NowNs());
+  machine.clock = RefreshClock(NowNs());
   TextDeviceStartBlank(kDosScreenAttr);
   Present();
 }
 
 void WaitRetrace() {
   ++machine.frames;
-  const window::RefreshClock::Wait wait = machine.clock.Next(NowNs());
+  const RefreshClock::Wait wait = machine.clock.Next(NowNs());
   if (wait.present) Present();
   host_sleep_until(static_cast<double>(wait.deadline_ns) / kNanosPerMilli);
 }
