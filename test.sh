@@ -25,6 +25,12 @@ fi
 
 jobs=$(nproc)
 
+# The web test's browser driver (playwright-core), pinned by its lockfile;
+# it drives Debian's chromium, so no browser is downloaded.
+if [[ -f tests/web/package-lock.json ]]; then
+  PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --prefix tests/web --no-audit --no-fund --loglevel=error >/dev/null
+fi
+
 # The MS-DOS build, when its preset exists: the end-to-end tests run it.
 if grep -q '"name": "dos"' CMakePresets.json; then
   cmake --preset dos >/dev/null

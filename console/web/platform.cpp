@@ -25,6 +25,7 @@ namespace {
 constexpr double kNanosPerMilli = 1e6;
 constexpr int kMouseLeftButton = 0;   // PointerEvent.button
 constexpr int kMouseRightButton = 2;
+constexpr uint8_t kScanExtendedPrefix = 0xE0;  // before the cursor block's codes
 // Room for the lines, their headers included, many times over.
 constexpr uint16_t kStorageBytes = 0xFFF0;
 // Room for the stack of the suspended program: its call depth is fixed and
@@ -139,10 +140,14 @@ QUILLMOR_EXPORT(web_main) void WebMain(uint32_t storage_bytes) {
   QuillmorMain();
 }
 
-// One byte from the PC keyboard, fed to the key flags while the program
-// owns the keyboard.
-QUILLMOR_EXPORT(web_scan_code) void WebScanCode(uint32_t code) {
-  if (machine.keyboard_installed) ApplyScanCode(static_cast<uint8_t>(code));
+// A key of the seven went down (a repeat too) or up: its bytes from the PC
+// keyboard, E0h first for the cursor block's twin of a keypad key, fed to
+// the key flags while the program owns the keyboard. key is a Key.
+QUILLMOR_EXPORT(web_key) void WebKey(uint32_t key, uint32_t cursor_block, uint32_t down) {
+  if (!machine.keyboard_installed || key >= kKeyCount) return;
+  const Key which = static_cast<Key>(key);
+  if (cursor_block != 0) ApplyScanCode(kScanExtendedPrefix);
+  ApplyScanCode(down != 0 ? MakeCode(which) : BreakCode(which));
 }
 
 // The page's size in device pixels: the picture is centred at the largest

@@ -19,19 +19,19 @@
     return;
   }
 
-  // The PC keyboard's scan code set 1 for the seven keys of both blocks:
-  // the cursor block's codes come after E0h, the keypad's alone, whatever
-  // Num Lock says (KeyboardEvent.code names the key, not its meaning).
-  const kMake = {
-    Escape: [0x01],
-    ArrowUp: [0xe0, 0x48], Numpad8: [0x48],
-    ArrowDown: [0xe0, 0x50], Numpad2: [0x50],
-    PageUp: [0xe0, 0x49], Numpad9: [0x49],
-    PageDown: [0xe0, 0x51], Numpad3: [0x51],
-    Home: [0xe0, 0x47], Numpad7: [0x47],
-    End: [0xe0, 0x4f], Numpad1: [0x4f],
-  };
-  const kBreakBit = 0x80;
+  // The seven keys of both blocks: the key (its flag's number, in the order
+  // Esc, Up, Down, PgUp, PgDn, Home, End) and whether it is the cursor
+  // block's, whose codes come after E0h. KeyboardEvent.code names the key,
+  // not its meaning, so the keypad acts alike with Num Lock on or off.
+  const kKeys = new Map(Object.entries({
+    Escape: [0, 0],
+    ArrowUp: [1, 1], Numpad8: [1, 0],
+    ArrowDown: [2, 1], Numpad2: [2, 0],
+    PageUp: [3, 1], Numpad9: [3, 0],
+    PageDown: [4, 1], Numpad3: [4, 0],
+    Home: [5, 1], Numpad7: [5, 0],
+    End: [6, 1], Numpad1: [6, 0],
+  }));
   const kWidth = 720;
   const kHeight = 400;
   const kRewinding = 2;
@@ -108,18 +108,16 @@
     if (state === 'waiting') run(true);
   }
 
-  function feed(bytes, release) {
-    for (let i = 0; i < bytes.length; ++i) {
-      const last = i === bytes.length - 1;
-      module.web_scan_code(release && last ? bytes[i] | kBreakBit : bytes[i]);
-    }
+  function feed(code, down) {
+    const [key, cursorBlock] = kKeys.get(code);
+    module.web_key(key, cursorBlock, down ? 1 : 0);
   }
 
   // Every held key is let go, and the buttons with them: the page no longer
   // hears about them.
   function releaseAll() {
     if (!module || state === 'ended') return;
-    for (const code of held) feed(kMake[code], true);
+    for (const code of held) feed(code, false);
     held.clear();
     module.web_button(0, 0);
     module.web_button(2, 0);
@@ -176,19 +174,17 @@
   };
 
   addEventListener('keydown', (event) => {
-    const bytes = kMake[event.code];
-    if (!bytes || !module || state === 'ended') return;
+    if (!kKeys.has(event.code) || !module || state === 'ended') return;
     event.preventDefault();  // the seven keys never scroll the page
     held.add(event.code);
-    feed(bytes, false);  // a repeat is the keyboard's repeated make code
+    feed(event.code, true);  // a repeat is the keyboard's repeated make code
     input();
   });
   addEventListener('keyup', (event) => {
-    const bytes = kMake[event.code];
-    if (!bytes || !module || state === 'ended') return;
+    if (!kKeys.has(event.code) || !module || state === 'ended') return;
     event.preventDefault();
     held.delete(event.code);
-    feed(bytes, true);
+    feed(event.code, false);
     input();
   });
   addEventListener('blur', releaseAll);
