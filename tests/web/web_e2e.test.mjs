@@ -133,7 +133,26 @@ describe('the web page', { concurrency: false }, () => {
     assert.equal(await page.title(), 'Quillmor issue #0000001');
     // 1600x1000 holds the picture twice over.
     assert.deepEqual(await canvasBox(page), { x: 80, y: 100, width: 1440, height: 800 });
-    assert.equal(await page.$eval('#screen', (c) => getComputedStyle(c).imageRendering), 'pixelated');
+    // Crisp: on the screen each picture pixel is a 2x2 block of its colour.
+    const shot = await page.screenshot({ clip: { x: 80, y: 100, width: 1440, height: 800 } });
+    const blurred = await page.evaluate(async (png) => {
+      const image = await createImageBitmap(await (await fetch('data:image/png;base64,' + png)).blob());
+      const drawn = new OffscreenCanvas(image.width, image.height).getContext('2d');
+      drawn.drawImage(image, 0, 0);
+      const got = drawn.getImageData(0, 0, image.width, image.height).data;
+      const canvas = document.getElementById('screen');
+      const want = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      let count = 0;
+      for (let y = 0; y < image.height; ++y) {
+        for (let x = 0; x < image.width; ++x) {
+          const g = (y * image.width + x) * 4;
+          const w = ((y >> 1) * canvas.width + (x >> 1)) * 4;
+          if (got[g] !== want[w] || got[g + 1] !== want[w + 1] || got[g + 2] !== want[w + 2]) ++count;
+        }
+      }
+      return count;
+    }, shot.toString('base64'));
+    assert.equal(blurred, 0, 'screen pixels that are not their picture pixel\'s colour');
     await page.keyboard.press('Escape');
     await expectShows(page, final('farewell'), 'the farewell');
     await sleep(500);

@@ -7,6 +7,7 @@
 
 #include "console/cp437.h"
 #include "console/vga/cp437_glyphs.h"
+#include "console/vga/screen_picture.h"
 #include "console/vga/text_cursor.h"
 #include "console/vga/text_picture.h"
 #include "console/vga/vga_glyphs.h"
@@ -134,6 +135,43 @@ TEST(TextCursor, LightsItsLinesAcrossTheWholeCellInTheForeground) {
     }
   }
   EXPECT_EQ(At(pixels, 1, 2, 0, 13), 0u) << "the next cell is untouched";
+}
+
+// The kept picture is redrawn exactly when the cells, the cursor's place or
+// its shape changed, and then equals a fresh drawing of cells and cursor.
+TEST(ScreenPicture, RedrawsOnlyOnAChangeAndThenShowsCellsAndCursor) {
+  std::vector<uint32_t> pixels(kPictureWidth * kPictureHeight);
+  vga::ScreenPicture picture(pixels.data(), vga::kArgbPixels);
+  std::vector<uint16_t> cells(kCellCount, 0x1F20);
+  cells[81] = 0x1E41;
+  struct Step {
+    const char* what;
+    int cell;                  // a cell to change first, or -1
+    int col, row;              // the cursor's 1-based place
+    uint8_t start, end;        // its shape
+    bool redrawn;
+  };
+  const Step steps[] = {
+      {"the first update", -1, 1, 1, 0x06, 0x07, true},
+      {"nothing changed", -1, 1, 1, 0x06, 0x07, false},
+      {"a cell changed", 500, 1, 1, 0x06, 0x07, true},
+      {"the cursor moved", -1, 2, 2, 0x06, 0x07, true},
+      {"the cursor hidden", -1, 2, 2, 0x21, 0x00, true},
+      {"moved while hidden", -1, 9, 9, 0x21, 0x00, false},
+      {"shown again", -1, 9, 9, 0x06, 0x07, true},
+  };
+  for (const Step& s : steps) {
+    if (s.cell >= 0) cells[s.cell] = 0x4F58;
+    picture.MoveCursor(static_cast<uint8_t>(s.col), static_cast<uint8_t>(s.row));
+    picture.SetCursorShape(s.start, s.end);
+    EXPECT_EQ(picture.Update(cells.data()), s.redrawn) << s.what;
+    std::vector<uint32_t> want(kPictureWidth * kPictureHeight);
+    vga::DrawCells(cells.data(), want.data(), kPictureWidth);
+    const int cell = (s.row - 1) * kScreenCols + (s.col - 1);
+    vga::DrawCursor(want.data(), kPictureWidth, s.col - 1, s.row - 1, vga::CursorLinesFor(s.start, s.end),
+                    CellAttr(cells[cell]));
+    EXPECT_TRUE(pixels == want) << s.what;
+  }
 }
 
 TEST(VgaGlyphs, TheIssuesCharactersHaveDistinctGlyphs) {
