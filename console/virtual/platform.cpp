@@ -22,8 +22,8 @@ void InitTextScreen() {
 }
 
 void WaitRetrace() {
-  // Drawing takes no virtual time, so a wait is late only after a jump to
-  // an event; the deadline is rounded up to the microsecond.
+  // Drawing takes no virtual time, so a wait is late only after a pause or
+  // a jump to an event; the deadline is rounded up to the microsecond.
   const RefreshClock::Wait wait = machine->clock.Next(static_cast<int64_t>(machine->now_us * kNanosPerMicro));
   const uint64_t deadline_us = (static_cast<uint64_t>(wait.deadline_ns) + kNanosPerMicro - 1) / kNanosPerMicro;
   if (deadline_us > machine->now_us) machine->now_us = deadline_us;
