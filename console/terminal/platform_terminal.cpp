@@ -196,8 +196,8 @@ void InitTextScreen() {
   g_terminal.Write(kQueries);
   // The clock's phase is free: its first refresh comes a millisecond from
   // now, so the first frame is not held back by a whole refresh.
-  refresh_clock =
-      RefreshClock(static_cast<int64_t>(NowUs() + kFirstTickUs) * kNanosPerMicro - kNanosPerSecond / kRefreshHz);
+  refresh_clock = RefreshClock(static_cast<int64_t>(NowUs() + kFirstTickUs) * kNanosPerMicro -
+                               kNanosPerSecond / kRefreshHz);
   CheckSize();
   TextDeviceStartBlank(kDosScreenAttr);
 }
