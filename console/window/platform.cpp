@@ -16,7 +16,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "console/cell_store.h"
@@ -25,7 +24,7 @@
 #include "console/refresh_clock.h"
 #include "console/text_device.h"
 #include "console/window/key_map.h"
-#include "console/vga/text_cursor.h"
+#include "console/vga/screen_picture.h"
 #include "console/vga/text_picture.h"
 #include "console/vga/viewport.h"
 
@@ -45,15 +44,8 @@ struct WindowMachine {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   std::vector<uint32_t> pixels = std::vector<uint32_t>(vga::kPictureWidth * vga::kPictureHeight);
-  uint16_t uploaded[kCellCount] = {};
-  bool texture_current = false;   // the texture shows `uploaded` with `uploaded_cursor`
-  // The text cursor: its shape request, its 1-based cell, and how the
-  // texture shows it.
-  uint8_t cursor_start = kDosCursorShape >> 8;
-  uint8_t cursor_end = kDosCursorShape & 0xFF;
-  int cursor_col = 1;
-  int cursor_row = 1;
-  int uploaded_cursor = -1;       // the cell drawn with the cursor, or -1
+  // The cells and the text cursor as pixels, redrawn only on a change.
+  vga::ScreenPicture picture{pixels.data(), vga::kArgbPixels};
   bool keyboard_installed = false;
   bool close_requested = false;
   bool farewell_key = false;      // a key went down (not a repeat) since asked
@@ -166,39 +158,16 @@ void TakeInEvents() {
   machine.hold_back = false;
 }
 
-vga::CursorLines CursorLines() { return vga::CursorLinesFor(machine.cursor_start, machine.cursor_end); }
-
-// The cell the cursor lights, or -1 while it is hidden. The VGA blinks it;
-// here it stays lit, so that a window waiting for a key costs no processor
-// time.
-int LitCursorCell() {
-  if (!CursorLines().visible) return -1;
-  return (machine.cursor_row - 1) * kScreenCols + (machine.cursor_col - 1);
-}
-
 // Shows the cell store and the cursor: the cells become pixels only when
 // they or the cursor changed since the last upload; the picture is then
 // scaled into the window, black around it. Nothing is done when the window
-// shows these already and the window system has not lost them.
+// shows these already and the window system has not lost them (a pointer
+// moving within its cell wakes the idle wait without changing the screen).
 void Present() {
-  const int cursor = LitCursorCell();
-  const bool same = machine.texture_current && machine.uploaded_cursor == cursor &&
-                    std::memcmp(machine.uploaded, g_cell_store, sizeof machine.uploaded) == 0;
-  // The window already shows these cells: nothing to do (a pointer moving
-  // within its cell wakes the idle wait without changing the screen).
-  if (same && !machine.repaint) return;
+  const bool redrawn = machine.picture.Update(g_cell_store);
+  if (!redrawn && !machine.repaint) return;
   machine.repaint = false;
-  if (!same) {
-    std::memcpy(machine.uploaded, g_cell_store, sizeof machine.uploaded);
-    vga::DrawCells(machine.uploaded, machine.pixels.data(), vga::kPictureWidth);
-    if (cursor >= 0) {
-      vga::DrawCursor(machine.pixels.data(), vga::kPictureWidth, cursor % kScreenCols, cursor / kScreenCols,
-                         CursorLines(), CellAttr(machine.uploaded[cursor]));
-    }
-    machine.uploaded_cursor = cursor;
-    SDL_UpdateTexture(machine.texture, nullptr, machine.pixels.data(), vga::kPictureWidth * 4);
-    machine.texture_current = true;
-  }
+  if (redrawn) SDL_UpdateTexture(machine.texture, nullptr, machine.pixels.data(), vga::kPictureWidth * 4);
   int out_w, out_h;
   if (SDL_GetRendererOutputSize(machine.renderer, &out_w, &out_h) != 0) return;
   const vga::Viewport view = vga::FitPicture(out_w, out_h);
@@ -334,8 +303,7 @@ void Pause(uint16_t ms) {
 }
 
 void SetCursorShape(uint8_t start, uint8_t end) {
-  machine.cursor_start = start;
-  machine.cursor_end = end;
+  machine.picture.SetCursorShape(start, end);
 }
 
 uint16_t CursorShapeAtStart() { return kDosCursorShape; }
@@ -387,8 +355,7 @@ void IdlePass() {
 }
 
 void CursorMoved(uint8_t col, uint8_t row) {
-  machine.cursor_col = col;
-  machine.cursor_row = row;
+  machine.picture.MoveCursor(col, row);
 }
 
 void FrameComplete(int16_t) {}

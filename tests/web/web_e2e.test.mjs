@@ -175,11 +175,12 @@ describe('the web page', { concurrency: false }, () => {
       const shown = frames('down').find((f) => f.hash === hash);
       assert.ok(shown, 'the picture after the hold is a frame of a held Down');
       const steps = shown.pos - 1;
-      // Never faster than the 70 Hz refresh: one step at once, then one a
-      // refresh, for as long as the key was down at most.
+      // Never faster than the 70 Hz refresh: one step at once, then one at
+      // each refresh that began while the key was down (the loop may look
+      // one refresh after the release).
       console.log(`held ${(upStarted - downDone).toFixed(3)} to ${(upDone - downStarted).toFixed(3)} s: ${steps} steps`);
       assert.ok(steps >= 1, 'the view moved');
-      assert.ok(steps <= Math.ceil((upDone - downStarted) * kRefreshHz) + 1, `${steps} steps are faster than 70 Hz`);
+      assert.ok(steps <= Math.ceil((upDone - downStarted) * kRefreshHz) + 3, `${steps} steps are faster than 70 Hz`);
       await page.close();
     });
   }
@@ -292,7 +293,7 @@ describe('the web page', { concurrency: false }, () => {
         document.dispatchEvent(new Event('visibilitychange'));
       }, hidden);
     await page.keyboard.press('End');
-    await sleep(200);  // the glide to the end takes 41 refreshes
+    await sleep(100);  // the glide to the end takes 41 refreshes
     await setHidden(true);
     const held = await steadyHash(page);
     const timers = await page.evaluate(() => quillmor.timerCallbacks);
