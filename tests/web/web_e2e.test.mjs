@@ -117,6 +117,10 @@ async function readerPage(scenario, options = {}) {
     await cdp.send('Emulation.setFocusEmulationEnabled', { enabled: false });
   }
   await expectShows(page, frames(scenario)[0], 'the first frame');
+  // The first frame is drawn twice (the second time with the pointer's
+  // first reading); a tap during that frame's wait would leave no trace, as
+  // on the PC, so the tests begin once the reader waits for input.
+  await page.waitForFunction(() => quillmor.state() === 'waiting');
   return page;
 }
 
@@ -293,7 +297,12 @@ describe('the web page', { concurrency: false }, () => {
         document.dispatchEvent(new Event('visibilitychange'));
       }, hidden);
     await page.keyboard.press('End');
-    await sleep(100);  // the glide to the end takes 41 refreshes
+    // Hidden as soon as the glide is under way (it takes 41 refreshes).
+    const glide = frames('glides');
+    const until = performance.now() + 5000;
+    for (let h = null; !glide.some((f) => f.hash === h && f.pos > 1) && performance.now() < until;) {
+      h = await canvasHash(page);
+    }
     await setHidden(true);
     const held = await steadyHash(page);
     const timers = await page.evaluate(() => quillmor.timerCallbacks);
@@ -301,7 +310,8 @@ describe('the web page', { concurrency: false }, () => {
     assert.equal(await canvasHash(page), held, 'no frame while hidden');
     assert.equal(await page.evaluate(() => quillmor.timerCallbacks), timers, 'no timer while hidden');
     const stoppedAt = frames('glides').find((f) => f.hash === held);
-    assert.ok(stoppedAt && stoppedAt.pos > 1 && stoppedAt.pos < 203, 'hidden in the middle of the glide');
+    assert.ok(stoppedAt && stoppedAt.pos > 1 && stoppedAt.pos < 203,
+      `hidden in the middle of the glide (stopped at ${stoppedAt ? stoppedAt.pos : 'no glide frame'})`);
     await setHidden(false);
     await follow(page, 'glides', frames('glides').find((f) => f.pos === 203), 'the glide after the page is shown');
     await page.close();

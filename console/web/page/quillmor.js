@@ -37,7 +37,11 @@
   const kRewinding = 2;
 
   // What the page has seen, for its tests and benchmark.
-  const record = { timerCallbacks: 0, presents: 0, presentMs: 0, longestPresentMs: 0, frames: () => 0 };
+  const record = {
+    timerCallbacks: 0, presents: 0, presentMs: 0, longestPresentMs: 0,
+    frames: () => 0,
+    state: () => state,  // 'running', 'sleeping', 'waiting' (for input) or 'ended'
+  };
   globalThis.quillmor = record;
 
   // The line storage may be limited before this script runs (the tests
