@@ -46,7 +46,7 @@ _start:
     movw $0xB800, %ax
     movw %ax, %fs
     fninit
-    calll _Z12QuillmorMainv
+    calll QuillmorMain
     movw $0x4C00, %ax
     int $0x21
 

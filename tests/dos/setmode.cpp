@@ -12,7 +12,7 @@ asm(R"(
     .globl _start
 _start:
     cld
-    calll _Z7SetModev
+    calll SetMode
     movw $0x4C00, %ax
     int $0x21
     .text
@@ -33,7 +33,7 @@ void Load8x8Font() {
 
 }  // namespace
 
-void SetMode() {
+extern "C" void SetMode() {
   // Skips the blanks DOS leaves before the argument.
   const char* tail = reinterpret_cast<const char*>(kCommandTail);
   while (*tail == ' ') ++tail;
