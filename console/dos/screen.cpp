@@ -13,8 +13,6 @@ namespace {
 
 // Video modes 2 and 3 are the 80-column colour text modes at B800h (2 with
 // the colour burst off); mode 3 is the one switched to.
-constexpr uint8_t kColourText80Mode = 0x03;
-constexpr uint8_t kColourText80GreyMode = 0x02;
 constexpr uint8_t kTextColumns = 80;
 
 // The BIOS data area: the timer tick counter (18.2 ticks a second) and the
@@ -41,7 +39,7 @@ uint16_t cursor_placed;
 
 bool InColourText80x25() {
   const bios::VideoState video = bios::GetVideoState();
-  if (video.mode != kColourText80Mode && video.mode != kColourText80GreyMode) return false;
+  if (video.mode != bios::kColourText80Mode && video.mode != bios::kColourText80GreyMode) return false;
   if (video.columns != kTextColumns || video.page != 0) return false;
   const uint8_t last_row = bios::PeekByte(kBiosDataSegment, kRowsMinusOneOffset);
   return last_row == kLastRowOf25 || last_row == 0;
@@ -93,7 +91,7 @@ const uint16_t kSteadyWord = 0;
 void InitTextScreen() {
   // Anything but 80x25 colour text on page 0 (a 40-column, 43- or 50-row,
   // monochrome or graphics mode) is switched, which clears the screen.
-  if (!InColourText80x25()) bios::SetVideoMode(kColourText80Mode);
+  if (!InColourText80x25()) bios::SetVideoMode(bios::kColourText80Mode);
   const bios::CursorState cursor = bios::GetCursor();
   cursor_shape_at_start = cursor.shape;
   cursor_placed = static_cast<uint16_t>(cursor.row << 8 | cursor.col);

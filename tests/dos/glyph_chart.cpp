@@ -26,8 +26,7 @@ _start:
 )");
 
 extern "C" void DrawGlyphs() {
-  constexpr uint8_t kColourText80Mode = 0x03;
-  bios::SetVideoMode(kColourText80Mode);  // 80x25 colour, cleared
+  bios::SetVideoMode(bios::kColourText80Mode);  // 80x25 colour, cleared
   for (int ch = 0; ch < 256; ++ch) {
     const int x = glyph_chart::GlyphCol(ch);
     const int y = glyph_chart::GlyphRow(ch);
