@@ -77,9 +77,11 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/console/key_flags.cpp PROPERTIES
 # name and, after a third colon, "pieces" when it runs the reader's pieces:
 # GLYPHS.COM shows the chart the tests learn DOSBox's font from; RUNWITH.COM
 # runs the reader with too little memory or without a mouse driver;
-# SETMODE.COM leaves the display in another text mode; FRAMES.COM times the
-# frame and its routines.
-foreach(helper glyph_chart:GLYPHS runwith:RUNWITH setmode:SETMODE frame_bench:FRAMES:pieces)
+# SETMODE.COM leaves the display in another text mode; TEXTRUN.COM runs the
+# text-device script the tests compare; FRAMES.COM times the frame and its
+# routines.
+foreach(helper glyph_chart:GLYPHS runwith:RUNWITH setmode:SETMODE text_run:TEXTRUN:pieces
+               frame_bench:FRAMES:pieces)
   string(REPLACE ":" ";" parts ${helper})
   list(GET parts 0 source)
   list(GET parts 1 program)
