@@ -101,7 +101,8 @@ class PaceBench {
   // Down held for seconds from the top: the lines moved and the rate.
   void HeldDown(double seconds) {
     const std::map<vc::Screen, int> by_pos =
-        Index(vc::Run(Script().At(100).KeyDown(Key::Down).At(20000).KeyUp(Key::Down).At(21000).Tap(Key::Esc)), false);
+        Index(vc::Run(Script().At(100).KeyDown(Key::Down).At(20000).KeyUp(Key::Down).At(21000).Tap(Key::Esc)),
+              false);
     std::vector<Sample> samples;
     session_.KeyDown("Down");
     const auto start = Clock::now();
@@ -119,7 +120,8 @@ class PaceBench {
   // length in refreshes.
   void EndGlide() {
     Tap("Home");
-    const vc::RunResult ref = vc::Run(Script().At(100).KeyDown(Key::End).At(150).KeyUp(Key::End).At(5000).Tap(Key::Esc));
+    const vc::RunResult ref =
+        vc::Run(Script().At(100).KeyDown(Key::End).At(150).KeyUp(Key::End).At(5000).Tap(Key::Esc));
     const std::map<vc::Screen, int> by_step = Index(ref, true);
     // The glide's steps: from the last frame at the top to the first at the
     // end (the frames after it show the same screen).
@@ -145,8 +147,9 @@ class PaceBench {
       if (s.value > first && s.value < last) samples.push_back(s);
     }
     const double rate = Slope(samples);
-    std::printf("End glide: %d steps at %.1f a second from %zu shots: %.1f refreshes (%.0f ms)\n", steps, rate,
-                samples.size(), rate > 0 ? steps * kRefreshHz / rate : 0.0, rate > 0 ? 1000.0 * steps / rate : 0.0);
+    std::printf("End glide: %d steps at %.1f a second from %zu shots: %.1f refreshes (%.0f ms)\n", steps,
+                rate, samples.size(), rate > 0 ? steps * kRefreshHz / rate : 0.0,
+                rate > 0 ? 1000.0 * steps / rate : 0.0);
   }
 
  private:
@@ -156,7 +159,8 @@ class PaceBench {
   std::map<vc::Screen, int> Index(const vc::RunResult& run, bool by_order) {
     std::map<vc::Screen, int> index;
     for (size_t i = 0; i < run.frames.size(); ++i) {
-      index.insert_or_assign(decoder_.Canonical(run.frames[i].cells), by_order ? static_cast<int>(i) : run.frames[i].pos);
+      index.insert_or_assign(decoder_.Canonical(run.frames[i].cells),
+                             by_order ? static_cast<int>(i) : run.frames[i].pos);
       last_top_ = std::max(last_top_, static_cast<int>(run.frames[i].pos));
     }
     return index;

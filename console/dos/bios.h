@@ -60,7 +60,10 @@ inline CursorState GetCursor() {
   uint16_t bx = 0;
   uint16_t cx;
   uint16_t dx;
-  asm volatile("int %[vector]" : "+a"(ax), "+b"(bx), "=c"(cx), "=d"(dx) : [vector] "i"(kVideoInt) : "cc", "memory");
+  asm volatile("int %[vector]"
+               : "+a"(ax), "+b"(bx), "=c"(cx), "=d"(dx)
+               : [vector] "i"(kVideoInt)
+               : "cc", "memory");
   return CursorState{static_cast<uint8_t>(dx), static_cast<uint8_t>(dx >> 8), cx};
 }
 
@@ -120,7 +123,10 @@ inline void DirectOutput(uint8_t ch) {
 
 // INT 21h function 4Ch: ends the process with the exit code.
 [[noreturn]] inline void Terminate(uint8_t code) {
-  asm volatile("int %[vector]" : : "a"(static_cast<uint16_t>(0x4C00 | code)), [vector] "i"(kDosInt) : "memory");
+  asm volatile("int %[vector]"
+               :
+               : "a"(static_cast<uint16_t>(0x4C00 | code)), [vector] "i"(kDosInt)
+               : "memory");
   __builtin_unreachable();
 }
 
@@ -145,7 +151,10 @@ inline MouseState MouseQuery() {
   uint16_t bx;
   uint16_t cx;
   uint16_t dx;
-  asm volatile("int %[vector]" : "+a"(ax), "=b"(bx), "=c"(cx), "=d"(dx) : [vector] "i"(kMouseInt) : "cc", "memory");
+  asm volatile("int %[vector]"
+               : "+a"(ax), "=b"(bx), "=c"(cx), "=d"(dx)
+               : [vector] "i"(kMouseInt)
+               : "cc", "memory");
   return MouseState{bx, cx, dx};
 }
 

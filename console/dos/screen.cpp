@@ -121,7 +121,9 @@ void SetCursorShape(uint8_t start, uint8_t end) { bios::SetCursorType(start, end
 
 uint16_t CursorShapeAtStart() { return cursor_shape_at_start; }
 
-void CursorMoved(uint8_t col, uint8_t row) { cursor_wanted = static_cast<uint16_t>((row - 1) << 8 | (col - 1)); }
+void CursorMoved(uint8_t col, uint8_t row) {
+  cursor_wanted = static_cast<uint16_t>((row - 1) << 8 | (col - 1));
+}
 
 void PlaceHardwareCursor() {
   if (cursor_wanted == cursor_placed) return;

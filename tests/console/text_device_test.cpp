@@ -66,12 +66,14 @@ TEST_F(TextDeviceTest, LineFeedAndCarriageReturnActInsideAText) {
     } cells[6];
     int want_col, want_row;
   } cases[] = {
+      // clang-format off
       {"carriage return", 5, 3, "ab\rcd", {{5, 3, 'a'}, {6, 3, 'b'}, {1, 3, 'c'}, {2, 3, 'd'}}, 3, 3},
       {"line feed", 5, 3, "ab\ncd", {{5, 3, 'a'}, {6, 3, 'b'}, {7, 4, 'c'}, {8, 4, 'd'}}, 9, 4},
       {"line feed after a wrap", 79, 2, "abc\nd", {{79, 2, 'a'}, {80, 2, 'b'}, {1, 3, 'c'}, {2, 4, 'd'}}, 3, 4},
       {"line feed on row 25 scrolls", 1, 25, "a\nb", {{1, 24, 'a'}, {2, 25, 'b'}, {1, 25, ' '}}, 3, 25},
       {"other control codes are characters", 1, 1, std::string("\0\t\v\f\x0E\x10", 6),
        {{1, 1, '\0'}, {2, 1, '\t'}, {3, 1, '\v'}, {4, 1, '\f'}, {5, 1, '\x0E'}, {6, 1, '\x10'}}, 7, 1},
+      // clang-format on
   };
   for (const auto& c : cases) {
     SetUp();

@@ -26,12 +26,12 @@
 #include "console/text_device.h"
 #include "console/virtual/virtual_console.h"
 #include "document/toc.h"
+#include "support/frame_oracle.h"
 #include "support/runs.h"
 #include "tests/dos/dosbox_session.h"
 #include "tests/dos/glyph_chart_layout.h"
 #include "tests/dos/screen_decoder.h"
 #include "tests/dos/text_script.h"
-#include "support/frame_oracle.h"
 
 namespace dos_e2e {
 namespace {

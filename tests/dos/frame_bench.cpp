@@ -196,16 +196,13 @@ void QuillmorMain() {
     MoveCursor(75, 25);
     WriteText(static_cast<int32_t>(i), TextOf("% "));
   });
-  const uint32_t percent = TimeRoutine([last_top](int i) {
-    sink = ComputePercent(static_cast<int16_t>(1 + i * 2), last_top);
-  });
+  const uint32_t percent =
+      TimeRoutine([last_top](int i) { sink = ComputePercent(static_cast<int16_t>(1 + i * 2), last_top); });
   const uint32_t recolour = TimeRoutine([](int i) {
     const int16_t x = static_cast<int16_t>(i % 80);
     PutCell(x, 10, kPointerAttr, GetCellChar(x, 10));
   });
-  const uint32_t mouse = TimeRoutine([](int) {
-    sink = MouseCol() + MouseRow();
-  });
+  const uint32_t mouse = TimeRoutine([](int) { sink = MouseCol() + MouseRow(); });
 
   ProgramChannel0(kChannel0Mode3);
   ReleaseLines();

@@ -131,7 +131,9 @@ TEST(Indicator, WholeNumbersGiveTheDoubleRuleForEveryShownPosition) {
     for (int16_t pos = 1; pos <= last_top; ++pos) {
       const int32_t want = DoubleRule(pos, last_top);
       const int32_t got = ComputePercent(pos, last_top);
-      if (got != want && ++mismatches <= 10) ADD_FAILURE() << pos << "/" << last_top << ": " << got << ", not " << want;
+      if (got != want && ++mismatches <= 10) {
+        ADD_FAILURE() << pos << "/" << last_top << ": " << got << ", not " << want;
+      }
     }
   }
   EXPECT_EQ(mismatches, 0);
@@ -146,7 +148,9 @@ TEST(Indicator, WholeNumbersGiveTheDoubleRuleForAnySixteenBitValues) {
       const int16_t pos = static_cast<int16_t>(p);
       const int32_t want = DoubleRule(pos, last_top);
       const int32_t got = ComputePercent(pos, last_top);
-      if (got != want && ++mismatches <= 10) ADD_FAILURE() << pos << "/" << last_top << ": " << got << ", not " << want;
+      if (got != want && ++mismatches <= 10) {
+        ADD_FAILURE() << pos << "/" << last_top << ": " << got << ", not " << want;
+      }
     }
   }
   EXPECT_EQ(mismatches, 0);
