@@ -22,7 +22,7 @@ uint16_t g_stack_bottom;
 // real mode keeps them clear, and only a 386 or later lets a program change
 // them. On an older processor one line goes to standard output and the
 // program ends with exit code 1, before the screen, the keyboard vector or
-// any memory has been touched.
+// the program's data have been touched.
 asm(R"(
     .section .text.start,"ax",@progbits
     .globl _start
