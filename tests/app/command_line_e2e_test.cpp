@@ -78,7 +78,8 @@ TEST_P(CommandLine, HelpNamesTheProgramItsKeysAndTheManual) {
   const Outcome o = Run({"--help"});
   EXPECT_EQ(o.exit_code, 0) << o.err;
   EXPECT_EQ(o.err, "");
-  EXPECT_EQ(o.out.rfind(std::string("Usage: ") + GetParam().name + " [--help | --version]\n", 0), 0u) << o.out;
+  EXPECT_EQ(o.out.rfind(std::string("Usage: ") + GetParam().name + " [--help | --version]\n", 0), 0u)
+      << o.out;
   for (const char* word : {"Quillmor", "80x25", "PgUp", "Home", "Esc", "right button", "man quillmor"}) {
     EXPECT_NE(o.out.find(word), std::string::npos) << word << " in\n" << o.out;
   }
@@ -104,8 +105,15 @@ TEST_P(CommandLine, WithoutAnArgumentTheReaderStartsAndNeedsItsScreen) {
 TEST_P(CommandLine, AnyOtherArgumentGetsOneUsageLineAndExitCode2) {
   const std::string usage = std::string("usage: ") + GetParam().name + " [--help | --version]\n";
   const std::vector<std::vector<std::string>> cases = {
-      {"-h"},     {"--HELP"}, {"--versio"}, {"--help=1"}, {""},  {"-"},
-      {"--help", "--version"}, {"--version", "x"}, {"issue.txt"},
+      {"-h"},
+      {"--HELP"},
+      {"--versio"},
+      {"--help=1"},
+      {""},
+      {"-"},
+      {"--help", "--version"},
+      {"--version", "x"},
+      {"issue.txt"},
   };
   for (const std::vector<std::string>& args : cases) {
     std::string shown;

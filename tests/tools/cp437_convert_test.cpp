@@ -61,11 +61,13 @@ TEST(Cp437Convert, AcceptsWhatTheLineTableHoldsAndRejectsTheRestWithAReason) {
       {"far more lines", Lines(40000), "40000 lines, but the program's line table holds at most 512"},
       {"a line of 255 characters", Lines(1, Repeat(255, "a")), ""},
       {"a line of 255 two-byte characters", Lines(1, Repeat(255, "\xC3\xA9")), ""},
-      {"a line of 256 characters", Lines(2, "b") + Repeat(256, "a") + "\n", ":3: a line holds at most 255 characters"},
+      {"a line of 256 characters", Lines(2, "b") + Repeat(256, "a") + "\n",
+       ":3: a line holds at most 255 characters"},
       {"a tab", "a\tb\n", ":1: character U+0009 has no printable code page 437 byte"},
       {"a character outside the code page", "ok\n\xE2\x82\xAC\n", ":2: character U+20AC"},
       {"malformed UTF-8", "\xC3\n", ":1: malformed UTF-8"},
-      {"more characters than the document holds", Lines(300, Repeat(250, "c")), "75000 characters, but the program's document holds at most 65535"},
+      {"more characters than the document holds", Lines(300, Repeat(250, "c")),
+       "75000 characters, but the program's document holds at most 65535"},
   };
   for (const Case& c : cases) {
     const Result r = Convert(c.source);
@@ -82,7 +84,8 @@ TEST(Cp437Convert, AcceptsWhatTheLineTableHoldsAndRejectsTheRestWithAReason) {
 
 TEST(Cp437Convert, CountsTheLinesTheProgramWillHold) {
   EXPECT_NE(Convert(Lines(512)).output.find("kIssueLineCount = 512;"), std::string::npos);
-  EXPECT_NE(Convert("a\r\nb").output.find("kIssueLineCount = 2;"), std::string::npos) << "CRLF, no final line end";
+  EXPECT_NE(Convert("a\r\nb").output.find("kIssueLineCount = 2;"), std::string::npos)
+      << "CRLF, no final line end";
 }
 
 }  // namespace
