@@ -198,17 +198,22 @@ class PaceBench {
     return false;
   }
 
-  // The value once three shots in a row agree.
+  // The value once three shots in a row show the same frame; -1 when none
+  // does within the limit.
   int Settled(const std::map<vc::Screen, int>& index) {
     int last = -1;
     int same = 0;
     const auto deadline = Clock::now() + kLimit;
     while (same < 3 && Clock::now() < deadline) {
       const int value = Shot(index, Clock::now()).value;
+      if (value < 0) {
+        same = 0;
+        continue;
+      }
       same = value == last ? same + 1 : 1;
       last = value;
     }
-    return last;
+    return same >= 3 ? last : -1;
   }
 
   void Tap(const std::string& key) {
