@@ -45,6 +45,7 @@ try {
 
   // Held keys: Down and Up by turns, each for less than the way to the end,
   // so that every refresh of the 10 s moves the view.
+  await page.evaluate(() => (quillmor.longestPresentMs = 0));
   await page.keyboard.down('ArrowDown');
   const start = await record();
   const turns = 4;

@@ -350,6 +350,47 @@ describe('the web page', { concurrency: false }, () => {
     await page.close();
   });
 
+  test('the page loads its three files and nothing else, whatever type the server gives the module', async () => {
+    const requests = [];
+    const page = await openPage(session, async (p) => {
+      p.on('request', (r) => requests.push(r.url()));
+      // A server that does not know the .wasm type.
+      await p.route('**/quillmor.wasm', async (route) => {
+        const response = await route.fetch();
+        await route.fulfill({ response, headers: { 'content-type': 'application/octet-stream' } });
+      });
+    });
+    await expectShows(page, frames('farewell')[0], 'the first frame');
+    assert.deepEqual([...new Set(requests)].sort(),
+      ['', 'quillmor.js', 'quillmor.wasm'].map((f) => session.url + f));
+    await page.close();
+  });
+
+  test('on a display of 1.5 device pixels a CSS pixel the scale counts device pixels', async () => {
+    const page = await openPage(session);
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Emulation.setDeviceMetricsOverride', { width: 1000, height: 600, deviceScaleFactor: 1.5,
+      mobile: false });
+    await expectShows(page, frames('scaled')[0], 'the first frame');
+    // 1500x900 device pixels hold the picture twice over: 960x533.3 CSS pixels.
+    await page.waitForFunction(() => document.getElementById('screen').getBoundingClientRect().width === 960);
+    const box = await canvasBox(page);
+    assert.equal(box.x, 20);
+    assert.ok(Math.abs(box.height - 1600 / 3) < 0.01, `height ${box.height}`);
+    const entry = await cellPoint(page, 20, 23);
+    await page.mouse.move(entry.x, entry.y);
+    await expectShows(page, frames('scaled')[1], 'entry 1 lit at scale 2 on 1.5 device pixels a CSS pixel');
+    await page.close();
+  });
+
+  test('the server gives the folder\'s files only, the module as application/wasm', async () => {
+    const wasm = await fetch(session.url + 'quillmor.wasm');
+    assert.equal(wasm.headers.get('content-type'), 'application/wasm');
+    for (const outside of ['..%2fCMakeCache.txt', '%2e%2e/CMakeCache.txt', 'nothing.html']) {
+      assert.equal((await fetch(session.url + outside)).status, 404, outside);
+    }
+  });
+
   test('the fatal-error path shows its message as text in the page', async () => {
     const page = await openPage(session, (p) => p.addInitScript(() => (globalThis.quillmorStorageBytes = 64)));
     await page.waitForSelector('#message:not([hidden])');
