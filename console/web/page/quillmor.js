@@ -198,7 +198,8 @@
   });
   addEventListener('pointermove', pointer);
   addEventListener('pointerdown', (event) => {
-    if (event.target === canvas) canvas.setPointerCapture(event.pointerId);
+    // While a button is down the pointer is followed beyond the page too.
+    if (event.target instanceof Element) event.target.setPointerCapture(event.pointerId);
     pointer(event);
   });
   addEventListener('pointerup', pointer);
