@@ -20,7 +20,8 @@ int ScreenPicture::LitCursorCell() const {
 
 bool ScreenPicture::Update(const uint16_t* cells) {
   const int cursor = LitCursorCell();
-  if (current_ && drawn_cursor_ == cursor && __builtin_memcmp(drawn_, cells, sizeof drawn_) == 0) return false;
+  if (current_ && drawn_cursor_ == cursor && __builtin_memcmp(drawn_, cells, sizeof drawn_) == 0)
+    return false;
   __builtin_memcpy(drawn_, cells, sizeof drawn_);
   DrawCells(drawn_, pixels_, kPictureWidth, *colours_);
   if (cursor >= 0) {

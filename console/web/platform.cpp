@@ -8,11 +8,12 @@
 // import, and the page's script suspends it there and resumes it from the
 // browser's event loop; meanwhile the script feeds the keys and the pointer
 // in through the exports below, as the PC's interrupts would.
+#include "console/platform.h"
+
 #include "app/program.h"
 #include "console/cell_store.h"
 #include "console/dos/heap_arena.h"
 #include "console/key_flags.h"
-#include "console/platform.h"
 #include "console/refresh_clock.h"
 #include "console/text_device.h"
 #include "console/vga/screen_picture.h"
@@ -23,7 +24,7 @@
 namespace {
 
 constexpr double kNanosPerMilli = 1e6;
-constexpr int kMouseLeftButton = 0;   // PointerEvent.button
+constexpr int kMouseLeftButton = 0;  // PointerEvent.button
 constexpr int kMouseRightButton = 2;
 constexpr uint8_t kScanExtendedPrefix = 0xE0;  // before the cursor block's codes
 // Room for the lines, their headers included, many times over.

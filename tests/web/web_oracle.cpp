@@ -30,6 +30,7 @@ struct Scenario {
 };
 
 // The same input as the page is given, on the virtual clock.
+// clang-format off
 std::vector<Scenario> Scenarios() {
   return {
       {"farewell", Script().At(100).Tap(Key::Esc)},
@@ -45,6 +46,7 @@ std::vector<Scenario> Scenarios() {
       {"scaled", Script().At(100).PointerTo(20, 23).At(200).PointerTo(60, 5).At(300).Tap(Key::Esc)},
   };
 }
+// clang-format on
 
 struct Writer {
   std::string dir;
@@ -63,7 +65,8 @@ struct Writer {
     std::snprintf(file, sizeof file, "%s-%03zu.rgba.z", name.c_str(), written.size());
     uLongf size = compressBound(count * 4);
     std::vector<Bytef> packed(size);
-    ok &= compress2(packed.data(), &size, reinterpret_cast<const Bytef*>(picture.data()), count * 4, 9) == Z_OK;
+    ok &=
+        compress2(packed.data(), &size, reinterpret_cast<const Bytef*>(picture.data()), count * 4, 9) == Z_OK;
     FILE* out = std::fopen((dir + "/" + file).c_str(), "wb");
     ok &= out != nullptr && std::fwrite(packed.data(), 1, size, out) == size;
     if (out != nullptr) ok &= std::fclose(out) == 0;
