@@ -8,8 +8,15 @@
 
 #include <stdint.h>
 
+#if defined(__wasm__)
 #define QUILLMOR_IMPORT(name) __attribute__((import_module("env"), import_name(#name)))
 #define QUILLMOR_EXPORT(name) extern "C" __attribute__((export_name(#name)))
+#else
+// Compiled for the host (the backend's unit test): plain C functions, the
+// imports defined by the test.
+#define QUILLMOR_IMPORT(name)
+#define QUILLMOR_EXPORT(name) extern "C"
+#endif
 
 extern "C" {
 

@@ -1,0 +1,111 @@
+// The page backend's side of the seam, compiled for the host: what the
+// page's script feeds in (keys, the pointer, the buttons, the page's size)
+// reaches the key flags and the mouse queries as the PC's would, and input
+// out of range changes nothing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "console/key_flags.h"
+#include "console/platform.h"
+
+extern "C" {
+void WebKey(uint32_t key, uint32_t cursor_block, uint32_t down);
+int WebResize(int width, int height);
+int WebViewX();
+int WebViewY();
+void WebPointer(double x, double y);
+void WebButton(int button, int down);
+
+// The page's imports; the tests never reach a wait.
+double host_now_ms() { return 0; }
+void host_sleep_until(double) {}
+void host_wait_input() {}
+void host_present(double) {}
+void host_write_stdout(uint32_t) {}
+void host_exit(uint32_t) { std::abort(); }
+}
+
+namespace {
+
+uint8_t FlagValue(Key key) { return FlagOf(KeyFlags, key); }
+
+TEST(WebBackend, KeysReachTheFlagsOnlyWhileTheKeyboardIsTaken) {
+  KeyFlags = {};
+  WebKey(static_cast<uint32_t>(Key::Down), 1, 1);
+  EXPECT_EQ(FlagValue(Key::Down), 0) << "before the handler is installed";
+
+  InstallKeyboardHandler();
+  struct Step {
+    const char* what;
+    uint32_t key, cursor_block, down;
+    Key flag;
+    uint8_t value;
+  };
+  const Step steps[] = {
+      {"cursor-block Down pressed", 2, 1, 1, Key::Down, 1},
+      {"keypad 2 released clears it too", 2, 0, 0, Key::Down, 0},
+      {"keypad 2 pressed", 2, 0, 1, Key::Down, 1},
+      {"its repeat", 2, 0, 1, Key::Down, 1},
+      {"released", 2, 0, 0, Key::Down, 0},
+      {"End pressed", 6, 1, 1, Key::End, 1},
+      {"Esc pressed", 0, 0, 1, Key::Esc, 1},
+      {"Esc released stays set", 0, 0, 0, Key::Esc, 1},
+      {"a key beyond the seven", 7, 1, 0, Key::End, 1},
+      {"a key far beyond", 0xFFFFFFFFu, 0, 0, Key::End, 1},
+      {"End released", 6, 1, 0, Key::End, 0},
+  };
+  for (const Step& s : steps) {
+    WebKey(s.key, s.cursor_block, s.down);
+    EXPECT_EQ(FlagValue(s.flag), s.value) << s.what;
+  }
+  RemoveKeyboardHandler();
+  WebKey(static_cast<uint32_t>(Key::Up), 1, 1);
+  EXPECT_EQ(FlagValue(Key::Up), 0) << "after the handler is removed";
+}
+
+TEST(WebBackend, ThePointerMapsThroughThePagesScaleToTheNearestCell) {
+  MouseReset();
+  EXPECT_EQ(MouseCol(), kMouseResetCol) << "before the first event";
+  EXPECT_EQ(MouseRow(), kMouseResetRow);
+  EXPECT_EQ(WebResize(1600, 1000), 2);
+  EXPECT_EQ(WebViewX(), 80);
+  EXPECT_EQ(WebViewY(), 100);
+  struct Case {
+    double x, y;
+    int col, row;
+  };
+  const Case cases[] = {
+      {80 + 20 * 18 + 1, 100 + 23 * 32 + 1, 20, 23},
+      {80 + 17.9, 100, 0, 0},
+      {10, 500, 0, 12},
+      {1599, 999, 79, 24},
+      {-1e9, 1e9, 0, 24},
+      {__builtin_nan(""), 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    WebPointer(c.x, c.y);
+    EXPECT_EQ(MouseCol(), c.col) << c.x << "," << c.y;
+    EXPECT_EQ(MouseRow(), c.row) << c.x << "," << c.y;
+  }
+  EXPECT_EQ(WebResize(2200, 1300), 3) << "a larger page, a larger scale";
+  WebPointer(20 + 60 * 27 + 1, 50 + 5 * 48 + 1);
+  EXPECT_EQ(MouseCol(), 60);
+  EXPECT_EQ(MouseRow(), 5);
+}
+
+TEST(WebBackend, LeftAndRightButtonsOnlyTheMiddleChangesNothing) {
+  struct Step {
+    int button, down;
+    bool left, right;
+  };
+  const Step steps[] = {{0, 1, true, false}, {2, 1, true, true},  {1, 1, true, true},
+                        {1, 0, true, true},  {0, 0, false, true}, {2, 0, false, false}};
+  for (const Step& s : steps) {
+    WebButton(s.button, s.down);
+    EXPECT_EQ(MouseLeft(), s.left) << "button " << s.button << (s.down ? " down" : " up");
+    EXPECT_EQ(MouseRight(), s.right) << "button " << s.button << (s.down ? " down" : " up");
+  }
+}
+
+}  // namespace
