@@ -17,15 +17,11 @@
 #include <vector>
 
 #include "console/virtual/virtual_console.h"
+#include "support/image.h"
 
 namespace dos_e2e {
 
-// An RGB picture, three bytes a pixel, row after row.
-struct Image {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgb;
-};
+using support::Image;
 
 // A cell that matches no glyph in two known colours (the blinking cursor
 // over a character, a picture caught mid-update).

@@ -132,9 +132,11 @@ std::optional<int> Child::WaitExit(milliseconds timeout) {
 
 void Child::Stop(milliseconds grace) {
   if (!Running()) return;
-  kill(-pid_, SIGTERM);
-  kill(pid_, SIGTERM);
-  if (WaitExit(grace)) return;
+  if (grace.count() > 0) {
+    kill(-pid_, SIGTERM);
+    kill(pid_, SIGTERM);
+    if (WaitExit(grace)) return;
+  }
   const pid_t pid = pid_;
   kill(-pid, SIGKILL);
   kill(pid, SIGKILL);

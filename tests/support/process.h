@@ -58,8 +58,8 @@ class Child {
   std::optional<int> WaitExit(milliseconds timeout);
 
   // Ends the child's process group: SIGTERM (so that a server can take its
-  // lock files away), then SIGKILL once grace has passed. Returns at once
-  // when it is not running.
+  // socket away), then SIGKILL once grace has passed; with no grace,
+  // SIGKILL at once. Returns at once when it is not running.
   void Stop(milliseconds grace = std::chrono::seconds(2));
 
  private:

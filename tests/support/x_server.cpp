@@ -104,7 +104,7 @@ WindowId XServer::WaitForWindow(const std::vector<std::string>& criteria, millis
   WaitUntil(
       [&] {
         const std::vector<WindowId> windows = Windows(criteria);
-        if (!windows.empty()) found = windows.back();
+        if (!windows.empty()) found = windows.front();
         gone = found == 0 && still_running && !still_running();
         return found != 0 || gone;
       },

@@ -16,15 +16,11 @@
 #include <vector>
 
 #include "console/virtual/virtual_console.h"
+#include "support/image.h"
 
 namespace window_e2e {
 
-// An RGB picture, three bytes a pixel, row after row.
-struct Image {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgb;
-};
+using support::Image;
 
 // Parses a binary PPM (P6, maximum 255); false when it is not one.
 bool ParsePpm(const std::string& bytes, Image* out);

@@ -378,8 +378,8 @@ TEST_F(WindowE2e, ResizedWindowKeepsTheAspectWithBlackBordersAndMapsThePointerTh
 
 TEST(WindowWithoutDisplay, SaysSoInOneLineAndExitsWithOne) {
   std::string err;
-  const int code = RunCommand({QUILLMOR_WINDOW_PROGRAM}, {"DISPLAY=", "WAYLAND_DISPLAY="}, &err,
-                              std::chrono::seconds(20), /*want_stderr=*/true);
+  const int code = support::RunCommand({QUILLMOR_WINDOW_PROGRAM}, {"DISPLAY=", "WAYLAND_DISPLAY="}, &err,
+                                       support::kCommandLimit, support::Output::kStderr);
   EXPECT_EQ(code, 1);
   ASSERT_FALSE(err.empty());
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
