@@ -89,11 +89,7 @@ class DosReaderTest : public ::testing::Test {
     if (!drive_c_.empty()) fs::remove_all(drive_c_);
   }
 
-  void Press(const std::string& key) {
-    session_.KeyDown(key);
-    std::this_thread::sleep_for(std::chrono::milliseconds(80));
-    session_.KeyUp(key);
-  }
+  void Press(const std::string& key) { session_.Press(key, std::chrono::milliseconds(80)); }
 
   vc::Screen Shot() { return decoder_.Decode(session_.Screenshot()); }
 

@@ -1,7 +1,6 @@
 #include "tests/dos/dosbox_session.h"
 
 #include <chrono>
-#include <thread>
 
 namespace dos_e2e {
 
@@ -55,9 +54,11 @@ void DosBoxSession::KeyUp(const std::string& key) { Xdo({"keyup", key}); }
 
 void DosBoxSession::TypeLine(const std::string& text) {
   Xdo({"type", "--delay", "60", text});
-  KeyDown("Return");
-  std::this_thread::sleep_for(std::chrono::milliseconds(60));
-  KeyUp("Return");
+  Press("Return", std::chrono::milliseconds(60));
+}
+
+void DosBoxSession::Press(const std::string& key, std::chrono::milliseconds hold) {
+  if (server_) server_->Press(key, hold);
 }
 
 void DosBoxSession::MovePointer(int x, int y) {

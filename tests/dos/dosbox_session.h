@@ -6,6 +6,7 @@
 // them should the test process die first.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ class DosBoxSession {
   // X key names (Down, Next, End, Escape, space...).
   void KeyDown(const std::string& key);
   void KeyUp(const std::string& key);
+  // Holds a key down for hold, then lets it go.
+  void Press(const std::string& key, std::chrono::milliseconds hold);
   // Types text and presses Return, as at the DOS prompt.
   void TypeLine(const std::string& text);
 

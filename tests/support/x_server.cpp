@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <thread>
 
 namespace support {
 namespace {
@@ -80,6 +81,12 @@ bool XServer::Xdo(const std::vector<std::string>& args, std::string* out) const 
   std::vector<std::string> argv = {"xdotool"};
   argv.insert(argv.end(), args.begin(), args.end());
   return Run(argv, out) == 0;
+}
+
+bool XServer::Press(const std::string& keysym, milliseconds hold) const {
+  if (!Xdo({"keydown", keysym})) return false;
+  std::this_thread::sleep_for(hold);
+  return Xdo({"keyup", keysym});
 }
 
 std::vector<WindowId> XServer::Windows(const std::vector<std::string>& criteria) const {

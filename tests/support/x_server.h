@@ -67,6 +67,9 @@ class XServer {
   // xdotool with these arguments on this display; true when it succeeded.
   // Its standard output goes to out when given.
   bool Xdo(const std::vector<std::string>& args, std::string* out = nullptr) const;
+  // Holds the key (an X keysym name) down for hold, then lets it go; true
+  // when both went through.
+  bool Press(const std::string& keysym, milliseconds hold) const;
 
   // The visible windows that `xdotool search` finds by these criteria
   // (such as {"--pid", "123"} or {"--class", "dosbox"}), in its order.

@@ -121,9 +121,7 @@ class WindowE2e : public ::testing::Test {
   }
 
   static void Press(const WindowProgram& p, const std::string& keysym, milliseconds hold) {
-    ASSERT_TRUE(p.KeyDown(keysym));
-    std::this_thread::sleep_for(hold);
-    ASSERT_TRUE(p.KeyUp(keysym));
+    ASSERT_TRUE(p.Press(keysym, hold)) << keysym;
   }
 
   static XServer* server_;
