@@ -52,7 +52,9 @@ class WindowProgram {
   // buttons 1 (left) and 3 (right).
   bool KeyDown(const std::string& keysym) const { return server_.Xdo({"keydown", keysym}); }
   bool KeyUp(const std::string& keysym) const { return server_.Xdo({"keyup", keysym}); }
-  bool Press(const std::string& keysym, std::chrono::milliseconds hold) const { return server_.Press(keysym, hold); }
+  bool Press(const std::string& keysym, std::chrono::milliseconds hold) const {
+    return server_.Press(keysym, hold);
+  }
   bool PointerToCell(int col, int row) const;
   // The screen point in the middle of a cell of the window.
   void CellCentre(int col, int row, int* x, int* y) const;
