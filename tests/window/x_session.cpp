@@ -21,12 +21,14 @@ bool WindowProgram::Start(std::string* why) {
     *why = "xdotool cannot move the pointer";
     return false;
   }
+  // The program's environment on top of the test's; the server adds DISPLAY.
+  std::vector<std::string> env;
   // Under the sanitizers the system's graphics libraries (D-Bus, Mesa's
   // unloaded drivers) leave blocks behind at exit that are not the
   // program's; the leak check would turn exit code 0 into 1.
   const char* asan = std::getenv("ASAN_OPTIONS");
-  const std::string asan_options = std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
-  if (!server_.Launch(&child_, {program_}, {"ASAN_OPTIONS=" + asan_options})) {
+  env.push_back("ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":detect_leaks=0");
+  if (!server_.Launch(&child_, {program_}, env)) {
     *why = "cannot start " + program_;
     return false;
   }
