@@ -7,10 +7,8 @@
 namespace window_e2e {
 namespace {
 
-constexpr int kCellW = 9;
-constexpr int kCellH = 16;
-constexpr int kPictureW = 80 * kCellW;
-constexpr int kPictureH = 25 * kCellH;
+constexpr int kPictureW = 80 * kCellWidth;
+constexpr int kPictureH = 25 * kCellHeight;
 
 // The VGA's text palette.
 constexpr support::Palette kPalette = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
@@ -24,7 +22,7 @@ support::Font NineColumnFont() {
   support::Font font{};
   for (int ch = 0; ch < 256; ++ch) {
     const bool line_drawing = ch >= 0xC0 && ch <= 0xDF;
-    for (int y = 0; y < kCellH; ++y) {
+    for (int y = 0; y < kCellHeight; ++y) {
       const uint8_t bits = window::kVgaGlyphs[ch][y];
       uint16_t row = 0;
       for (int x = 0; x < 8; ++x) {
@@ -39,13 +37,19 @@ support::Font NineColumnFont() {
 
 }  // namespace
 
-ScreenReader::ScreenReader() : matcher_(kCellW, kCellH, NineColumnFont(), kPalette) {}
+ScreenReader::ScreenReader() : matcher_(kCellWidth, kCellHeight, NineColumnFont(), kPalette) {}
+
+Placement PlacementIn(int width, int height) {
+  Placement at;
+  at.scale = std::max(1, std::min(width / kPictureW, height / kPictureH));
+  at.left = (width - kPictureW * at.scale) / 2;
+  at.top = (height - kPictureH * at.scale) / 2;
+  return at;
+}
 
 vc::Screen ScreenReader::Read(const Image& shot) const {
-  const int scale = std::max(1, std::min(shot.width / kPictureW, shot.height / kPictureH));
-  const int left = (shot.width - kPictureW * scale) / 2;
-  const int top = (shot.height - kPictureH * scale) / 2;
-  return matcher_.Read(shot, left, top, scale);
+  const Placement at = PlacementIn(shot.width, shot.height);
+  return matcher_.Read(shot, at.left, at.top, at.scale);
 }
 
 }  // namespace window_e2e

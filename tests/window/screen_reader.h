@@ -20,11 +20,24 @@ namespace window_e2e {
 using support::Image;
 using support::kUnreadable;
 
+inline constexpr int kCellWidth = 9;
+inline constexpr int kCellHeight = 16;
+
+// Where the window draws the picture: its top-left pixel and the whole
+// scale of its pixels, the largest that fits (at least 1), centred.
+struct Placement {
+  int left = 0;
+  int top = 0;
+  int scale = 1;
+};
+Placement PlacementIn(int width, int height);
+
 class ScreenReader {
  public:
   ScreenReader();
 
-  // The cells of a window's screenshot.
+  // The cells of a window's screenshot, the picture placed as PlacementIn
+  // says.
   vc::Screen Read(const Image& shot) const;
 
   // The canonical form of a cell as the program stores it.

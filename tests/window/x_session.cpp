@@ -105,12 +105,9 @@ bool WindowProgram::WaitSteady(vc::Screen* steady, std::chrono::milliseconds tim
 bool WindowProgram::PointerToScreen(int x, int y) const { return server_.MovePointer(x, y); }
 
 void WindowProgram::CellCentre(int col, int row, int* x, int* y) const {
-  // The window is the picture at a whole scale, centred.
-  const int scale = std::max(1, std::min(geometry_.width / 720, geometry_.height / 400));
-  const int ox = (geometry_.width - 720 * scale) / 2;
-  const int oy = (geometry_.height - 400 * scale) / 2;
-  *x = geometry_.x + ox + (col * 9 + 4) * scale;
-  *y = geometry_.y + oy + (row * 16 + 8) * scale;
+  const Placement at = PlacementIn(geometry_.width, geometry_.height);
+  *x = geometry_.x + at.left + (col * kCellWidth + kCellWidth / 2) * at.scale;
+  *y = geometry_.y + at.top + (row * kCellHeight + kCellHeight / 2) * at.scale;
 }
 
 bool WindowProgram::PointerToCell(int col, int row) const {
