@@ -22,7 +22,7 @@ using std::chrono::milliseconds;
 inline constexpr milliseconds kCommandLimit = std::chrono::seconds(20);
 
 // The test's environment with NAME=value entries put on top; an entry
-// "NAME=" removes NAME.
+// "NAME=" removes NAME, and of two entries for one name the later counts.
 std::vector<std::string> EnvironmentWith(const std::vector<std::string>& extra);
 
 // Where a child's descriptors 1, 2 and 3 go; -1 is /dev/null for 1 and 2
