@@ -23,11 +23,16 @@ bool WindowProgram::Start(std::string* why) {
   }
   // The program's environment on top of the test's; the server adds DISPLAY.
   std::vector<std::string> env;
-  // Under the sanitizers the system's graphics libraries (D-Bus, Mesa's
-  // unloaded drivers) leave blocks behind at exit that are not the
-  // program's; the leak check would turn exit code 0 into 1.
+#if defined(QUILLMOR_KEEP_LIBRARIES)
+  // Under the sanitizers the leak check stays on: the graphics driver stays
+  // mapped to the end (the preload comes before the sanitizer's run-time,
+  // hence the order check is off) and the system's libraries' blocks are
+  // suppressed by name.
   const char* asan = std::getenv("ASAN_OPTIONS");
-  env.push_back("ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":detect_leaks=0");
+  env.push_back("ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0");
+  env.push_back("LD_PRELOAD=" QUILLMOR_KEEP_LIBRARIES);
+  env.push_back("LSAN_OPTIONS=suppressions=" QUILLMOR_LSAN_SUPPRESSIONS ":print_suppressions=0");
+#endif
   if (!server_.Launch(&child_, {program_}, env)) {
     *why = "cannot start " + program_;
     return false;
