@@ -3,8 +3,7 @@
 #include "support/x_server.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
+#include <sys/stat.h>
 
 namespace support {
 namespace {
@@ -38,13 +37,18 @@ TEST(XServer, MovesThePointerAndCapturesNoWindowThatIsNotThere) {
 
 TEST(XServer, EndsWithItsOwnerAndTakesItsSocketAway) {
   std::string socket;
+  struct stat running = {};
   {
     XServer server(320, 200);
     ASSERT_TRUE(server.ok()) << server.error();
     socket = "/tmp/.X11-unix/X" + server.display().substr(1);
-    ASSERT_TRUE(std::filesystem::exists(socket)) << socket;
+    ASSERT_EQ(stat(socket.c_str(), &running), 0) << socket;
   }
-  EXPECT_FALSE(std::filesystem::exists(socket)) << socket << " left behind";
+  // Another test's server may have taken the number since: its socket is
+  // a new file.
+  struct stat after = {};
+  const bool there = stat(socket.c_str(), &after) == 0;
+  EXPECT_FALSE(there && after.st_ino == running.st_ino) << socket << " left behind";
 }
 
 }  // namespace
