@@ -139,8 +139,8 @@ int StartWritingToPipe(Child* child, const std::string& script, bool on_fd3) {
 
 TEST(Child, StopEndsItsWholeGroupAlsoWhenTermIsIgnored) {
   Child child;
-  // The shell ignores SIGTERM; its background sleep holds the output open, so
-  // the output ends only when the group's last member has gone.
+  // The shell ignores SIGTERM; its background sleep holds the pipe open, so
+  // the pipe ends only when the group's last member has gone.
   const int output = StartWritingToPipe(&child, "trap '' TERM; sleep 60 & echo started; wait", false);
   ASSERT_GE(output, 0);
   std::string line;
@@ -150,7 +150,7 @@ TEST(Child, StopEndsItsWholeGroupAlsoWhenTermIsIgnored) {
   EXPECT_FALSE(child.Running());
   EXPECT_EQ(child.exit_code(), std::optional<int>(-1));
   // End of file once every member has gone; a sleep still holding the
-  // output would leave it open and empty.
+  // pipe would leave it open and empty.
   std::string rest;
   EXPECT_FALSE(ReadLine(output, &rest, std::chrono::seconds(5)));
   ASSERT_EQ(fcntl(output, F_SETFL, O_NONBLOCK), 0);
