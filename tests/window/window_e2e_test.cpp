@@ -69,18 +69,20 @@ class WindowE2e : public ::testing::Test {
     std::vector<vc::Screen> allowed_canon;
     for (const auto& s : allowed) allowed_canon.push_back(program_->reader().Canonical(s));
     std::vector<vc::Screen> seen;
-    const auto end = Clock::now() + std::chrono::seconds(15);
-    while (Clock::now() < end) {
-      seen.push_back(program_->Cells());
-      const vc::Screen& got = seen.back();
-      if (got == canon) return seen;
-      const bool known = std::find(allowed_canon.begin(), allowed_canon.end(), got) != allowed_canon.end();
-      if (!known) {
-        ADD_FAILURE() << what << ": a screen that no frame of the run shows\n" << oracle::Diff(canon, got);
-        return seen;
-      }
+    bool unknown = false;
+    vc::Screen got;
+    program_->WaitFor(
+        [&](const vc::Screen& s) {
+          seen.push_back(s);
+          unknown = s != canon && std::find(allowed_canon.begin(), allowed_canon.end(), s) == allowed_canon.end();
+          return s == canon || unknown;
+        },
+        &got);
+    if (unknown) {
+      ADD_FAILURE() << what << ": a screen that no frame of the run shows\n" << oracle::Diff(canon, got);
+    } else if (got != canon) {
+      ADD_FAILURE() << what << ": the final screen never came\n" << oracle::Diff(canon, got);
     }
-    ADD_FAILURE() << what << ": the final screen never came\n" << oracle::Diff(canon, seen.back());
     return seen;
   }
 
