@@ -74,7 +74,8 @@ class WindowE2e : public ::testing::Test {
     program_->WaitFor(
         [&](const vc::Screen& s) {
           seen.push_back(s);
-          unknown = s != canon && std::find(allowed_canon.begin(), allowed_canon.end(), s) == allowed_canon.end();
+          unknown =
+              s != canon && std::find(allowed_canon.begin(), allowed_canon.end(), s) == allowed_canon.end();
           return s == canon || unknown;
         },
         &got);
