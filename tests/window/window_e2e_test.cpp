@@ -106,11 +106,9 @@ class WindowE2e : public ::testing::Test {
       for (int x = 0; x < kCellWidth; ++x) {
         const int sx = at.left + (col * kCellWidth + x) * at.scale;
         const int sy = at.top + (row * kCellHeight + y) * at.scale;
-        const uint8_t* p = &shot->rgb[(static_cast<size_t>(sy) * shot->width + sx) * 3];
-        const uint8_t want_level = (y == 13 || y == 14) ? 0xAA : 0x00;
-        ASSERT_EQ(p[0], want_level) << what << ": the cursor's cell at line " << y << ", column " << x;
-        ASSERT_EQ(p[1], want_level);
-        ASSERT_EQ(p[2], want_level);
+        const uint32_t want_colour = (y == 13 || y == 14) ? 0xAAAAAA : 0x000000;
+        ASSERT_EQ(shot->At(sx, sy), want_colour)
+            << what << ": the cursor's cell at line " << y << ", column " << x;
       }
     }
   }
@@ -367,8 +365,7 @@ TEST_F(WindowE2e, ResizedWindowKeepsTheAspectWithBlackBordersAndMapsThePointerTh
   for (int y = 0; y < shot->height; ++y) {
     for (int x = 0; x < shot->width; ++x) {
       const bool inside = x >= 140 && x < 860 && y >= 150 && y < 550;
-      const uint8_t* p = &shot->rgb[(static_cast<size_t>(y) * shot->width + x) * 3];
-      if (!inside && (p[0] | p[1] | p[2]) != 0) ++coloured;
+      if (!inside && shot->At(x, y) != 0) ++coloured;
     }
   }
   EXPECT_EQ(coloured, 0) << "pixels outside the picture that are not black";
