@@ -76,6 +76,11 @@ bool IsMarker(uint8_t b) { return b >= '<' && b <= '?'; }
 bool IsIntermediate(uint8_t b) { return b >= 0x20 && b <= 0x2F; }
 bool IsFinal(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 
+// Bytes that neither begin a sequence nor make an Alt-modified key after
+// ESC: high bytes that are not the lead byte of a UTF-8 character (C1
+// controls, Latin-1 text). Control characters after ESC are Ctrl-Alt keys.
+bool CannotFollowEsc(uint8_t b) { return (b >= 0x80 && b < 0xC2) || b > 0xF4; }
+
 }  // namespace
 
 void InputDecoder::Feed(const uint8_t* data, size_t size, uint64_t now_us, EventSink& sink) {
@@ -84,10 +89,20 @@ void InputDecoder::Feed(const uint8_t* data, size_t size, uint64_t now_us, Event
 }
 
 void InputDecoder::Advance(uint64_t now_us, EventSink& sink) {
-  if (state_ == State::Escape && now_us >= Deadline()) {
-    state_ = State::Ground;
-    Key(KeyCode::Esc, KeyAction::Press, sink);
-  }
+  // What the ESC would have begun (a sequence, or the end of a paste or a
+  // string) has not come in time: the ESC was the key, and the unfinished
+  // paste or string is given up.
+  if (HasDeadline() && now_us >= Deadline()) LoneEsc(sink);
+}
+
+void InputDecoder::LoneEsc(EventSink& sink) {
+  state_ = State::Ground;
+  in_dcs_ = false;
+  InputEvent e;
+  e.kind = InputEvent::Kind::Key;
+  e.key = KeyCode::Esc;
+  e.bare_byte = true;
+  sink.OnEvent(e);
 }
 
 void InputDecoder::StartEscape(uint64_t now_us) {
@@ -157,10 +172,12 @@ void InputDecoder::Byte(uint8_t b, uint64_t now_us, EventSink& sink) {
         state_ = State::String;  // OSC, DCS, APC, PM, SOS: skipped to their end
         in_dcs_ = b == 'P';
         dcs_length_ = 0;
-      } else if (b == kEsc) {
-        // ESC ESC: the first is a meta prefix (or a second Esc, which means
-        // the same); the second starts what follows.
-        StartEscape(now_us);
+      } else if (b == kEsc || CannotFollowEsc(b)) {
+        // Nothing begins with this: the ESC was the Esc key, pressed just
+        // before a report or key the terminal sent at once (a mouse move, an
+        // autorepeat). The byte is read afresh.
+        LoneEsc(sink);
+        Byte(b, now_us, sink);
       } else {
         state_ = State::Ground;  // an Alt-modified key
       }
@@ -216,6 +233,7 @@ void InputDecoder::Byte(uint8_t b, uint64_t now_us, EventSink& sink) {
         state_ = State::Ground;
       } else if (b == kEsc) {
         state_ = State::StringEscape;
+        escape_at_us_ = now_us;  // alone for the ESC wait, it is the Esc key
       } else if (in_dcs_ && dcs_length_ < kDcsKept) {
         dcs_[dcs_length_++] = b;
       }
@@ -233,29 +251,34 @@ void InputDecoder::Byte(uint8_t b, uint64_t now_us, EventSink& sink) {
       return;
 
     case State::Paste:
-      // Everything up to the end marker is pasted text, ignored whole.
+      // Everything up to the end marker is pasted text, ignored whole, up
+      // to the bound; what comes after the bound is read as input.
+      if (paste_left_ == 0) {
+        state_ = State::Ground;
+        Byte(b, now_us, sink);
+        return;
+      }
+      --paste_left_;
       if (b == static_cast<uint8_t>(kPasteEnd[paste_match_])) {
         if (++paste_match_ == kPasteEndLength) state_ = State::Ground;
       } else {
         paste_match_ = b == kEsc ? 1 : 0;
       }
+      if (paste_match_ == 1) escape_at_us_ = now_us;  // alone for the ESC wait, it is the Esc key
       return;
 
     case State::X10Mouse:
+      if (b < kX10Offset) {
+        // No report byte is a control character: the report was not one
+        // (Alt+[ then M), and the byte is read afresh.
+        state_ = State::Ground;
+        Byte(b, now_us, sink);
+        return;
+      }
       x10_[x10_count_++] = b;
       if (x10_count_ == 3) {
         state_ = State::Ground;
-        const int code = x10_[0] - kX10Offset;
-        InputEvent e;
-        e.kind = InputEvent::Kind::Mouse;
-        e.col = x10_[1] - kX10Offset;
-        e.row = x10_[2] - kX10Offset;
-        e.motion = (code & 32) != 0;
-        e.wheel = (code & (64 | 128)) != 0;
-        e.button = static_cast<uint8_t>(code & 3);
-        // X10 reports a release as button 3, without saying which.
-        e.release = !e.motion && !e.wheel && e.button == 3;
-        if (code >= 0 && e.col >= 1 && e.row >= 1) sink.OnEvent(e);
+        Mouse(MouseForm::X10, x10_[0] - kX10Offset, x10_[1] - kX10Offset, x10_[2] - kX10Offset, sink);
       }
       return;
   }
@@ -275,6 +298,22 @@ void InputDecoder::EndString(EventSink& sink) {
     e.kind = InputEvent::Kind::DirectColourReply;
     sink.OnEvent(e);
   }
+}
+
+void InputDecoder::Mouse(MouseForm form, int32_t code, int32_t col, int32_t row, EventSink& sink) {
+  if (code < 0 || col < 1 || row < 1) return;
+  InputEvent e;
+  e.kind = InputEvent::Kind::Mouse;
+  e.col = col;
+  e.row = row;
+  e.motion = (code & 32) != 0;
+  e.wheel = (code & (64 | 128)) != 0;
+  e.button = static_cast<uint8_t>(code & 3);
+  // SGR says release by its final byte; X10 reports a release as button 3,
+  // without saying which.
+  e.release = form == MouseForm::SgrRelease ||
+              (form == MouseForm::X10 && !e.motion && !e.wheel && e.button == 3);
+  sink.OnEvent(e);
 }
 
 KeyAction InputDecoder::ActionOf() const {
@@ -320,19 +359,8 @@ void InputDecoder::DispatchCsi(uint8_t final, EventSink& sink) {
   if (marker_ == '<') {
     // SGR mouse report: CSI < button ; column ; row M (press, move) or m.
     if ((final != 'M' && final != 'm') || field_count_ != 3) return;
-    const int32_t code = Field(0, 0, -1);
-    const int32_t col = Field(1, 0, -1);
-    const int32_t row = Field(2, 0, -1);
-    if (code < 0 || col < 1 || row < 1) return;
-    InputEvent e;
-    e.kind = InputEvent::Kind::Mouse;
-    e.col = col;
-    e.row = row;
-    e.motion = (code & 32) != 0;
-    e.wheel = (code & (64 | 128)) != 0;
-    e.button = static_cast<uint8_t>(code & 3);
-    e.release = final == 'm';
-    sink.OnEvent(e);
+    Mouse(final == 'm' ? MouseForm::SgrRelease : MouseForm::SgrPress, Field(0, 0, -1), Field(1, 0, -1),
+          Field(2, 0, -1), sink);
     return;
   }
   if (marker_ == '?') {
@@ -362,6 +390,7 @@ void InputDecoder::DispatchCsi(uint8_t final, EventSink& sink) {
     if (code == kPasteBegin && field_count_ == 1) {
       state_ = State::Paste;
       paste_match_ = 0;
+      paste_left_ = paste_limit_;
     } else if (TildeKey(code, key) && field_count_ <= 2) {
       Key(key, ActionOf(), sink);
     }

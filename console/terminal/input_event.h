@@ -26,6 +26,8 @@ struct InputEvent {
   // Kind::Key
   KeyCode key = KeyCode::Esc;
   KeyAction action = KeyAction::Press;
+  // Esc sent as the ESC byte alone: a key whose release is never reported.
+  bool bare_byte = false;
 
   // Kind::Mouse, as reported: 1-based column and row (not clamped), the
   // button (0 left, 1 middle, 2 right, 3 none), and what happened.

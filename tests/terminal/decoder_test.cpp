@@ -41,6 +41,7 @@ struct Case {
   const char* name;
   std::string bytes;
   Events want;
+  uint32_t paste_limit = InputDecoder::kPasteLimit;
 };
 
 const std::vector<Case>& Cases() {
@@ -85,7 +86,22 @@ const std::vector<Case>& Cases() {
       {"focus_reports", "\x1b[I\x1b[O\x1b[A", {"Up"}},
       {"bracketed_paste", "\x1b[200~\x1b[A\x1b[B\x1b\x1b[6~text\x1b[20\x1b[201~\x1b[B", {"Down"}},
       {"alt_letters", "\x1bx\x1b[B", {"Down"}},
-      {"meta_escape_arrow", "\x1b\x1b[A", {"Up"}},
+      // Esc is a key of its own before whatever cannot continue it.
+      {"escape_then_arrow", "\x1b\x1b[A", {"Esc", "Up"}},
+      {"escape_between_autorepeats", "\x1b[B\x1b\x1b[B", {"Down", "Esc", "Down"}},
+      {"escape_before_mouse_reports", "\x1b[<35;9;9M\x1b\x1b[<35;10;9M\x1b\x1b[M#!!",
+       {"mouse 3 move 9,9", "Esc", "mouse 3 move 10,9", "Esc", "mouse 3 up 1,1"}},
+      {"escape_before_high_bytes", "\x1b\x9b\x1b\xff\x1b\xc3\xa9\x1b[A", {"Esc", "Esc", "Up"}},
+      {"escape_ends_x10_report", "\x1b[M\x1b", {"Esc"}},
+      {"control_byte_ends_x10_report", "\x1b[M \r\x1b[A", {"Up"}},
+      {"escape_inside_x10_report", "\x1b[M \x1b\x1b[B", {"Esc", "Down"}},
+      // An unfinished paste or string gives way to an ESC left alone.
+      {"unfinished_paste_then_escape", "\x1b[200~text\x1b[20\x1b", {"Esc"}},
+      {"unfinished_osc_then_escape", "\x1b]0;title\x1b", {"Esc"}},
+      {"unfinished_dcs_then_escape", "\x1bP1+r524742\x1b", {"Esc"}},
+      {"unfinished_osc_then_escape_and_mouse", "\x1b]0;t\x1b\x1b[<0;2;3M", {"Esc", "mouse 0 2,3"}},
+      {"paste_past_its_bound", "\x1b[200~0123456789\x1b[B\x1b[201~\x1b", {"Down", "Esc"}, 10},
+      {"paste_within_its_bound", "\x1b[200~0123456789\x1b[B\x1b[201~\x1b[A", {"Up"}, 19},
       {"function_keys", "\x1bOP\x1b[15~\x1b[1;2P\x1b[2~\x1b[3~\x1b[Z", {}},
       {"linux_console_function_keys", "\x1b[[A\x1b[[E\x1b[A", {"Up"}},
       {"strings_skipped", "\x1b]11;rgb:0/0/0\x07\x1bP1$r0m\x1b\\\x1b_x\x1b\\\x1b[B", {"Down"}},
@@ -101,8 +117,9 @@ const std::vector<Case>& Cases() {
   return cases;
 }
 
-Events Decode(const std::vector<std::string>& reads, uint64_t step_us = 1000) {
-  InputDecoder decoder;
+Events Decode(const std::vector<std::string>& reads, uint64_t step_us = 1000,
+              uint32_t paste_limit = InputDecoder::kPasteLimit) {
+  InputDecoder decoder(paste_limit);
   Recorder sink;
   uint64_t now = 1000000;
   for (const std::string& r : reads) {
@@ -115,7 +132,7 @@ Events Decode(const std::vector<std::string>& reads, uint64_t step_us = 1000) {
 
 TEST(InputDecoder, EveryEncodingInOneRead) {
   for (const Case& c : Cases()) {
-    EXPECT_EQ(Decode({c.bytes}), c.want) << c.name;
+    EXPECT_EQ(Decode({c.bytes}, 1000, c.paste_limit), c.want) << c.name;
   }
 }
 
@@ -123,11 +140,12 @@ TEST(InputDecoder, EveryEncodingSplitAcrossReads) {
   // Split at every point into two reads, and byte by byte: the same events.
   for (const Case& c : Cases()) {
     for (size_t cut = 1; cut < c.bytes.size(); ++cut) {
-      EXPECT_EQ(Decode({c.bytes.substr(0, cut), c.bytes.substr(cut)}), c.want) << c.name << " cut at " << cut;
+      EXPECT_EQ(Decode({c.bytes.substr(0, cut), c.bytes.substr(cut)}, 1000, c.paste_limit), c.want)
+          << c.name << " cut at " << cut;
     }
     std::vector<std::string> bytes;
     for (char b : c.bytes) bytes.emplace_back(1, b);
-    EXPECT_EQ(Decode(bytes), c.want) << c.name << " byte by byte";
+    EXPECT_EQ(Decode(bytes, 1000, c.paste_limit), c.want) << c.name << " byte by byte";
   }
 }
 
@@ -165,9 +183,44 @@ TEST(InputDecoder, EscFollowedTooLateIsEscThenText) {
   EXPECT_EQ(sink.got, Events{"Esc"});
 }
 
-TEST(InputDecoder, TwoLoneEscapesAreEsc) {
-  EXPECT_EQ(Decode({"\x1b\x1b"}), Events{"Esc"});
-  EXPECT_EQ(Decode({"\x1b", "\x1b"}, InputDecoder::kLoneEscUs), (Events{"Esc", "Esc"}));
+TEST(InputDecoder, AnEscLeftAloneForItsWaitIsEscWhereverItStands) {
+  // Reads a wait apart: the ESC at the end of each first read stood alone.
+  const struct {
+    const char* name;
+    std::vector<std::string> reads;
+    Events want;
+  } cases[] = {
+      {"two escapes", {"\x1b\x1b"}, {"Esc", "Esc"}},
+      {"escapes a wait apart", {"\x1b", "\x1b"}, {"Esc", "Esc"}},
+      {"inside a paste", {"\x1b[200~ab\x1b", "\x1b[B"}, {"Esc", "Down"}},
+      {"inside a paste, end marker late", {"\x1b[200~ab\x1b", "[201~\x1b[B"}, {"Esc", "Down"}},
+      {"inside an osc", {"\x1b]11;?\x1b", "\\\x1b[A"}, {"Esc", "Up"}},
+      {"inside a dcs", {"\x1bP1+r524742\x1b", "\\"}, {"Esc"}},
+      {"after an unfinished csi", {"\x1b[1;\x1b", "5A"}, {"Esc"}},
+      {"inside an x10 report", {"\x1b[M!\x1b", "!!"}, {"Esc"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Decode(c.reads, InputDecoder::kLoneEscUs), c.want) << c.name;
+}
+
+TEST(InputDecoder, AnEscInsideAPasteOrStringWaitsOnlyForItsTime) {
+  InputDecoder decoder;
+  Recorder sink;
+  const std::string paste = "\x1b[200~x\x1b";
+  decoder.Feed(reinterpret_cast<const uint8_t*>(paste.data()), paste.size(), 0, sink);
+  ASSERT_TRUE(decoder.HasDeadline());
+  EXPECT_EQ(decoder.Deadline(), InputDecoder::kLoneEscUs);
+  const uint8_t more = 'y';
+  decoder.Feed(&more, 1, 1000, sink);
+  EXPECT_FALSE(decoder.HasDeadline()) << "pasted text after the ESC: still the paste";
+  const std::string osc = "\x1b[201~\x1b]0;t\x1b";
+  decoder.Feed(reinterpret_cast<const uint8_t*>(osc.data()), osc.size(), 2000, sink);
+  ASSERT_TRUE(decoder.HasDeadline());
+  EXPECT_EQ(decoder.Deadline(), 2000 + InputDecoder::kLoneEscUs);
+  decoder.Advance(1999 + InputDecoder::kLoneEscUs, sink);
+  EXPECT_TRUE(sink.got.empty());
+  decoder.Advance(2000 + InputDecoder::kLoneEscUs, sink);
+  EXPECT_EQ(sink.got, Events{"Esc"});
+  EXPECT_FALSE(decoder.HasDeadline());
 }
 
 }  // namespace
