@@ -14,13 +14,17 @@
 //
 // Mouse. The pointer is the last reported cell, 0-based and clamped to the
 // screen; column 40 and row 12 before any report. The buttons follow press
-// and release. A press and its release that arrive in one read while a pass
+// and release; a press outside the 80x25 page (in a larger terminal) does
+// nothing. A press and its release that arrive in one read while a pass
 // is testing still make one pass see the button down (and likewise a key
 // press and its release with exact keys). So does such a pair read during a
 // single frame's wait, which is far shorter than any real click; but one
 // read in a wait that another wait follows before any pass (a glide) or in
 // the pause counts only by the state it leaves, as a click made entirely
 // inside a glide does nothing on the PC.
+//
+// While the page is hidden (the terminal is too small to show it) no key but
+// Esc and no button acts.
 #pragma once
 
 #include <stddef.h>
@@ -38,9 +42,18 @@ class InputTracker : public EventSink {
 
   explicit InputTracker(KeyFlagSet& flags) : flags_(flags) {}
 
-  // The terminal reports releases (the keyboard protocol is on).
+  // The terminal reports releases (the keyboard protocol is on). Set by the
+  // answer AwaitProtocolFlags waits for; tests set it directly.
   void SetExactKeys(bool exact) { exact_keys_ = exact; }
-  bool exact_keys() const { return exact_keys_; }
+
+  // The keyboard protocol's flags have been pushed and asked for again: the
+  // next protocol answer gives the flags in force, and key releases are
+  // used only if release reporting is among them.
+  void AwaitProtocolFlags() { awaiting_flags_ = true; }
+
+  // The page is hidden (true) or shown again. Hiding it lets go of every
+  // movement key and button, and drops presses not yet taken in.
+  void SetPageHidden(bool hidden);
 
   // Key events change the flags only while the keyboard is taken over.
   void SetKeyboardInstalled(bool installed) { keyboard_installed_ = installed; }
@@ -68,16 +81,21 @@ class InputTracker : public EventSink {
   bool Left() const { return left_down_ || (visible_latch_ & kLeftBit) != 0; }
   bool Right() const { return right_down_ || (visible_latch_ & kRightBit) != 0; }
 
-  // With exact keys: Esc has been pressed and not yet released.
+  // With exact keys: Esc has been reported pressed by the protocol and not
+  // yet released (an Esc sent as the bare ESC byte has no release).
   bool esc_held() const { return esc_held_; }
 
   // The replies to the start-up queries, as they came.
   bool protocol_reply_seen() const { return protocol_reply_seen_; }
   bool attributes_reply_seen() const { return attributes_reply_seen_; }
+  // An answer the terminal still owes: the attributes, or the flags after
+  // the push.
+  bool answer_pending() const { return !attributes_reply_seen_ || awaiting_flags_; }
   bool direct_colour_seen() const { return direct_colour_seen_; }
 
  private:
   static constexpr uint8_t kLeftBit = 1;
+  static constexpr uint32_t kReportEventTypes = 2;  // the protocol flag for repeats and releases
   static constexpr uint8_t kRightBit = 2;
   static constexpr int kQueueSize = 32;
 
@@ -93,7 +111,9 @@ class InputTracker : public EventSink {
 
   KeyFlagSet& flags_;
   bool exact_keys_ = false;
+  bool awaiting_flags_ = false;
   bool keyboard_installed_ = false;
+  bool page_hidden_ = false;
   bool pass_window_ = false;
   uint64_t read_at_us_ = 0;
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 
 namespace {
 
@@ -123,6 +124,89 @@ TEST_F(TrackerTest, EscIsHeldUntilItsReleaseWithExactKeys) {
   Read(2 * kMs, {KeyEvent(KeyCode::Esc, KeyAction::Release)});
   EXPECT_FALSE(tracker.esc_held());
   EXPECT_EQ(flags.Esc, 1);
+}
+
+TEST_F(TrackerTest, AnEscSentAsTheBareByteIsNotHeld) {
+  // A terminal that takes the protocol but sends Esc as the ESC byte will
+  // never report its release.
+  tracker.SetExactKeys(true);
+  InputEvent bare = KeyEvent(KeyCode::Esc);
+  bare.bare_byte = true;
+  Read(0, {bare});
+  EXPECT_EQ(flags.Esc, 1);
+  EXPECT_FALSE(tracker.esc_held());
+}
+
+TEST_F(TrackerTest, TheFlagsInForceAfterThePushDecideOnReleases) {
+  const struct {
+    uint32_t flags;
+    bool releases_used;
+  } cases[] = {{11, true}, {2, true}, {1, false}, {9, false}, {0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    KeyFlagSet f{};
+    InputTracker t(f);
+    t.SetKeyboardInstalled(true);
+    InputEvent attributes;
+    attributes.kind = InputEvent::Kind::DeviceAttributesReply;
+    t.OnEvent(attributes);
+    t.AwaitProtocolFlags();
+    EXPECT_TRUE(t.answer_pending());
+    InputEvent reply;
+    reply.kind = InputEvent::Kind::KeyboardProtocolReply;
+    reply.flags = c.flags;
+    t.OnEvent(reply);
+    EXPECT_FALSE(t.answer_pending());
+    // One press, never released: held with releases, one pass without.
+    t.SetPassWindow(true);
+    t.BeginRead(0);
+    t.OnEvent(KeyEvent(KeyCode::Down));
+    for (int i = 1; i <= 3; ++i) t.PassStart(i * kMs);
+    EXPECT_EQ(f.Down, c.releases_used ? 1 : 0);
+  }
+}
+
+TEST_F(TrackerTest, NothingButEscActsWhileThePageIsHidden) {
+  tracker.SetExactKeys(true);
+  Read(0, {KeyEvent(KeyCode::Down), Mouse(5, 5, 0)});
+  ASSERT_EQ(flags.Down, 1);
+  tracker.SetPageHidden(true);
+  EXPECT_EQ(flags.Down, 0) << "a key held when the page goes is let go";
+  EXPECT_FALSE(tracker.Left());
+  Read(1 * kMs, {KeyEvent(KeyCode::End), Mouse(6, 6, 2), Mouse(7, 7, 0, false, true)});
+  Pass(2 * kMs);
+  EXPECT_EQ(flags.End, 0);
+  EXPECT_FALSE(tracker.Right());
+  EXPECT_FALSE(tracker.Left());
+  EXPECT_FALSE(tracker.HasWork());
+  Read(3 * kMs, {KeyEvent(KeyCode::Esc)});
+  EXPECT_EQ(flags.Esc, 1);
+  tracker.SetPageHidden(false);
+  Read(4 * kMs, {KeyEvent(KeyCode::Up)});
+  EXPECT_EQ(flags.Up, 1) << "keys act again once the page shows";
+}
+
+TEST_F(TrackerTest, AButtonPressedBeyondThePageDoesNothing) {
+  const struct {
+    int col, row;
+    bool acts;
+  } cases[] = {{80, 25, true}, {81, 10, false}, {10, 26, false}, {200, 90, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.col << "," << c.row);
+    Read(0, {Mouse(c.col, c.row, 0)});
+    EXPECT_EQ(tracker.Left(), c.acts);
+    Read(0, {Mouse(c.col, c.row, 2, false, true)});
+    EXPECT_EQ(tracker.Right(), c.acts) << "a move with the button held";
+    EXPECT_EQ(tracker.Col(), std::min(c.col, 80) - 1) << "the pointer parks on the edge";
+    EXPECT_EQ(tracker.Row(), std::min(c.row, 25) - 1);
+    Read(0, {Mouse(c.col, c.row, 0, true), Mouse(c.col, c.row, 2, true)});
+    EXPECT_FALSE(tracker.Left());
+    EXPECT_FALSE(tracker.Right());
+  }
+  // Pressed on the page, released beyond it: the release counts.
+  Read(0, {Mouse(5, 5, 0)});
+  Read(1 * kMs, {Mouse(90, 5, 0, true)});
+  EXPECT_FALSE(tracker.Left());
 }
 
 TEST_F(TrackerTest, ExactKeyTappedWithinOneReadIsSeenByOnePass) {
