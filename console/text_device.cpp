@@ -78,6 +78,12 @@ void TextDeviceStartBlank(uint8_t attr) {
   TextDeviceAttach(1, 1, attr);
 }
 
+void TextDeviceReset() {
+  cursor_col = 1;
+  cursor_row = 1;
+  CurrentAttr = 0;
+}
+
 void MoveCursor(uint8_t col, uint8_t row) {
   if (col < 1 || col > kScreenCols || row < 1 || row > kScreenRows) return;
   cursor_col = col;

@@ -33,6 +33,10 @@ void TextDeviceAttach(uint8_t col, uint8_t row, uint8_t attr_under_cursor);
 // every cell blank in attr, the cursor at the top left, CurrentAttr attr.
 void TextDeviceStartBlank(uint8_t attr);
 
+// Puts the device back as the program finds it when it starts: the cursor
+// at the top left and CurrentAttr 0; the cells and the machine untouched.
+void TextDeviceReset();
+
 // Moves the cursor to (col, row); a position off the screen is ignored.
 void MoveCursor(uint8_t col, uint8_t row);
 

@@ -13,6 +13,7 @@
 #include "console/cp437.h"
 #include "console/key_flags.h"
 #include "console/platform.h"
+#include "console/refresh_clock.h"
 #include "console/terminal/byte_buffer.h"
 #include "console/terminal/input_decoder.h"
 #include "console/terminal/input_tracker.h"
@@ -26,8 +27,8 @@ namespace {
 using term::g_terminal;
 using term::NowUs;
 
-constexpr uint64_t kMicrosPerSecond = 1000000;
 constexpr uint64_t kFirstTickUs = 1000;
+constexpr int64_t kNanosPerMicro = 1000;
 // How long after a query the exit still waits for its answer, so that a
 // late answer (a slow link) does not end up in the shell.
 constexpr uint64_t kAnswerWaitUs = 2000000;
@@ -57,8 +58,7 @@ struct TerminalMachine {
   term::Presenter presenter;
   term::ByteBuffer output;
 
-  uint64_t clock_start_us = 0;
-  uint64_t last_tick = 0;
+  RefreshClock refresh_clock{0};
   uint64_t answer_due_us = 0;  // the exit waits for an owed answer until then
   bool in_frame = false;       // between the retrace wait and the frame's end
   bool frame_drawn = false;    // nothing is presented before the first frame
@@ -239,9 +239,10 @@ void InitTextScreen() {
   g_terminal.PushUndo("\x1b[r");
   g_terminal.Write(kQueries);
   machine.answer_due_us = NowUs() + kAnswerWaitUs;
-  // The clock's phase is free: its first tick comes a millisecond from
+  // The clock's phase is free: its first refresh comes a millisecond from
   // now, so the first frame is not held back by a whole refresh.
-  machine.clock_start_us = NowUs() + kFirstTickUs - kMicrosPerSecond / kRefreshHz;
+  machine.refresh_clock =
+      RefreshClock(static_cast<int64_t>(NowUs() + kFirstTickUs) * kNanosPerMicro - kNanosPerSecond / kRefreshHz);
   CheckSize();
   TextDeviceStartBlank(kDosScreenAttr);
 }
@@ -249,14 +250,9 @@ void InitTextScreen() {
 void WaitRetrace() {
   machine.tracker.SetPassWindow(false);
   machine.in_frame = true;
-  Present();
-  // The next tick of a 70 Hz clock counted from the start: absolute
-  // deadlines, so the frames never drift, and never two in one tick.
-  const uint64_t now = NowUs();
-  uint64_t tick = (now - machine.clock_start_us) * kRefreshHz / kMicrosPerSecond + 1;
-  if (tick <= machine.last_tick) tick = machine.last_tick + 1;
-  machine.last_tick = tick;
-  SleepUntil(machine.clock_start_us + (tick * kMicrosPerSecond + kRefreshHz - 1) / kRefreshHz);
+  const RefreshClock::Wait wait = machine.refresh_clock.Next(static_cast<int64_t>(NowUs()) * kNanosPerMicro);
+  if (wait.present) Present();
+  SleepUntil(static_cast<uint64_t>((wait.deadline_ns + kNanosPerMicro - 1) / kNanosPerMicro));
 }
 
 void Pause(uint16_t ms) {

@@ -12,13 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "console/key_flags.h"
 #include "document/issue_text.h"
 
 namespace vc {
 
 using Screen = std::array<uint16_t, 2000>;
 
-enum class Key : uint8_t { Esc, Up, Down, PageUp, PageDown, Home, End };
+using Key = ::Key;  // the seven keys of console/key_flags.h
 
 struct Event {
   enum class Kind : uint8_t { KeyDown, KeyUp, ScanCode, PointerTo, LeftDown, LeftUp, RightDown, RightUp };
