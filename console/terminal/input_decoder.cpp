@@ -21,13 +21,13 @@ constexpr int kX10Offset = 32;  // X10 reports add 32 to every byte
 constexpr int32_t kKittyEsc = 27;
 struct KittyKey {
   int32_t code;
-  KeyCode key;
+  Key key;
 };
 constexpr KittyKey kKittyKeys[] = {
-    {57419, KeyCode::Up},   {57420, KeyCode::Down},     {57421, KeyCode::PageUp},
-    {57422, KeyCode::PageDown}, {57423, KeyCode::Home}, {57424, KeyCode::End},
-    {57407, KeyCode::Up},   {57401, KeyCode::Down},     {57408, KeyCode::PageUp},
-    {57402, KeyCode::PageDown}, {57406, KeyCode::Home}, {57400, KeyCode::End},
+    {57419, Key::Up},   {57420, Key::Down},     {57421, Key::PageUp},
+    {57422, Key::PageDown}, {57423, Key::Home}, {57424, Key::End},
+    {57407, Key::Up},   {57401, Key::Down},     {57408, Key::PageUp},
+    {57402, Key::PageDown}, {57406, Key::Home}, {57400, Key::End},
 };
 
 // The keyboard protocol's event types.
@@ -37,36 +37,36 @@ constexpr int32_t kEventRelease = 3;
 
 // The "~" keys: 1 and 7 are Home, 4 and 8 End (the two conventions in use),
 // 5 and 6 the paging keys.
-bool TildeKey(int32_t code, KeyCode& key) {
+bool TildeKey(int32_t code, Key& key) {
   switch (code) {
-    case 1: case 7: key = KeyCode::Home; return true;
-    case 4: case 8: key = KeyCode::End; return true;
-    case 5: key = KeyCode::PageUp; return true;
-    case 6: key = KeyCode::PageDown; return true;
+    case 1: case 7: key = Key::Home; return true;
+    case 4: case 8: key = Key::End; return true;
+    case 5: key = Key::PageUp; return true;
+    case 6: key = Key::PageDown; return true;
     default: return false;
   }
 }
 
 // Cursor keys by their final byte, in CSI and SS3 form.
-bool CursorKey(uint8_t final, KeyCode& key) {
+bool CursorKey(uint8_t final, Key& key) {
   switch (final) {
-    case 'A': key = KeyCode::Up; return true;
-    case 'B': key = KeyCode::Down; return true;
-    case 'H': key = KeyCode::Home; return true;
-    case 'F': key = KeyCode::End; return true;
+    case 'A': key = Key::Up; return true;
+    case 'B': key = Key::Down; return true;
+    case 'H': key = Key::Home; return true;
+    case 'F': key = Key::End; return true;
     default: return false;
   }
 }
 
 // The keypad's digits in application mode (SS3 p..y for 0..9).
-bool KeypadDigit(uint8_t final, KeyCode& key) {
+bool KeypadDigit(uint8_t final, Key& key) {
   switch (final) {
-    case 'x': key = KeyCode::Up; return true;        // 8
-    case 'r': key = KeyCode::Down; return true;      // 2
-    case 'y': key = KeyCode::PageUp; return true;    // 9
-    case 's': key = KeyCode::PageDown; return true;  // 3
-    case 'w': key = KeyCode::Home; return true;      // 7
-    case 'q': key = KeyCode::End; return true;       // 1
+    case 'x': key = Key::Up; return true;        // 8
+    case 'r': key = Key::Down; return true;      // 2
+    case 'y': key = Key::PageUp; return true;    // 9
+    case 's': key = Key::PageDown; return true;  // 3
+    case 'w': key = Key::Home; return true;      // 7
+    case 'q': key = Key::End; return true;       // 1
     default: return false;
   }
 }
@@ -100,7 +100,7 @@ void InputDecoder::LoneEsc(EventSink& sink) {
   in_dcs_ = false;
   InputEvent e;
   e.kind = InputEvent::Kind::Key;
-  e.key = KeyCode::Esc;
+  e.key = Key::Esc;
   e.bare_byte = true;
   sink.OnEvent(e);
 }
@@ -194,7 +194,7 @@ void InputDecoder::Byte(uint8_t b, uint64_t now_us, EventSink& sink) {
         }
       } else if (IsIntermediate(b)) {
         // rxvt ends its Shift-modified "~" keys with '$' (ESC [ 5 $).
-        KeyCode key;
+        Key key;
         if (b == '$' && marker_ == 0 && !intermediates_ && field_count_ == 1 &&
             TildeKey(Field(0, 0, -1), key)) {
           DispatchCsi(b, sink);
@@ -321,7 +321,7 @@ KeyAction InputDecoder::ActionOf() const {
   return type == kEventRepeat ? KeyAction::Repeat : type == kEventRelease ? KeyAction::Release : KeyAction::Press;
 }
 
-void InputDecoder::Key(KeyCode key, KeyAction action, EventSink& sink) {
+void InputDecoder::EmitKey(Key key, KeyAction action, EventSink& sink) {
   InputEvent e;
   e.kind = InputEvent::Kind::Key;
   e.key = key;
@@ -334,12 +334,12 @@ void InputDecoder::EmitKittyKey(EventSink& sink) {
   if (type != kEventPress && type != kEventRepeat && type != kEventRelease) return;
   const int32_t code = Field(0, 0, -1);
   if (code == kKittyEsc) {
-    Key(KeyCode::Esc, ActionOf(), sink);
+    EmitKey(Key::Esc, ActionOf(), sink);
     return;
   }
   for (const KittyKey& k : kKittyKeys) {
     if (k.code == code) {
-      Key(k.key, ActionOf(), sink);
+      EmitKey(k.key, ActionOf(), sink);
       return;
     }
   }
@@ -347,11 +347,11 @@ void InputDecoder::EmitKittyKey(EventSink& sink) {
 
 void InputDecoder::DispatchCsi(uint8_t final, EventSink& sink) {
   if (overflow_) return;
-  KeyCode key;
+  Key key;
   if (final == '$') {
     // rxvt's Shift-modified "~" key (checked by the caller).
     state_ = State::Ground;
-    if (TildeKey(Field(0, 0, -1), key)) Key(key, KeyAction::Press, sink);
+    if (TildeKey(Field(0, 0, -1), key)) EmitKey(key, KeyAction::Press, sink);
     return;
   }
   if (intermediates_) return;
@@ -384,7 +384,7 @@ void InputDecoder::DispatchCsi(uint8_t final, EventSink& sink) {
   } else if (CursorKey(final, key)) {
     // CSI A, or CSI 1 ; modifiers A; any other first field is not a key.
     const int32_t first = Field(0, 0, 1);
-    if (first == 1 && field_count_ <= 2) Key(key, ActionOf(), sink);
+    if (first == 1 && field_count_ <= 2) EmitKey(key, ActionOf(), sink);
   } else if (final == '~' || final == '^' || final == '@') {
     const int32_t code = Field(0, 0, -1);
     if (code == kPasteBegin && field_count_ == 1) {
@@ -392,7 +392,7 @@ void InputDecoder::DispatchCsi(uint8_t final, EventSink& sink) {
       paste_match_ = 0;
       paste_left_ = paste_limit_;
     } else if (TildeKey(code, key) && field_count_ <= 2) {
-      Key(key, ActionOf(), sink);
+      EmitKey(key, ActionOf(), sink);
     }
   } else if (final == 'M' && field_count_ == 0) {
     state_ = State::X10Mouse;  // CSI M and three bytes
@@ -403,8 +403,8 @@ void InputDecoder::DispatchCsi(uint8_t final, EventSink& sink) {
 
 void InputDecoder::DispatchSs3(uint8_t final, EventSink& sink) {
   if (overflow_) return;
-  KeyCode key;
-  if (CursorKey(final, key) || KeypadDigit(final, key)) Key(key, KeyAction::Press, sink);
+  Key key;
+  if (CursorKey(final, key) || KeypadDigit(final, key)) EmitKey(key, KeyAction::Press, sink);
 }
 
 }  // namespace term

@@ -61,7 +61,7 @@ class InputDecoder {
   void Parameter(uint8_t b);
   void DispatchCsi(uint8_t final, EventSink& sink);
   void DispatchSs3(uint8_t final, EventSink& sink);
-  void Key(KeyCode key, KeyAction action, EventSink& sink);
+  void EmitKey(Key key, KeyAction action, EventSink& sink);
   // The lone ESC byte as the Esc key; the decoder is back on the ground.
   void LoneEsc(EventSink& sink);
   // One mouse report, X10 or SGR: the button code and 1-based cell as sent.

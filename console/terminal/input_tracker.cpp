@@ -4,26 +4,17 @@
 
 namespace term {
 
-volatile uint8_t& InputTracker::FlagOf(KeyCode key) {
-  switch (key) {
-    case KeyCode::Esc: return flags_.Esc;
-    case KeyCode::Up: return flags_.Up;
-    case KeyCode::Down: return flags_.Down;
-    case KeyCode::PageUp: return flags_.PageUp;
-    case KeyCode::PageDown: return flags_.PageDown;
-    case KeyCode::Home: return flags_.Home;
-    case KeyCode::End: break;
+void InputTracker::ClearFlags(uint8_t bits) {
+  for (const KeyEntry& entry : kKeyTable) {
+    if (entry.key != Key::Esc && (bits & BitOf(entry.key)) != 0) SetFlag(entry.key, false);
   }
-  return flags_.End;
 }
 
 void InputTracker::SetPassWindow(bool open) {
   if (!open) {
     // A new wait: a tap read during an earlier wait with no pass since came
     // inside a glide, and leaves only its final state.
-    for (int k = static_cast<int>(KeyCode::Up); k <= static_cast<int>(KeyCode::End); ++k) {
-      if (tentative_release_ & (1u << k)) FlagOf(static_cast<KeyCode>(k)) = 0;
-    }
+    ClearFlags(tentative_release_);
     tentative_release_ = 0;
     tentative_latch_ = 0;
   }
@@ -62,10 +53,10 @@ void InputTracker::OnEvent(const InputEvent& event) {
 
 void InputTracker::KeyEvent(const InputEvent& event) {
   if (!keyboard_installed_) return;
-  if (event.key == KeyCode::Esc) {
+  if (event.key == Key::Esc) {
     // Esc latches on its press (or first repeat); its release means nothing
     // to the flags.
-    if (event.action != KeyAction::Release) flags_.Esc = 1;
+    if (event.action != KeyAction::Release) SetFlag(Key::Esc, true);
     esc_held_ = exact_keys_ && event.action != KeyAction::Release && !event.bare_byte;
     return;
   }
@@ -78,13 +69,13 @@ void InputTracker::KeyEvent(const InputEvent& event) {
       } else if ((pressed_this_read_ & bit) != 0) {
         tentative_release_ |= bit;  // the next pass sees it, unless a glide goes on
       } else {
-        FlagOf(event.key) = 0;
+        SetFlag(event.key, false);
         clear_at_pass_ &= static_cast<uint8_t>(~bit);
         held_release_ &= static_cast<uint8_t>(~bit);
         tentative_release_ &= static_cast<uint8_t>(~bit);
       }
     } else {
-      FlagOf(event.key) = 1;
+      SetFlag(event.key, true);
       pressed_this_read_ |= bit;
       clear_at_pass_ &= static_cast<uint8_t>(~bit);
       held_release_ &= static_cast<uint8_t>(~bit);
@@ -144,9 +135,7 @@ void InputTracker::MouseEvent(const InputEvent& event) {
 
 void InputTracker::SetPageHidden(bool hidden) {
   if (hidden && !page_hidden_) {
-    for (int k = static_cast<int>(KeyCode::Up); k <= static_cast<int>(KeyCode::End); ++k) {
-      FlagOf(static_cast<KeyCode>(k)) = 0;
-    }
+    ClearFlags(0xFF);
     queue_count_ = 0;
     pressed_this_read_ = clear_at_pass_ = held_release_ = tentative_release_ = 0;
     left_down_ = right_down_ = false;
@@ -156,9 +145,7 @@ void InputTracker::SetPageHidden(bool hidden) {
 }
 
 void InputTracker::PassStart(uint64_t now_us) {
-  for (int k = static_cast<int>(KeyCode::Up); k <= static_cast<int>(KeyCode::End); ++k) {
-    if (clear_at_pass_ & (1u << k)) FlagOf(static_cast<KeyCode>(k)) = 0;
-  }
+  ClearFlags(clear_at_pass_);
   clear_at_pass_ = held_release_ | tentative_release_;
   held_release_ = 0;
   tentative_release_ = 0;
@@ -173,10 +160,10 @@ void InputTracker::PassStart(uint64_t now_us) {
     --queue_count_;
   }
   if (queue_count_ > 0 && keyboard_installed_) {
-    const KeyCode key = queue_[queue_head_].key;
+    const Key key = queue_[queue_head_].key;
     queue_head_ = (queue_head_ + 1) % kQueueSize;
     --queue_count_;
-    FlagOf(key) = 1;
+    SetFlag(key, true);
     clear_at_pass_ |= BitOf(key);
   }
 }

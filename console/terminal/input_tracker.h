@@ -40,7 +40,10 @@ class InputTracker : public EventSink {
  public:
   static constexpr uint64_t kStaleUs = 100000;
 
-  explicit InputTracker(KeyFlagSet& flags) : flags_(flags) {}
+  // Where the flags are set: the keyboard handler's own intake, as every
+  // build feeds it, unless a test puts another in.
+  using ScanCodeIntake = bool (*)(uint8_t code);
+  explicit InputTracker(ScanCodeIntake intake = ApplyScanCode) : intake_(intake) {}
 
   // The terminal reports releases (the keyboard protocol is on). Set by the
   // answer AwaitProtocolFlags waits for; tests set it directly.
@@ -100,16 +103,19 @@ class InputTracker : public EventSink {
   static constexpr int kQueueSize = 32;
 
   struct QueuedPress {
-    KeyCode key;
+    Key key;
     uint64_t at_us;
   };
 
-  volatile uint8_t& FlagOf(KeyCode key);
-  static uint8_t BitOf(KeyCode key) { return static_cast<uint8_t>(1u << static_cast<int>(key)); }
+  // A key's flag set (its make code) or cleared (its break code).
+  void SetFlag(Key key, bool down) { intake_(down ? MakeCode(key) : BreakCode(key)); }
+  // The movement keys' flags whose bits are in `bits` cleared.
+  void ClearFlags(uint8_t bits);
+  static uint8_t BitOf(Key key) { return static_cast<uint8_t>(1u << static_cast<int>(key)); }
   void KeyEvent(const InputEvent& event);
   void MouseEvent(const InputEvent& event);
 
-  KeyFlagSet& flags_;
+  ScanCodeIntake intake_;
   bool exact_keys_ = false;
   bool awaiting_flags_ = false;
   bool keyboard_installed_ = false;
@@ -121,7 +127,7 @@ class InputTracker : public EventSink {
   int queue_head_ = 0;
   int queue_count_ = 0;
 
-  // Key flags by bit (1 << KeyCode): set this read, to clear at the next
+  // Key flags by bit (1 << Key): set this read, to clear at the next
   // pass start, and released in the read of their press (held one pass).
   uint8_t pressed_this_read_ = 0;
   uint8_t clear_at_pass_ = 0;

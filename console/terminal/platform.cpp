@@ -54,7 +54,7 @@ constexpr int kSmallNoticeMaxLines = sizeof kSmallNotice;  // one character a li
 // Everything the terminal backend keeps between the platform operations.
 struct TerminalMachine {
   term::InputDecoder decoder;
-  term::InputTracker tracker{KeyFlags};
+  term::InputTracker tracker;
   term::Presenter presenter;
   term::ByteBuffer output;
 

@@ -37,9 +37,10 @@ void FeedString(term::InputDecoder& decoder, term::InputTracker& tracker, std::s
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  KeyFlagSet flags{};
+  KeyFlagSet& flags = KeyFlags;
+  for (const KeyEntry& entry : kKeyTable) FlagOf(flags, entry.key) = 0;
   term::InputDecoder decoder((data[0] & 2) != 0 ? 16 : term::InputDecoder::kPasteLimit);
-  term::InputTracker tracker(flags);
+  term::InputTracker tracker;
   tracker.SetKeyboardInstalled(true);
   tracker.SetExactKeys((data[0] & 1) != 0);
 
