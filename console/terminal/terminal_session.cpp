@@ -233,10 +233,12 @@ void TerminalSession::UndoAll() {
 void TerminalSession::DiscardInput() { tcflush(in_, TCIFLUSH); }
 
 void TerminalSession::GiveBack() {
+  // Keys typed before the signal are the reader's, not the shell's: thrown
+  // away first, and again once the undo has been sent.
+  tcflush(in_, TCIFLUSH);
   const std::string_view bytes = undo_.Bytes();
   if (out_ >= 0 && !bytes.empty() && WriteBounded(out_, kEmergencyPrefix)) WriteBounded(out_, bytes);
   if (modes_saved_) tcsetattr(in_, TCSANOW, &saved_modes_);
-  // Keys typed before the signal are the reader's, not the shell's.
   tcflush(in_, TCIFLUSH);
 }
 
@@ -262,9 +264,10 @@ void TerminalSession::TerminateBySignal(int signal_number) {
   TerminalSession& t = g_terminal;
   if (t.ending_) {
     // A second ending signal while the first is handled (a terminal that
-    // reads nothing, or a crash in the handler): the modes, which never
-    // wait, and the end at once.
+    // reads nothing, or a crash in the handler): the modes and the unread
+    // input, which never wait, and the end at once.
     if (t.modes_saved_) tcsetattr(t.in_, TCSANOW, &t.saved_modes_);
+    tcflush(t.in_, TCIFLUSH);
   } else {
     t.ending_ = 1;
     t.GiveBack();

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -20,7 +21,9 @@ namespace {
 const char* const kProgram = QUILLMOR_TERMINAL_PROGRAM;
 const int kMaxTop = kBuiltInIssue.line_count - 12;  // the issue's last top line
 
-// The shell's reports to the test: a kind byte, a length, the data.
+// The shell's reports to the test: a kind byte, a length, the data (the
+// reader's pid, the tty modes found at a stop, its exit status, the input
+// left for the shell).
 enum Report : char { kReaderPid = 'P', kStopped = 'S', kEnded = 'E', kLeftInput = 'I' };
 // The test's commands to the shell.
 constexpr char kContinue = 'f';
@@ -77,17 +80,25 @@ void SendReport(int fd, Report kind, const void* data, uint32_t size) {
   for (;;) {
     if (waitpid(job, &status, WUNTRACED) != job) _exit(1);
     if (!WIFSTOPPED(status)) break;
+    termios found = {};
+    tcgetattr(slave, &found);
+    SendReport(reports, kStopped, &found, sizeof found);
     tcsetpgrp(slave, getpgrp());
     tcsetattr(slave, TCSADRAIN, &shell_modes);
-    const int sig = WSTOPSIG(status);
-    SendReport(reports, kStopped, &sig, sizeof sig);
+    constexpr char kNotice[] = "\r\n[1]+  Stopped                 quillmor\r\n$ ";
+    WriteAll(slave, kNotice, sizeof kNotice - 1);
     char command = 0;
     if (read(commands, &command, 1) != 1) _exit(1);
     tcsetpgrp(slave, job);
     kill(-job, SIGCONT);
   }
   tcsetpgrp(slave, getpgrp());
-  SendReport(reports, kEnded, &status, sizeof status);
+  struct {
+    int status;
+    termios modes;
+  } end = {status, {}};
+  tcgetattr(slave, &end.modes);
+  SendReport(reports, kEnded, &end, sizeof end);
   char command = 0;
   if (read(commands, &command, 1) != 1) _exit(1);
   // What the shell would read next: everything still queued, whole lines
@@ -149,6 +160,7 @@ PtyRun::~PtyRun() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
+  if (stopper_ >= 0) close(stopper_);
   if (master_ >= 0) close(master_);
   if (reports_ >= 0) close(reports_);
   if (commands_ >= 0) close(commands_);
@@ -257,10 +269,16 @@ void PtyRun::ReadReports() {
     if (data.size() >= sizeof value) memcpy(&value, data.data(), sizeof value);
     switch (kind) {
       case kReaderPid: reader_pid_ = value; break;
-      case kStopped: stopped_ = true; break;
+      case kStopped:
+        stopped_ = true;
+        if (data.size() == sizeof modes_at_stop_) memcpy(&modes_at_stop_, data.data(), sizeof modes_at_stop_);
+        break;
       case kEnded:
         reader_ended_ = true;
         reader_status_ = value;
+        if (data.size() >= sizeof(int) + sizeof modes_at_end_) {
+          memcpy(&modes_at_end_, data.data() + data.size() - sizeof modes_at_end_, sizeof modes_at_end_);
+        }
         break;
       case kLeftInput: left_for_shell_ = data; break;
     }
@@ -311,13 +329,20 @@ bool PtyRun::Wait(int* status) {
   // the shell looks at what was left for it.
   PumpUntil([&] { return pending_.empty(); }, 5);
   Settle(100);
-  if (launch_ == Launch::UnderShell) {
-    WriteAll(commands_, &kReadLeftInput, 1);
-    int shell_status = 0;
-    PumpUntil([&] { return waitpid(pid_, &shell_status, WNOHANG) == pid_; }, 10);
-    ended_ = true;
-    ReadReports();
+  if (launch_ == Launch::UnderShell) CollectLeftInput();
+  return true;
+}
+
+bool PtyRun::CollectLeftInput() {
+  WriteAll(commands_, &kReadLeftInput, 1);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  int shell_status = 0;
+  while (waitpid(pid_, &shell_status, WNOHANG) != pid_) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    usleep(10000);
   }
+  ended_ = true;
+  ReadReports();
   return true;
 }
 
@@ -328,6 +353,11 @@ bool PtyRun::WaitStopped(double seconds) {
 }
 
 void PtyRun::Continue() { WriteAll(commands_, &kContinue, 1); }
+
+void PtyRun::StopReading() {
+  if (stopper_ < 0) stopper_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+  tcflow(stopper_, TCOOFF);
+}
 
 void PtyRun::HangUp() {
   close(master_);

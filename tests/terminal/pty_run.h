@@ -42,6 +42,7 @@ class PtyRun {
   PtyRun& operator=(const PtyRun&) = delete;
 
   bool started() const { return pid_ > 0; }
+  int master() const { return master_; }
   // The reader's process id.
   pid_t reader_pid() const { return reader_pid_; }
   const vt::Screen& screen() const { return screen_; }
@@ -72,12 +73,24 @@ class PtyRun {
 
   // Under the shell: waits (pumping) until the reader has stopped.
   bool WaitStopped(double seconds = 15);
+  // The tty modes the shell found when the reader last stopped, and when
+  // it ended.
+  const termios& modes_at_stop() const { return modes_at_stop_; }
+  const termios& modes_at_end() const { return modes_at_end_; }
   // Under the shell: gives the reader the terminal again and continues it,
   // as the shell's fg does.
   void Continue();
   // Under the shell, once the reader has ended: the input it left unread
-  // for the shell.
+  // for the shell (Wait collects it; after WaitGone, CollectLeftInput).
   const std::string& left_for_shell() const { return left_for_shell_; }
+  bool CollectLeftInput();
+
+  // How many keyboard protocol pushes the terminal holds.
+  size_t protocol_depth() const { return flag_stack_.size(); }
+
+  // The terminal stops reading: nothing the reader writes gets through
+  // (output is suspended as by flow control) until the run ends.
+  void StopReading();
 
   // Closes the terminal's side: the reader's terminal hangs up.
   void HangUp();
@@ -103,12 +116,15 @@ class PtyRun {
   pid_t reader_pid_ = -1;
   int master_ = -1;
   int reports_ = -1;       // from the shell
+  int stopper_ = -1;       // the slave, held to keep its output suspended
   int commands_ = -1;      // to the shell
   bool ended_ = false;
   bool stopped_ = false;
   bool reader_ended_ = false;
   int reader_status_ = 0;
   termios modes_before_ = {};
+  termios modes_at_stop_ = {};
+  termios modes_at_end_ = {};
   std::string output_;
   size_t scanned_ = 0;     // output looked at for queries
   std::vector<int> flag_stack_;
