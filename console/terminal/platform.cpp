@@ -17,6 +17,7 @@
 #include "console/terminal/byte_buffer.h"
 #include "console/terminal/input_decoder.h"
 #include "console/terminal/input_tracker.h"
+#include "console/terminal/line_ends.h"
 #include "console/terminal/presenter.h"
 #include "console/terminal/terminal_session.h"
 #include "console/terminal/word_wrap.h"
@@ -177,26 +178,20 @@ void AwaitLastInput() {
 }
 
 // Writes what the fatal-error path gave for standard output. A terminal in
-// its own modes ends a line with the line feed alone (it adds the carriage
-// return itself), so there the carriage return before a line feed is left
-// out: one line end, as the terminal expects. A file gets the bytes as
-// they are.
+// its own modes (given back by now) ends a line with the line feed alone and
+// adds the carriage return itself, so there the message's CR LF is written
+// as LF: one line end, as the terminal expects. A file or pipe gets the bytes
+// as they are.
 void FlushStandardOutput() {
   struct termios modes = {};
   const bool adds_return = isatty(STDOUT_FILENO) && tcgetattr(STDOUT_FILENO, &modes) == 0 &&
                            (modes.c_oflag & OPOST) != 0 && (modes.c_oflag & ONLCR) != 0;
-  char bytes[sizeof machine.stdout_buffer];
-  size_t size = 0;
-  for (size_t i = 0; i < machine.stdout_size; ++i) {
-    const char c = machine.stdout_buffer[i];
-    const bool before_line_feed = i + 1 < machine.stdout_size && machine.stdout_buffer[i + 1] == '\n';
-    if (adds_return && c == '\r' && before_line_feed) continue;
-    bytes[size++] = c;
-  }
+  size_t size = machine.stdout_size;
+  if (adds_return) size = term::DropReturnsBeforeLineFeeds(machine.stdout_buffer, size);
   machine.stdout_size = 0;
   size_t done = 0;
   while (done < size) {
-    const ssize_t n = write(STDOUT_FILENO, bytes + done, size - done);
+    const ssize_t n = write(STDOUT_FILENO, machine.stdout_buffer + done, size - done);
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
