@@ -38,7 +38,8 @@ inline constexpr uint16_t kDosCursorShape = 0x0607;  // the colour adapter's und
 void InitTextScreen();
 
 // Returns at the start of the display's next refresh (70 per second), never
-// twice within one refresh. A hosted backend presents the cell store first.
+// twice within one refresh. A hosted backend presents the cell store first
+// and keeps the pace after a late frame by RefreshClock's rule.
 void WaitRetrace();
 
 // Waits about ms milliseconds, drawing and polling nothing meanwhile (the

@@ -1,10 +1,11 @@
 // The platform operations on the virtual console: a virtual clock, the
 // scripted input and a log of every frame, pause and request, for tests.
+#include "console/platform.h"
+
 #include <csetjmp>
 #include <cstdlib>
 
 #include "console/cell_store.h"
-#include "console/platform.h"
 #include "console/refresh_clock.h"
 #include "console/text_device.h"
 #include "console/virtual/machine.h"
@@ -17,15 +18,14 @@ constexpr uint64_t kNanosPerMicro = 1000;
 
 using vc::machine;
 
-void InitTextScreen() {
-  TextDeviceStartBlank(kDosScreenAttr);
-}
+void InitTextScreen() { TextDeviceStartBlank(kDosScreenAttr); }
 
 void WaitRetrace() {
-  // Drawing takes no virtual time, so a wait is late only after a jump to
-  // an event; the deadline is rounded up to the microsecond.
+  // Drawing takes no virtual time, so a wait is late only after a pause or
+  // a jump to an event; the deadline is rounded up to the microsecond.
   const RefreshClock::Wait wait = machine->clock.Next(static_cast<int64_t>(machine->now_us * kNanosPerMicro));
-  const uint64_t deadline_us = (static_cast<uint64_t>(wait.deadline_ns) + kNanosPerMicro - 1) / kNanosPerMicro;
+  const uint64_t deadline_us =
+      (static_cast<uint64_t>(wait.deadline_ns) + kNanosPerMicro - 1) / kNanosPerMicro;
   if (deadline_us > machine->now_us) machine->now_us = deadline_us;
   vc::ApplyDueEvents();
 }
@@ -70,7 +70,8 @@ void IdlePass() {
     vc::StopRunaway(machine->result->script_ran_out);
     return;
   }
-  if (events[machine->next_event].at_us > machine->now_us) machine->now_us = events[machine->next_event].at_us;
+  if (events[machine->next_event].at_us > machine->now_us)
+    machine->now_us = events[machine->next_event].at_us;
   vc::ApplyDueEvents();
 }
 

@@ -131,13 +131,17 @@ TEST(Program, ARunStartsAsTheFirstWhateverTheRunBeforeLeft) {
       {"storage failed midway", Script(), fail_midway},
       {"Esc latched", Script().At(0).Tap(Key::Esc), {}},
       {"Down still held at the end", Script().At(100).KeyDown(Key::Down).At(200).Tap(Key::Esc), {}},
-      {"End held, pointer moved, button down", Script().At(100).KeyDown(Key::End).PointerTo(3, 7).LeftDown()
-           .At(300).Tap(Key::Esc), {}},
+      {"End held, pointer moved, button down",
+       Script().At(100).KeyDown(Key::End).PointerTo(3, 7).LeftDown().At(300).Tap(Key::Esc),
+       {}},
       {"a twelve-line document", Script(), twelve_lines},
   };
   Script probe;
-  probe.At(100).RightDown().At(101).RightUp().At(1000).Click(20, 7).At(3000).Tap(Key::PageDown).At(3100)
-      .KeyDown(Key::Up).At(3140).KeyUp(Key::Up).At(3500).Tap(Key::Esc);
+  probe.At(100).RightDown().At(101).RightUp();
+  probe.At(1000).Click(20, 7);
+  probe.At(3000).Tap(Key::PageDown);
+  probe.At(3100).KeyDown(Key::Up).At(3140).KeyUp(Key::Up);
+  probe.At(3500).Tap(Key::Esc);
 
   std::vector<vc::RunResult> results;
   for (const auto& b : before) {

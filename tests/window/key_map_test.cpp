@@ -31,6 +31,7 @@ struct SevenKey {
   Key flag;
 };
 
+// clang-format off
 const SevenKey kSevenKeys[] = {
     {SDL_SCANCODE_ESCAPE, {0x01}, Key::Esc},
     {SDL_SCANCODE_UP, {0xE0, 0x48}, Key::Up},             {SDL_SCANCODE_KP_8, {0x48}, Key::Up},
@@ -40,6 +41,7 @@ const SevenKey kSevenKeys[] = {
     {SDL_SCANCODE_HOME, {0xE0, 0x47}, Key::Home},         {SDL_SCANCODE_KP_7, {0x47}, Key::Home},
     {SDL_SCANCODE_END, {0xE0, 0x4F}, Key::End},           {SDL_SCANCODE_KP_1, {0x4F}, Key::End},
 };
+// clang-format on
 
 TEST(KeyMap, TheSevenKeysSendThePcCodesAndKeepTheirFlags) {
   for (const SevenKey& k : kSevenKeys) {
