@@ -23,18 +23,21 @@ struct KittyKey {
   int32_t code;
   Key key;
 };
+// clang-format off
 constexpr KittyKey kKittyKeys[] = {
     {57419, Key::Up},   {57420, Key::Down},     {57421, Key::PageUp},
     {57422, Key::PageDown}, {57423, Key::Home}, {57424, Key::End},
     {57407, Key::Up},   {57401, Key::Down},     {57408, Key::PageUp},
     {57402, Key::PageDown}, {57406, Key::Home}, {57400, Key::End},
 };
+// clang-format on
 
 // The keyboard protocol's event types.
 constexpr int32_t kEventPress = 1;
 constexpr int32_t kEventRepeat = 2;
 constexpr int32_t kEventRelease = 3;
 
+// clang-format off
 // The "~" keys: 1 and 7 are Home, 4 and 8 End (the two conventions in use),
 // 5 and 6 the paging keys.
 bool TildeKey(int32_t code, Key& key) {
@@ -70,6 +73,7 @@ bool KeypadDigit(uint8_t final, Key& key) {
     default: return false;
   }
 }
+// clang-format on
 
 bool IsParameterByte(uint8_t b) { return b >= '0' && b <= ';'; }  // digits, ':' and ';'
 bool IsMarker(uint8_t b) { return b >= '<' && b <= '?'; }
@@ -311,8 +315,8 @@ void InputDecoder::Mouse(MouseForm form, int32_t code, int32_t col, int32_t row,
   e.button = static_cast<uint8_t>(code & 3);
   // SGR says release by its final byte; X10 reports a release as button 3,
   // without saying which.
-  e.release = form == MouseForm::SgrRelease ||
-              (form == MouseForm::X10 && !e.motion && !e.wheel && e.button == 3);
+  e.release =
+      form == MouseForm::SgrRelease || (form == MouseForm::X10 && !e.motion && !e.wheel && e.button == 3);
   sink.OnEvent(e);
 }
 

@@ -45,7 +45,8 @@ class InputDecoder {
   // True while a lone ESC waits for its time (after nothing, or at the end
   // of an unfinished paste or string); Deadline() is that time.
   bool HasDeadline() const {
-    return state_ == State::Escape || state_ == State::StringEscape || (state_ == State::Paste && paste_match_ == 1);
+    return state_ == State::Escape || state_ == State::StringEscape ||
+           (state_ == State::Paste && paste_match_ == 1);
   }
   uint64_t Deadline() const { return escape_at_us_ + kLoneEscUs; }
 

@@ -2,6 +2,8 @@
 // wait, key flags and mouse answers from the terminal's reports, 70 Hz
 // frame pacing on the monotonic clock, and the terminal given back exactly
 // as found on every way out.
+#include "console/platform.h"
+
 #include <stdio.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,7 +14,6 @@
 #include "console/cell_store.h"
 #include "console/cp437.h"
 #include "console/key_flags.h"
-#include "console/platform.h"
 #include "console/refresh_clock.h"
 #include "console/terminal/byte_buffer.h"
 #include "console/terminal/input_decoder.h"
@@ -111,7 +112,8 @@ void Intake() {
 // rows as it has.
 void ShowSmallNotice(int cols, int rows) {
   std::string_view lines[kSmallNoticeMaxLines];
-  const int count = term::WrapWords(kSmallNotice, cols, lines, rows < kSmallNoticeMaxLines ? rows : kSmallNoticeMaxLines);
+  const int count =
+      term::WrapWords(kSmallNotice, cols, lines, rows < kSmallNoticeMaxLines ? rows : kSmallNoticeMaxLines);
   term::ByteBuffer& output = machine.output;
   output.Clear();
   output.Put("\x1b[0m\x1b[H\x1b[2J");
@@ -160,7 +162,8 @@ void SleepUntil(uint64_t deadline_us) {
     const uint64_t now = NowUs();
     if (now >= deadline_us) break;
     uint64_t wake_at = deadline_us;
-    if (machine.decoder.HasDeadline() && machine.decoder.Deadline() < wake_at) wake_at = machine.decoder.Deadline();
+    if (machine.decoder.HasDeadline() && machine.decoder.Deadline() < wake_at)
+      wake_at = machine.decoder.Deadline();
     WaitAndTakeIn(wake_at);
   }
 }
@@ -236,8 +239,8 @@ void InitTextScreen() {
   machine.answer_due_us = NowUs() + kAnswerWaitUs;
   // The clock's phase is free: its first refresh comes a millisecond from
   // now, so the first frame is not held back by a whole refresh.
-  machine.refresh_clock =
-      RefreshClock(static_cast<int64_t>(NowUs() + kFirstTickUs) * kNanosPerMicro - kNanosPerSecond / kRefreshHz);
+  machine.refresh_clock = RefreshClock(static_cast<int64_t>(NowUs() + kFirstTickUs) * kNanosPerMicro -
+                                       kNanosPerSecond / kRefreshHz);
   CheckSize();
   TextDeviceStartBlank(kDosScreenAttr);
 }

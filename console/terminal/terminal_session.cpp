@@ -27,16 +27,16 @@ alignas(16) char signal_stack[64 * 1024];
 
 uint16_t WriteErrorCode(int error) { return static_cast<uint16_t>(error == 0 ? EIO : error); }
 
-// Whether the signal's default action ends the process (with or without a
-// core file); the others stop it, continue it or are ignored.
+// The signals whose default action does not end the process: it stops it,
+// continues it or ignores the signal (SIGKILL and SIGSTOP cannot be caught).
+constexpr int kNotEnding[] = {SIGKILL, SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU,
+                              SIGCONT, SIGCHLD, SIGURG,  SIGWINCH};
+
 bool EndsTheProcess(int signal_number) {
-  switch (signal_number) {
-    case SIGKILL: case SIGSTOP: case SIGTSTP: case SIGTTIN: case SIGTTOU:
-    case SIGCONT: case SIGCHLD: case SIGURG: case SIGWINCH:
-      return false;
-    default:
-      return true;
+  for (int s : kNotEnding) {
+    if (s == signal_number) return false;
   }
+  return true;
 }
 
 // A write from the signal path: it gives up (false) once the terminal has

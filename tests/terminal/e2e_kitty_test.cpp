@@ -1,11 +1,10 @@
 // The keyboard protocol path on a pty: a harness answers the reader's
 // query as a terminal with the protocol does, then sends press, repeat and
 // release events, and follows the screen through a model terminal.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 

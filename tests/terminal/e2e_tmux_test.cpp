@@ -143,9 +143,9 @@ TEST(TerminalEndToEnd, PointerHoverChapterJumpRightButtonAndBarClick) {
 TEST(TerminalEndToEnd, EverySignalGivesTheTerminalBack) {
   // Every signal whose default action ends a process, the real-time ones
   // included.
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGPIPE, SIGILL, SIGTRAP, SIGSYS,
-                  SIGXCPU, SIGXFSZ, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGSTKFLT, SIGPWR, SIGIO,
-                  SIGRTMIN, SIGRTMAX}) {
+  for (int sig : {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT,   SIGSEGV, SIGBUS,  SIGFPE,   SIGABRT,
+                  SIGPIPE, SIGILL,    SIGTRAP, SIGSYS,    SIGXCPU, SIGXFSZ, SIGUSR1,  SIGUSR2,
+                  SIGALRM, SIGVTALRM, SIGPROF, SIGSTKFLT, SIGPWR,  SIGIO,   SIGRTMIN, SIGRTMAX}) {
     SCOPED_TRACE(strsignal(sig));
     TmuxPane pane(kProgram);
     const std::string flags_before = pane.ModeFlags();
@@ -192,13 +192,14 @@ TEST(TerminalEndToEnd, TheNoticeIsWrappedToTheTerminalAndNothingButEscActsBehind
   for (const auto& size : sizes) {
     SCOPED_TRACE(testing::Message() << size.cols << "x" << size.rows);
     pane.Resize(size.cols, size.rows);
-    ASSERT_TRUE(pane.WaitUntil([&] {
+    const auto shows_notice = [&] {
       for (int y = 0; y < size.rows; ++y) {
         const std::string want = y < static_cast<int>(size.lines.size()) ? size.lines[y] : "";
         if (pane.Line(y) != want) return false;
       }
       return true;
-    })) << pane.Line(0) << "|" << pane.Line(1);
+    };
+    ASSERT_TRUE(pane.WaitUntil(shows_notice)) << pane.Line(0) << "|" << pane.Line(1);
   }
   // Keys and a click on the footer bar while the notice shows: none acts on
   // the page behind it; only the pointer follows.

@@ -4,13 +4,12 @@
 // that takes the keyboard protocol's push but not its flags. Whatever
 // happens, Esc ends the reader, the terminal comes back as it was, and
 // nothing typed or answered is left for the shell.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>

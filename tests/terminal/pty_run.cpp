@@ -177,7 +177,8 @@ void PtyRun::Send(const std::string& bytes) { WriteAll(master_, bytes.data(), by
 bool PtyRun::Pump(int ms) {
   const auto now = std::chrono::steady_clock::now();
   for (const Answer& a : pending_) {
-    const int until_due = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(a.due - now).count());
+    const int until_due =
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(a.due - now).count());
     if (until_due < ms) ms = until_due < 0 ? 0 : until_due;
   }
   pollfd fds[2] = {{master_, POLLIN, 0}, {reports_, POLLIN, 0}};
@@ -203,8 +204,8 @@ void PtyRun::AnswerQueries() {
   const auto answer = [&](std::string bytes) {
     if (!bytes.empty()) pending_.push_back({due, std::move(bytes)});
   };
-  const std::string_view kKnown[] = {"\x1b[?u", "\x1b[>", "\x1b[<u", "\x1bP+q524742\x1b\\", "\x1bP+q5463\x1b\\",
-                                     "\x1b[c"};
+  const std::string_view kKnown[] = {"\x1b[?u",           "\x1b[>", "\x1b[<u", "\x1bP+q524742\x1b\\",
+                                     "\x1bP+q5463\x1b\\", "\x1b[c"};
   for (;;) {
     const size_t esc = output_.find('\x1b', scanned_);
     if (esc == std::string::npos) {
@@ -268,7 +269,9 @@ void PtyRun::ReadReports() {
     int value = 0;
     if (data.size() >= sizeof value) memcpy(&value, data.data(), sizeof value);
     switch (kind) {
-      case kReaderPid: reader_pid_ = value; break;
+      case kReaderPid:
+        reader_pid_ = value;
+        break;
       case kStopped:
         stopped_ = true;
         if (data.size() == sizeof modes_at_stop_) memcpy(&modes_at_stop_, data.data(), sizeof modes_at_stop_);
@@ -280,7 +283,9 @@ void PtyRun::ReadReports() {
           memcpy(&modes_at_end_, data.data() + data.size() - sizeof modes_at_end_, sizeof modes_at_end_);
         }
         break;
-      case kLeftInput: left_for_shell_ = data; break;
+      case kLeftInput:
+        left_for_shell_ = data;
+        break;
     }
   }
 }

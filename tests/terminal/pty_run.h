@@ -112,12 +112,12 @@ class PtyRun {
 
   TerminalKind kind_;
   Launch launch_;
-  pid_t pid_ = -1;         // the reader, or the shell that runs it
+  pid_t pid_ = -1;  // the reader, or the shell that runs it
   pid_t reader_pid_ = -1;
   int master_ = -1;
-  int reports_ = -1;       // from the shell
-  int stopper_ = -1;       // the slave, held to keep its output suspended
-  int commands_ = -1;      // to the shell
+  int reports_ = -1;   // from the shell
+  int stopper_ = -1;   // the slave, held to keep its output suspended
+  int commands_ = -1;  // to the shell
   bool ended_ = false;
   bool stopped_ = false;
   bool reader_ended_ = false;
@@ -126,7 +126,7 @@ class PtyRun {
   termios modes_at_stop_ = {};
   termios modes_at_end_ = {};
   std::string output_;
-  size_t scanned_ = 0;     // output looked at for queries
+  size_t scanned_ = 0;  // output looked at for queries
   std::vector<int> flag_stack_;
   std::vector<Answer> pending_;
   std::string left_for_shell_;

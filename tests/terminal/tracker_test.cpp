@@ -1,11 +1,11 @@
 // The input tracker's timing rules: legacy presses one pass each, exact
 // keys with the keyboard protocol, and the mouse's buttons and pointer.
-#include "console/terminal/input_tracker.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
+
+#include "console/terminal/input_tracker.h"
 
 namespace {
 
@@ -266,8 +266,8 @@ TEST_F(TrackerTest, TapsReadDuringOneFrameWaitAreSeenByTheNextPass) {
   // A press and its release that come together while the last frame of a
   // movement waits for its refresh: the pass right after it sees them once.
   tracker.SetExactKeys(true);
-  Read(0, {KeyEvent(Key::End), KeyEvent(Key::End, KeyAction::Release), Mouse(11, 1, 0),
-           Mouse(11, 1, 0, true)},
+  Read(0,
+       {KeyEvent(Key::End), KeyEvent(Key::End, KeyAction::Release), Mouse(11, 1, 0), Mouse(11, 1, 0, true)},
        false);
   EXPECT_TRUE(tracker.HasWork());
   Pass(5 * kMs);
