@@ -130,7 +130,7 @@ void CheckSize() {
   g_terminal.Size(cols, rows);
   // A terminal that does not give its size is taken to be large enough.
   const bool small = cols != 0 && rows != 0 && (cols < kScreenCols || rows < kScreenRows);
-  if (small) ShowSmallNotice(cols, rows);
+  if (small && !g_terminal.given_back()) ShowSmallNotice(cols, rows);
   // While the notice shows, nothing but Esc acts on the page behind it.
   machine.too_small = small;
   machine.tracker.SetPageHidden(small);
@@ -150,7 +150,7 @@ void WaitAndTakeIn(uint64_t deadline_us) {
 }
 
 void Present() {
-  if (!machine.frame_drawn || machine.too_small || machine.restored) return;
+  if (!machine.frame_drawn || machine.too_small || machine.restored || g_terminal.given_back()) return;
   machine.output.Clear();
   machine.presenter.Present(g_cell_store, machine.output);
   if (machine.output.size() != 0) g_terminal.Write(machine.output.view());

@@ -77,6 +77,11 @@ class TerminalSession {
   // deadline_us passes (0: no deadline).
   Wake Wait(uint64_t deadline_us);
 
+  // True while a stop has given the terminal back and no continue has taken
+  // it again (the reader was continued in the background): nothing is to
+  // be drawn on the shell's screen.
+  bool given_back() const { return given_back_ != 0; }
+
   // The terminal's size in cells; 0 when it does not say.
   void Size(int& cols, int& rows) const;
 
