@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,27 @@ TEST(TroubleEndToEnd, ATerminalThatTakesThePushButNotTheFlagsGetsTheLegacyPath) 
   run.Settle(500);
   EXPECT_EQ(run.ShownTop(), 2) << "one press is one step";
   ExpectEscEnds(run, "\x1b");
+}
+
+TEST(TroubleEndToEnd, TheFatalMessageReachesTheTerminalWithOneLineEnd) {
+  // No storage for the lines: error 203. The message is written once the
+  // terminal is back in its own modes, which add the carriage return to the
+  // line feed themselves.
+  PtyRun run({}, PtyRun::Launch::UnderShell, 80, 25, {}, QUILLMOR_STORAGE_FAILS_PROGRAM);
+  int status = 0;
+  ASSERT_TRUE(run.Wait(&status));
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 203);
+  const std::string& out = run.output();
+  const size_t message = out.find("Runtime error");
+  ASSERT_NE(message, std::string::npos) << out;
+  EXPECT_TRUE(std::regex_match(out.substr(message),
+                               std::regex(R"(Runtime error 203 at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n)")))
+      << out.substr(message);
+  EXPECT_GT(message, out.rfind("\x1b[?1049l")) << "written after the terminal was given back";
+  ExpectModesAsBefore(run, run.modes_at_end());
+  ExpectScreenModesOff(run);
+  EXPECT_EQ(run.left_for_shell(), "");
 }
 
 }  // namespace

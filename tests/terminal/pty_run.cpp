@@ -46,13 +46,13 @@ void SendReport(int fd, Report kind, const void* data, uint32_t size) {
   WriteAll(fd, record.data(), record.size());
 }
 
-[[noreturn]] void ExecReader(int slave, const std::function<void()>& before_exec) {
+[[noreturn]] void ExecReader(int slave, const std::function<void()>& before_exec, const char* program) {
   dup2(slave, STDIN_FILENO);
   dup2(slave, STDOUT_FILENO);
   dup2(slave, STDERR_FILENO);
   if (slave > STDERR_FILENO) close(slave);
   if (before_exec) before_exec();
-  execl(kProgram, kProgram, static_cast<char*>(nullptr));
+  execl(program, program, static_cast<char*>(nullptr));
   _exit(127);
 }
 
@@ -60,7 +60,8 @@ void SendReport(int fd, Report kind, const void* data, uint32_t size) {
 // group of its own, takes the terminal back (and its own modes, as shells
 // do) when the job stops, gives it back on kContinue, and once the job has
 // ended reads what input was left on kReadLeftInput.
-[[noreturn]] void RunShell(int slave, int reports, int commands, const std::function<void()>& before_exec) {
+[[noreturn]] void RunShell(int slave, int reports, int commands, const std::function<void()>& before_exec,
+                           const char* program) {
   signal(SIGTTOU, SIG_IGN);  // the shell sets the foreground job from the background
   termios shell_modes = {};
   tcgetattr(slave, &shell_modes);
@@ -71,7 +72,7 @@ void SendReport(int fd, Report kind, const void* data, uint32_t size) {
     signal(SIGTTOU, SIG_DFL);
     close(reports);
     close(commands);
-    ExecReader(slave, before_exec);
+    ExecReader(slave, before_exec, program);
   }
   setpgid(job, job);
   tcsetpgrp(slave, job);
@@ -120,8 +121,10 @@ bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0
 
 }  // namespace
 
-PtyRun::PtyRun(TerminalKind kind, Launch launch, int cols, int rows, const std::function<void()>& before_exec)
+PtyRun::PtyRun(TerminalKind kind, Launch launch, int cols, int rows, const std::function<void()>& before_exec,
+               const char* program)
     : kind_(kind), launch_(launch) {
+  if (program == nullptr) program = kProgram;
   winsize ws = {};
   ws.ws_col = static_cast<unsigned short>(cols);
   ws.ws_row = static_cast<unsigned short>(rows);
@@ -136,10 +139,10 @@ PtyRun::PtyRun(TerminalKind kind, Launch launch, int cols, int rows, const std::
     close(master_);
     setsid();
     ioctl(slave, TIOCSCTTY, 0);
-    if (launch == Launch::Alone) ExecReader(slave, before_exec);
+    if (launch == Launch::Alone) ExecReader(slave, before_exec, program);
     close(report_pipe[0]);
     close(command_pipe[1]);
-    RunShell(slave, report_pipe[1], command_pipe[0], before_exec);
+    RunShell(slave, report_pipe[1], command_pipe[0], before_exec, program);
   }
   close(slave);
   if (launch == Launch::Alone) {

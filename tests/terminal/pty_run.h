@@ -34,9 +34,10 @@ class PtyRun {
  public:
   enum class Launch { Alone, UnderShell };
 
-  // before_exec runs in the reader's process just before it starts.
+  // before_exec runs in the reader's process just before it starts;
+  // program is the terminal program to run (null: the one built).
   PtyRun(TerminalKind kind, Launch launch = Launch::Alone, int cols = 80, int rows = 25,
-         const std::function<void()>& before_exec = {});
+         const std::function<void()>& before_exec = {}, const char* program = nullptr);
   ~PtyRun();
   PtyRun(const PtyRun&) = delete;
   PtyRun& operator=(const PtyRun&) = delete;
