@@ -66,5 +66,6 @@ inline constexpr uint8_t kScanEnd = MakeCode(Key::End);
 // Applies one scan code as the keyboard handler does: Esc's make code sets
 // Esc for good, a movement key's make code sets its flag and its break code
 // clears it; every other code changes nothing. At most one flag is stored;
-// true when that store changed the flag's value.
-bool ApplyScanCode(uint8_t code);
+// true when that store changed the flag's value. A C name, as the MS-DOS
+// interrupt handler calls it from assembly.
+extern "C" bool ApplyScanCode(uint8_t code);

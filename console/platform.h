@@ -76,8 +76,10 @@ bool MouseRight();
 // next pass: a hosted backend may block here until input arrives.
 void IdlePass();
 
-// Called by the text device after each write, move or clear, with the
-// device's 1-based cursor: where the machine's own cursor should stand.
+// Called by the text device once per write call (after its last item), move
+// or clear of the screen, with the device's 1-based cursor: where the
+// machine's own cursor should stand. A backend may move its cursor there
+// later, before it next waits or ends.
 void CursorMoved(uint8_t col, uint8_t row);
 
 // Called at the end of every frame, with the frame's top line. Backends that
