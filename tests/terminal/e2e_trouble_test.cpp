@@ -132,11 +132,11 @@ TEST(TroubleEndToEnd, AStopGivesTheTerminalBackAndTheContinueTakesItAgain) {
 }
 
 TEST(TroubleEndToEnd, LateAnswersAreWaitedForAtExit) {
-  // A slow link: every answer comes back 700 ms after its query, and the
+  // A slow link: every answer comes back 1.5 s after its query, and the
   // user quits as soon as the page shows.
   for (bool protocol : {false, true}) {
     SCOPED_TRACE(protocol ? "keyboard protocol" : "legacy");
-    PtyRun run({.protocol = protocol, .answer_delay_ms = 700}, PtyRun::Launch::UnderShell);
+    PtyRun run({.protocol = protocol, .answer_delay_ms = 1500}, PtyRun::Launch::UnderShell);
     ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 1; }));
     ASSERT_TRUE(run.answers_pending()) << "the page came before the answers, as on a slow link";
     ExpectEscEnds(run, "\x1b");
