@@ -131,6 +131,29 @@ TEST(TroubleEndToEnd, AStopGivesTheTerminalBackAndTheContinueTakesItAgain) {
   }
 }
 
+TEST(TroubleEndToEnd, ContinuedInTheBackgroundItLeavesTheTerminalAlone) {
+  // Stopped, then bg: the shell keeps the terminal, so the reader draws
+  // nothing and stops again when it reads; fg then takes the terminal again.
+  PtyRun run({}, PtyRun::Launch::UnderShell);
+  ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 1; }));
+  run.Send("\x1b[F");  // End: a glide, so there is something to draw
+  ASSERT_EQ(kill(run.reader_pid(), SIGTSTP), 0);
+  ASSERT_TRUE(run.WaitStopped());
+  run.Settle(100);
+  const size_t shown = run.output().size();
+  run.ContinueInBackground();
+  ASSERT_TRUE(run.WaitStopped()) << "the reader did not stop for the terminal";
+  run.Settle(100);
+  // Only the shell's own notice of the stop, no sequence of the reader's.
+  EXPECT_EQ(run.output().find('\x1b', shown), std::string::npos)
+      << "the reader wrote to the shell's terminal: " << run.output().substr(shown);
+  ExpectScreenModesOff(run);
+  run.Continue();
+  ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() != 0; })) << "the page was not repainted";
+  EXPECT_EQ(run.Modes().c_lflag & (ICANON | ECHO | ISIG), 0u) << "raw mode again";
+  ExpectEscEnds(run, "\x1b");
+}
+
 TEST(TroubleEndToEnd, LateAnswersAreWaitedForAtExit) {
   // A slow link: every answer comes back 1.5 s after its query, and the
   // user quits as soon as the page shows.

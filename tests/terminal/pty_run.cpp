@@ -27,6 +27,7 @@ const int kMaxTop = kBuiltInIssue.line_count - 12;  // the issue's last top line
 enum Report : char { kReaderPid = 'P', kStopped = 'S', kEnded = 'E', kLeftInput = 'I' };
 // The test's commands to the shell.
 constexpr char kContinue = 'f';
+constexpr char kBackground = 'b';
 constexpr char kReadLeftInput = 'r';
 
 void WriteAll(int fd, const void* data, size_t size) {
@@ -90,7 +91,7 @@ void SendReport(int fd, Report kind, const void* data, uint32_t size) {
     WriteAll(slave, kNotice, sizeof kNotice - 1);
     char command = 0;
     if (read(commands, &command, 1) != 1) _exit(1);
-    tcsetpgrp(slave, job);
+    if (command == kContinue) tcsetpgrp(slave, job);
     kill(-job, SIGCONT);
   }
   tcsetpgrp(slave, getpgrp());
@@ -361,6 +362,8 @@ bool PtyRun::WaitStopped(double seconds) {
 }
 
 void PtyRun::Continue() { WriteAll(commands_, &kContinue, 1); }
+
+void PtyRun::ContinueInBackground() { WriteAll(commands_, &kBackground, 1); }
 
 void PtyRun::StopReading() {
   if (stopper_ < 0) stopper_ = open(ptsname(master_), O_RDWR | O_NOCTTY);

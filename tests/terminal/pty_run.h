@@ -81,6 +81,8 @@ class PtyRun {
   // Under the shell: gives the reader the terminal again and continues it,
   // as the shell's fg does.
   void Continue();
+  // Under the shell: continues the reader without the terminal, as bg does.
+  void ContinueInBackground();
   // Under the shell, once the reader has ended: the input it left unread
   // for the shell (Wait collects it; after WaitGone, CollectLeftInput).
   const std::string& left_for_shell() const { return left_for_shell_; }
