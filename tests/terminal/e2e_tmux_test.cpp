@@ -20,16 +20,6 @@ using vc::Key;
 
 const std::string kProgram = QUILLMOR_TERMINAL_PROGRAM;
 
-// The last frame the virtual console drew before `ms` into the script.
-vc::Screen FrameBefore(const vc::RunResult& r, double ms) {
-  const vc::Frame* last = nullptr;
-  for (const vc::Frame& f : r.frames) {
-    if (f.at_us < ms * 1000) last = &f;
-  }
-  EXPECT_NE(last, nullptr);
-  return last != nullptr ? last->cells : vc::Screen{};
-}
-
 // The screen the reader settles on once it has started.
 vc::Screen StartScreen() { return vc::Run(vc::Script().At(500).Tap(Key::Esc)).frames.back().cells; }
 
@@ -94,7 +84,7 @@ TEST(TerminalEndToEnd, EachKeyPressStepsOnceAndHomeAndEndGlide) {
     SCOPED_TRACE(step.keys);
     pane.SendKeys(step.keys);
     std::string diff;
-    ASSERT_TRUE(pane.WaitForScreen(FrameBefore(r, step.settled_by_ms), &diff)) << diff;
+    ASSERT_TRUE(pane.WaitForScreen(runs::FrameBefore(r, step.settled_by_ms), &diff)) << diff;
   }
   // Presses that come during a glide, when no pass looks at the keys, do
   // nothing: the glide's 41 frames take far longer than the 50 ms here.
@@ -102,7 +92,7 @@ TEST(TerminalEndToEnd, EachKeyPressStepsOnceAndHomeAndEndGlide) {
   usleep(50000);
   pane.SendKeys("Up Up");
   std::string diff;
-  ASSERT_TRUE(pane.WaitForScreen(FrameBefore(r, 9000), &diff)) << diff;
+  ASSERT_TRUE(pane.WaitForScreen(runs::FrameBefore(r, 9000), &diff)) << diff;
   pane.SendKeys("Escape");
   int code = -1;
   ASSERT_TRUE(pane.WaitUntil([&] { return pane.Ended(&code); }));
@@ -136,12 +126,16 @@ TEST(TerminalEndToEnd, PointerHoverChapterJumpRightButtonAndBarClick) {
     SCOPED_TRACE(step.what);
     pane.SendBytes(step.bytes);
     std::string diff;
-    ASSERT_TRUE(pane.WaitForScreen(FrameBefore(r, step.settled_by_ms), &diff)) << diff;
+    ASSERT_TRUE(pane.WaitForScreen(runs::FrameBefore(r, step.settled_by_ms), &diff)) << diff;
   }
 }
 
 TEST(TerminalEndToEnd, EverySignalGivesTheTerminalBack) {
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT}) {
+  // Every signal whose default action ends a process, the real-time ones
+  // included.
+  for (int sig : {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT,   SIGSEGV, SIGBUS,  SIGFPE,   SIGABRT,
+                  SIGPIPE, SIGILL,    SIGTRAP, SIGSYS,    SIGXCPU, SIGXFSZ, SIGUSR1,  SIGUSR2,
+                  SIGALRM, SIGVTALRM, SIGPROF, SIGSTKFLT, SIGPWR,  SIGIO,   SIGRTMIN, SIGRTMAX}) {
     SCOPED_TRACE(strsignal(sig));
     TmuxPane pane(kProgram);
     const std::string flags_before = pane.ModeFlags();
@@ -172,6 +166,60 @@ TEST(TerminalEndToEnd, TooSmallTerminalShowsANoticeUntilLargeEnough) {
   int code = -1;
   ASSERT_TRUE(pane.WaitUntil([&] { return pane.Ended(&code); }));
   EXPECT_EQ(code, 0);
+}
+
+TEST(TerminalEndToEnd, TheNoticeIsWrappedToTheTerminalAndNothingButEscActsBehindIt) {
+  TmuxPane pane(kProgram);
+  StartAndWaitForFirstFrame(pane);
+  const struct {
+    int cols, rows;
+    std::vector<std::string> lines;
+  } sizes[] = {
+      {40, 10, {"Quillmor needs a terminal of 80x25 or", "larger. Esc ends it."}},
+      {20, 3, {"Quillmor needs a", "terminal of 80x25 or", "larger. Esc ends it."}},
+      {10, 2, {"Quillmor", "needs a"}},
+  };
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(testing::Message() << size.cols << "x" << size.rows);
+    pane.Resize(size.cols, size.rows);
+    const auto shows_notice = [&] {
+      for (int y = 0; y < size.rows; ++y) {
+        const std::string want = y < static_cast<int>(size.lines.size()) ? size.lines[y] : "";
+        if (pane.Line(y) != want) return false;
+      }
+      return true;
+    };
+    ASSERT_TRUE(pane.WaitUntil(shows_notice)) << pane.Line(0) << "|" << pane.Line(1);
+  }
+  // Keys and a click on the footer bar while the notice shows: none acts on
+  // the page behind it; only the pointer follows.
+  pane.SendKeys("End Down PageDown");
+  pane.SendBytes("\x1b[<0;41;25M\x1b[<0;41;25m");
+  usleep(300000);
+  pane.Resize(80, 25);
+  std::string diff;
+  ASSERT_TRUE(pane.WaitForScreen(runs::FrameWithPointer(1, 40, 24), &diff)) << diff;
+}
+
+TEST(TerminalEndToEnd, InALargerTerminalAClickBeyondThePageDoesNothing) {
+  const vc::RunResult r = vc::Run(vc::Script().At(500).Click(40, 24).At(2000).Tap(Key::Esc));
+  runs::ExpectCleanEnd(r);
+  TmuxPane pane(kProgram);
+  StartAndWaitForFirstFrame(pane);
+  pane.Resize(100, 30);
+  std::string diff;
+  ASSERT_TRUE(pane.WaitForScreen(StartScreen(), &diff)) << diff;
+  // Below the footer bar and right of the page's corner: the pointer parks
+  // on the nearest edge cell, and the click does nothing there.
+  pane.SendBytes("\x1b[<0;41;29M\x1b[<0;41;29m");
+  usleep(300000);
+  ASSERT_TRUE(pane.WaitForScreen(runs::FrameWithPointer(1, 40, 24), &diff)) << diff;
+  pane.SendBytes("\x1b[<0;95;30M\x1b[<0;95;30m");
+  usleep(300000);
+  ASSERT_TRUE(pane.WaitForScreen(runs::FrameWithPointer(1, 79, 24), &diff)) << diff;
+  // The same click on the footer bar itself acts.
+  pane.SendBytes("\x1b[<0;41;25M\x1b[<0;41;25m");
+  ASSERT_TRUE(pane.WaitForScreen(runs::FrameBefore(r, 2000), &diff)) << diff;
 }
 
 TEST(TerminalEndToEnd, WithoutATerminalItSaysSoAndChangesNothing) {
