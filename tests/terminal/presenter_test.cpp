@@ -27,9 +27,13 @@ struct Pipeline {
   vt::Screen terminal;
 
   // The terminal as the backend sets it up: auto-wrap off, and its size
-  // told to the presenter (0 when the terminal does not say).
-  explicit Pipeline(int cols = 80, int rows = 25, bool size_known = true, bool direct = false)
+  // told to the presenter (0 when the terminal does not say). default_fill:
+  // the terminal fills the rows a scroll brings in with its default
+  // background rather than the current one.
+  explicit Pipeline(int cols = 80, int rows = 25, bool size_known = true, bool direct = false,
+                    bool default_fill = false)
       : terminal(cols, rows) {
+    terminal.FillScrolledRowsWithDefault(default_fill);
     terminal.Feed("\x1b[?7l");
     if (size_known) presenter.SetTerminalSize(cols, rows);
     presenter.SetDirectColour(direct);
@@ -103,22 +107,28 @@ TEST(Presenter, EveryScreenOfARunIsShownExactly) {
     bool direct;
   } terminals[] = {{80, 25, true, false}, {100, 30, true, false}, {80, 25, false, false},
                    {120, 25, true, false}, {80, 40, true, false}, {80, 25, true, true}};
-  for (const auto& t : terminals) {
-    for (const Scenario& scenario : Scenarios()) {
-      SCOPED_TRACE(std::string(scenario.name) + " on " + std::to_string(t.cols) + "x" + std::to_string(t.rows) +
-                   (t.known ? "" : " (size not known)") + (t.direct ? " in 24-bit colour" : ""));
-      const vc::RunResult r = vc::Run(scenario.script);
-      runs::ExpectCleanEnd(r);
-      Pipeline p(t.cols, t.rows, t.known, t.direct);
-      p.cols_ = t.cols;
-      p.rows_ = t.rows;
-      const std::vector<vc::Screen> screens = ScreensOf(r);
-      for (size_t i = 0; i < screens.size(); ++i) {
-        p.Show(screens[i]);
-        ASSERT_EQ(p.terminal.DiffFrom(screens[i]), "") << "screen " << i;
-        ASSERT_TRUE(p.terminal.errors().empty()) << p.terminal.errors().front();
-        ASSERT_EQ(p.terminal.sync_depth(), 0);
-        ASSERT_TRUE(p.OutsideBlank()) << "screen " << i;
+  // Each also as a terminal that fills the rows a scroll brings in with its
+  // default background.
+  for (const Scenario& scenario : Scenarios()) {
+    const vc::RunResult r = vc::Run(scenario.script);
+    runs::ExpectCleanEnd(r);
+    const std::vector<vc::Screen> screens = ScreensOf(r);
+    for (const auto& t : terminals) {
+      for (bool default_fill : {false, true}) {
+        SCOPED_TRACE(std::string(scenario.name) + " on " + std::to_string(t.cols) + "x" +
+                     std::to_string(t.rows) + (t.known ? "" : " (size not known)") +
+                     (t.direct ? " in 24-bit colour" : "") +
+                     (default_fill ? ", scrolls filling in the default background" : ""));
+        Pipeline p(t.cols, t.rows, t.known, t.direct, default_fill);
+        p.cols_ = t.cols;
+        p.rows_ = t.rows;
+        for (size_t i = 0; i < screens.size(); ++i) {
+          p.Show(screens[i]);
+          ASSERT_EQ(p.terminal.DiffFrom(screens[i]), "") << "screen " << i;
+          ASSERT_TRUE(p.terminal.errors().empty()) << p.terminal.errors().front();
+          ASSERT_EQ(p.terminal.sync_depth(), 0);
+          ASSERT_TRUE(p.OutsideBlank()) << "screen " << i;
+        }
       }
     }
   }
@@ -132,14 +142,18 @@ TEST(Presenter, ScreensInAnyOrderAreShownExactly) {
     const auto screens = ScreensOf(vc::Run(scenario.script));
     pool.insert(pool.end(), screens.begin(), screens.end());
   }
-  std::mt19937 rng(4);
-  Pipeline p;
-  for (int i = 0; i < 600; ++i) {
-    const vc::Screen& next = pool[rng() % pool.size()];
-    p.Show(next);
-    ASSERT_EQ(p.terminal.DiffFrom(next), "") << "step " << i;
+  for (bool default_fill : {false, true}) {
+    SCOPED_TRACE(default_fill ? "scrolls filling in the default background"
+                              : "scrolls filling in the current one");
+    std::mt19937 rng(4);
+    Pipeline p(80, 25, true, false, default_fill);
+    for (int i = 0; i < 600; ++i) {
+      const vc::Screen& next = pool[rng() % pool.size()];
+      p.Show(next);
+      ASSERT_EQ(p.terminal.DiffFrom(next), "") << "step " << i;
+    }
+    EXPECT_TRUE(p.terminal.errors().empty());
   }
-  EXPECT_TRUE(p.terminal.errors().empty());
 }
 
 TEST(Presenter, NothingIsSentForAnUnchangedScreen) {
