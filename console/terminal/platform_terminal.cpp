@@ -3,6 +3,7 @@
 // frame pacing on the monotonic clock, and the terminal given back exactly
 // as found on every way out.
 #include <stdio.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <new>
@@ -13,6 +14,7 @@
 #include "console/key_flags.h"
 #include "console/platform.h"
 #include "console/terminal/byte_buffer.h"
+#include "console/terminal/colorterm.h"
 #include "console/terminal/input_decoder.h"
 #include "console/terminal/input_tracker.h"
 #include "console/terminal/presenter.h"
@@ -194,6 +196,12 @@ void InitTextScreen() {
   g_terminal.PushUndo("\x1b[r");
   query_sent_us = NowUs();
   g_terminal.Write(kQueries);
+  // 24-bit colour where the environment announces it, as well as where the
+  // terminal answers the capability request.
+  if (term::ColortermMeansDirectColour(getenv("COLORTERM"))) {
+    direct_colour = true;
+    presenter.SetDirectColour(true);
+  }
   // The clock's phase is free: its first tick comes a millisecond from
   // now, so the first frame is not held back by a whole refresh.
   clock_start_us = NowUs() + kFirstTickUs - kMicrosPerSecond / kRefreshHz;

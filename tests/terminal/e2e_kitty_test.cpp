@@ -32,13 +32,19 @@ const int kMaxTop = kBuiltInIssue.line_count - 12;  // the issue's last top line
 class PtyRun {
  public:
   // speaks_protocol: answer the keyboard protocol query before the
-  // attributes request, as a terminal with the protocol does.
-  explicit PtyRun(bool speaks_protocol) : speaks_protocol_(speaks_protocol) {
+  // attributes request, as a terminal with the protocol does. colorterm:
+  // the reader's COLORTERM (null: not set).
+  explicit PtyRun(bool speaks_protocol, const char* colorterm = nullptr) : speaks_protocol_(speaks_protocol) {
     winsize ws = {};
     ws.ws_col = 80;
     ws.ws_row = 25;
     pid_ = forkpty(&master_, nullptr, nullptr, &ws);
     if (pid_ == 0) {
+      if (colorterm != nullptr) {
+        setenv("COLORTERM", colorterm, 1);
+      } else {
+        unsetenv("COLORTERM");
+      }
       execl(kProgram.c_str(), kProgram.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -228,20 +234,24 @@ TEST(KeyboardProtocolEndToEnd, HeldKeysRepeatsReleasesAndKeypadCodes) {
 
 TEST(KeyboardProtocolEndToEnd, WithoutAnAnswerTheLegacyPathIsTaken) {
   // A terminal that answers only the attributes request: no push, and a
-  // legacy press is one step.
-  PtyRun run(false);
-  ASSERT_TRUE(run.started());
-  ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 1; }));
-  run.Send("\x1b[B");
-  ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 2; }));
-  run.Settle();
-  EXPECT_EQ(run.ShownTop(), 2);
-  run.Send("\x1b");
-  int status = 0;
-  ASSERT_TRUE(run.Wait(&status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(run.output().find("\x1b[>11u"), std::string::npos);
-  EXPECT_EQ(run.output().find("38;2;"), std::string::npos);
+  // legacy press is one step; its colours are the sixteen ANSI ones unless
+  // COLORTERM announces 24-bit colour.
+  for (const char* colorterm : {static_cast<const char*>(nullptr), "truecolor"}) {
+    SCOPED_TRACE(colorterm ? colorterm : "COLORTERM not set");
+    PtyRun run(false, colorterm);
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 1; }));
+    run.Send("\x1b[B");
+    ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 2; }));
+    run.Settle();
+    EXPECT_EQ(run.ShownTop(), 2);
+    run.Send("\x1b");
+    int status = 0;
+    ASSERT_TRUE(run.Wait(&status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(run.output().find("\x1b[>11u"), std::string::npos);
+    EXPECT_EQ(run.output().find("38;2;") != std::string::npos, colorterm != nullptr);
+  }
 }
 
 TEST(KeyboardProtocolEndToEnd, AHangUpEndsTheReaderAtOnce) {
