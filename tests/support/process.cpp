@@ -1,0 +1,213 @@
+#include "support/process.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
+extern char** environ;
+
+namespace support {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<char*> Pointers(std::vector<std::string>& items) {
+  std::vector<char*> out;
+  for (auto& s : items) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+std::string NameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+
+int MillisecondsLeft(Clock::time_point end) {
+  const auto left = std::chrono::duration_cast<milliseconds>(end - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+}  // namespace
+
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& extra) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    bool replaced = false;
+    for (const auto& x : extra) replaced = replaced || NameOf(x) == NameOf(entry);
+    if (!replaced) env.push_back(entry);
+  }
+  for (const auto& x : extra) {
+    if (!x.empty() && x.back() != '=') env.push_back(x);
+  }
+  return env;
+}
+
+bool Child::Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, Stdio stdio) {
+  Stop();
+  exit_code_.reset();
+  if (argv.empty()) return false;
+  // Everything the child needs is made before the fork: after it, only
+  // calls that are safe in a copy of a process are made.
+  std::vector<std::string> args = argv;
+  std::vector<std::string> environment = EnvironmentWith(env);
+  auto arg_pointers = Pointers(args);
+  auto env_pointers = Pointers(environment);
+  const int devnull = open("/dev/null", O_RDWR | O_CLOEXEC);
+  // A failed exec writes its errno here; a successful one closes it.
+  int report[2];
+  if (devnull < 0 || pipe2(report, O_CLOEXEC) != 0) {
+    if (devnull >= 0) close(devnull);
+    return false;
+  }
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);  // the parent is already gone
+    setpgid(0, 0);
+    // The descriptors are first moved above the ones being set, so that
+    // one of them being 0 to 3 itself does no harm; dup2 clears
+    // close-on-exec on the copies.
+    auto high = [](int fd) { return fd >= 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 10) : -1; };
+    const int null_fd = high(devnull);
+    const int out_fd = high(stdio.out >= 0 ? stdio.out : devnull);
+    const int err_fd = high(stdio.err >= 0 ? stdio.err : devnull);
+    const int fd3 = high(stdio.fd3);
+    const int report_fd = high(report[1]);
+    dup2(null_fd, 0);
+    dup2(out_fd, 1);
+    dup2(err_fd, 2);
+    if (fd3 >= 0) {
+      dup2(fd3, 3);
+    } else {
+      close(3);
+    }
+    execvpe(arg_pointers[0], arg_pointers.data(), env_pointers.data());
+    const int error = errno;
+    ssize_t ignored = write(report_fd, &error, sizeof error);
+    (void)ignored;
+    _exit(127);
+  }
+  close(devnull);
+  close(report[1]);
+  if (pid < 0) {
+    close(report[0]);
+    return false;
+  }
+  // Set here too, so that a Stop right away reaches the group.
+  setpgid(pid, pid);
+  int error = 0;
+  ssize_t got;
+  do {
+    got = read(report[0], &error, sizeof error);
+  } while (got < 0 && errno == EINTR);
+  close(report[0]);
+  pid_ = pid;
+  if (got > 0) {
+    WaitExit(kCommandLimit);
+    return false;
+  }
+  return true;
+}
+
+bool Child::Running() {
+  if (pid_ <= 0) return false;
+  int status = 0;
+  const pid_t got = waitpid(pid_, &status, WNOHANG);
+  if (got == 0) return true;
+  exit_code_ = got == pid_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  pid_ = -1;
+  return false;
+}
+
+std::optional<int> Child::WaitExit(milliseconds timeout) {
+  if (!WaitUntil([&] { return !Running(); }, timeout, milliseconds(5))) return std::nullopt;
+  return exit_code_;
+}
+
+void Child::Stop(milliseconds grace) {
+  if (!Running()) return;
+  kill(-pid_, SIGTERM);
+  kill(pid_, SIGTERM);
+  if (WaitExit(grace)) return;
+  const pid_t pid = pid_;
+  kill(-pid, SIGKILL);
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);  // SIGKILL cannot be caught: this returns
+  exit_code_ = -1;
+  pid_ = -1;
+}
+
+int RunCommand(const std::vector<std::string>& argv, const std::vector<std::string>& env, std::string* out,
+               milliseconds timeout, Output which) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+  Child child;
+  const Stdio stdio{which == Output::kStderr ? -1 : fds[1], which == Output::kStdout ? -1 : fds[1]};
+  const bool started = child.Start(argv, env, stdio);
+  close(fds[1]);
+  if (!started) {
+    close(fds[0]);
+    return -1;
+  }
+  std::string collected;
+  const auto end = Clock::now() + timeout;
+  bool open = true;
+  while (open && Clock::now() < end) {
+    pollfd p{fds[0], POLLIN, 0};
+    if (poll(&p, 1, MillisecondsLeft(end)) <= 0) continue;
+    char buffer[65536];
+    const ssize_t got = read(fds[0], buffer, sizeof buffer);
+    if (got > 0) {
+      collected.append(buffer, static_cast<size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+      open = false;
+    }
+  }
+  close(fds[0]);
+  // The output can end before the command does: the rest of the time is
+  // its limit too.
+  const std::optional<int> code = child.WaitExit(milliseconds(MillisecondsLeft(end)));
+  if (!code) return -1;  // the child's destructor ends it
+  if (out != nullptr) *out = std::move(collected);
+  return *code;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, milliseconds timeout, milliseconds interval) {
+  const auto end = Clock::now() + timeout;
+  for (;;) {
+    if (condition()) return true;
+    if (Clock::now() >= end) return false;
+    if (interval.count() > 0) std::this_thread::sleep_for(interval);
+  }
+}
+
+bool ReadLine(int fd, std::string* line, milliseconds timeout, size_t max_bytes) {
+  std::string got;
+  const auto end = Clock::now() + timeout;
+  for (;;) {
+    const size_t newline = got.find('\n');
+    if (newline != std::string::npos) {
+      *line = got.substr(0, newline);
+      return true;
+    }
+    if (got.size() >= max_bytes) return false;
+    pollfd p{fd, POLLIN, 0};
+    const int ready = poll(&p, 1, MillisecondsLeft(end));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    char buffer[256];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    got.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+}  // namespace support
