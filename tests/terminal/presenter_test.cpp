@@ -163,17 +163,30 @@ TEST(Presenter, NothingIsSentForAnUnchangedScreen) {
   EXPECT_EQ(p.Show(r.frames.front().cells), "");
 }
 
-TEST(Presenter, OneLineScrollMovesTheBodyWithAScrollRegion) {
+TEST(Presenter, LineAndGlideStepsMoveTheBodyWithAScrollRegion) {
   const vc::RunResult r = vc::Run(vc::Script().At(200).Tap(Key::Down).At(400).Tap(Key::Up).At(600).Tap(Key::Esc));
   ASSERT_EQ(runs::Cat({{1, 1, 2, 1}}), vc::Positions(r));
-  Pipeline p;
-  p.Show(r.frames[0].cells);
-  p.Show(r.frames[1].cells);
-  const std::string down = p.Show(r.frames[2].cells);
-  EXPECT_NE(down.find("\x1b[2;24r\x1b[S\x1b[r"), std::string::npos) << down;
-  const std::string up = p.Show(r.frames[3].cells);
-  EXPECT_NE(up.find("\x1b[2;24r\x1b[T\x1b[r"), std::string::npos) << up;
-  EXPECT_EQ(p.terminal.DiffFrom(r.frames[3].cells), "");
+  // The End glide's steps of five lines scroll too.
+  const vc::RunResult glide = vc::Run(vc::Script().At(200).Tap(Key::End).At(2000).Tap(Key::Esc));
+  for (bool default_fill : {false, true}) {
+    SCOPED_TRACE(default_fill ? "scrolls filling in the default background"
+                              : "scrolls filling in the current one");
+    Pipeline p(80, 25, true, false, default_fill);
+    p.Show(r.frames[0].cells);
+    p.Show(r.frames[1].cells);
+    const std::string down = p.Show(r.frames[2].cells);
+    EXPECT_NE(down.find("\x1b[2;24r\x1b[S\x1b[r"), std::string::npos) << down;
+    const std::string up = p.Show(r.frames[3].cells);
+    EXPECT_NE(up.find("\x1b[2;24r\x1b[T\x1b[r"), std::string::npos) << up;
+    EXPECT_EQ(p.terminal.DiffFrom(r.frames[3].cells), "");
+
+    Pipeline q(80, 25, true, false, default_fill);
+    q.Show(glide.frames[0].cells);
+    q.Show(glide.frames[1].cells);
+    const std::string step = q.Show(glide.frames[2].cells);
+    EXPECT_NE(step.find("\x1b[2;24r\x1b[5S\x1b[r"), std::string::npos) << step;
+    EXPECT_EQ(q.terminal.DiffFrom(glide.frames[2].cells), "");
+  }
 }
 
 TEST(Presenter, AfterInvalidateTheTerminalIsClearedAndRepainted) {
