@@ -1,35 +1,17 @@
 #!/usr/bin/env bash
 # Builds what the tests need and runs the whole suite through CTest.
 # On a fresh Debian machine, run as root, it installs missing packages first
-# (the lists are tools/packages/*.txt).
+# (every list in tools/packages; see install.sh there).
 set -euo pipefail
 cd "$(dirname "$0")"
 
-mapfile -t PACKAGES < <(cat tools/packages/*.txt | sed -e 's/#.*//' -e 's/[[:space:]]//g' | grep -v '^$' | sort -u)
-
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  if [[ $(id -u) -eq 0 ]]; then
-    echo "test.sh: installing ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-  else
-    echo "test.sh: missing Debian packages: ${missing[*]} (as root: apt-get install ${missing[*]})" >&2
-    exit 1
-  fi
-fi
+tools/packages/install.sh
 
 jobs=$(nproc)
 
-# The MS-DOS build, when its preset exists: the end-to-end tests run it.
-if grep -q '"name": "dos"' CMakePresets.json; then
-  cmake --preset dos >/dev/null
-  cmake --build --preset dos -j "$jobs"
-fi
+# The MS-DOS build: the end-to-end tests run it.
+cmake --preset dos >/dev/null
+cmake --build --preset dos -j "$jobs"
 
 # The programs as users run them, for the end-to-end tests.
 cmake --preset release >/dev/null

@@ -3,8 +3,9 @@
 // Usage: cp437_convert INPUT.txt OUTPUT.inc
 // Each line of the input is one document line (LF or CRLF endings; the final
 // line end is optional). A character that code page 437 cannot hold, a
-// control character or malformed UTF-8 fails the build with a message that
-// names the line.
+// control character, malformed UTF-8, a line too long for the line table's
+// length byte or more lines than the line table holds fails the build with
+// a message that names the line or the count.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "document/line_table.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -34,6 +36,12 @@ int main(int argc, char** argv) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
     start = end + 1;
+  }
+
+  if (lines.size() > static_cast<size_t>(kLineTableCapacity)) {
+    std::fprintf(stderr, "%s: %zu lines, but the program's line table holds at most %d\n", argv[1], lines.size(),
+                 kLineTableCapacity);
+    return 1;
   }
 
   std::string bytes;
@@ -59,14 +67,15 @@ int main(int argc, char** argv) {
       }
       bytes.push_back(static_cast<char>(b));
     }
-    if (line.size() > 255) {
+    if (bytes.size() - line_start.back() > 255) {
       std::fprintf(stderr, "%s:%zu: a line holds at most 255 characters\n", argv[1], n + 1);
       return 1;
     }
     line_start.push_back(bytes.size());
   }
-  if (bytes.size() > 0xFFFF || lines.size() > 0x7FFF) {
-    std::fprintf(stderr, "%s: too large for the program's document\n", argv[1]);
+  if (bytes.size() > 0xFFFF) {
+    std::fprintf(stderr, "%s: %zu characters, but the program's document holds at most 65535\n", argv[1],
+                 bytes.size());
     return 1;
   }
 

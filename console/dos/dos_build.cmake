@@ -18,7 +18,7 @@ add_custom_command(
           ${CMAKE_SOURCE_DIR}/tools/cp437_convert.cpp ${CMAKE_SOURCE_DIR}/console/cp437.cpp
           -o ${QUILLMOR_HOST_CONVERTER}
   DEPENDS ${CMAKE_SOURCE_DIR}/tools/cp437_convert.cpp ${CMAKE_SOURCE_DIR}/console/cp437.cpp
-          ${CMAKE_SOURCE_DIR}/console/cp437.h
+          ${CMAKE_SOURCE_DIR}/console/cp437.h ${CMAKE_SOURCE_DIR}/document/line_table.h
   COMMENT "Building the code page 437 converter for the host")
 add_custom_command(
   OUTPUT ${QUILLMOR_GENERATED_DIR}/issue_text.inc

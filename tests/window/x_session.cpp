@@ -231,12 +231,18 @@ bool WindowProgram::Start(std::string* why) {
     *why = "xdotool cannot move the pointer";
     return false;
   }
-  // Under the sanitizers the system's graphics libraries (D-Bus, Mesa's
-  // unloaded drivers) leave blocks behind at exit that are not the
-  // program's; the leak check would turn exit code 0 into 1.
+  std::vector<std::string> env = {"DISPLAY=" + server_.display()};
+#if defined(QUILLMOR_KEEP_LIBRARIES)
+  // Under the sanitizers the leak check stays on: the graphics driver stays
+  // mapped to the end (the preload comes before the sanitizer's run-time,
+  // hence the order check is off) and the system's libraries' blocks are
+  // suppressed by name.
   const char* asan = std::getenv("ASAN_OPTIONS");
-  const std::string asan_options = std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
-  pid_ = Spawn({program_}, {"DISPLAY=" + server_.display(), "ASAN_OPTIONS=" + asan_options}, -1, -1);
+  env.push_back("ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0");
+  env.push_back("LD_PRELOAD=" QUILLMOR_KEEP_LIBRARIES);
+  env.push_back("LSAN_OPTIONS=suppressions=" QUILLMOR_LSAN_SUPPRESSIONS ":print_suppressions=0");
+#endif
+  pid_ = Spawn({program_}, env, -1, -1);
   if (pid_ < 0) {
     *why = "cannot start " + program_;
     return false;

@@ -1,0 +1,139 @@
+// The hosted programs' command line, run as a user runs them: --help and
+// --version answer on standard output and exit 0 without a terminal or a
+// display; any other argument gets one usage line on standard error and
+// exit code 2.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs the program in a session of its own, so that it has no controlling
+// terminal, and with no display to open a window on. `to_full` sends its
+// standard output to /dev/full, where every write fails.
+Outcome Run(const std::string& program, const std::vector<std::string>& args, bool to_full = false) {
+  const std::string dir = ::testing::TempDir();
+  const std::string out = dir + "/command_line.out", err = dir + "/command_line.err";
+  std::string command = "setsid -w env -u DISPLAY -u WAYLAND_DISPLAY " + program;
+  for (const std::string& arg : args) command += " '" + arg + "'";  // the table holds no quotes
+  command += " </dev/null >" + (to_full ? std::string("/dev/full") : out) + " 2>" + err;
+  std::remove(out.c_str());
+  const int status = std::system(command.c_str());
+  Outcome outcome;
+  if (status != -1 && WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
+  outcome.out = Slurp(out);
+  outcome.err = Slurp(err);
+  return outcome;
+}
+
+std::vector<std::string> Lines(const std::string& s) {
+  std::vector<std::string> lines;
+  std::istringstream in(s);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+struct Program {
+  const char* name;
+  const char* path;  // empty when the build left the program out
+};
+
+void PrintTo(const Program& program, std::ostream* os) { *os << program.name; }
+
+const Program kPrograms[] = {
+    {"quillmor", QUILLMOR_TERMINAL_PROGRAM},
+    {"quillmor-window", QUILLMOR_WINDOW_PROGRAM},
+};
+
+class CommandLine : public ::testing::TestWithParam<Program> {
+ protected:
+  void SetUp() override {
+    if (std::string(GetParam().path).empty()) GTEST_SKIP() << GetParam().name << " is not built here";
+  }
+  Outcome Run(const std::vector<std::string>& args, bool to_full = false) {
+    return ::Run(GetParam().path, args, to_full);
+  }
+};
+
+TEST_P(CommandLine, HelpNamesTheProgramItsKeysAndTheManual) {
+  const Outcome o = Run({"--help"});
+  EXPECT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.out.rfind(std::string("Usage: ") + GetParam().name + " [--help | --version]\n", 0), 0u)
+      << o.out;
+  for (const char* word : {"Quillmor", "80x25", "PgUp", "Home", "Esc", "right button", "man quillmor"}) {
+    EXPECT_NE(o.out.find(word), std::string::npos) << word << " in\n" << o.out;
+  }
+  for (const std::string& line : Lines(o.out)) EXPECT_LE(line.size(), 80u) << line;
+}
+
+TEST_P(CommandLine, VersionIsOneLine) {
+  const Outcome o = Run({"--version"});
+  EXPECT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.out, std::string(GetParam().name) + " 1.0\n");
+}
+
+// Without an argument the reader starts, and here it finds neither a
+// terminal nor a display: the answers above came without either.
+TEST_P(CommandLine, WithoutAnArgumentTheReaderStartsAndNeedsItsScreen) {
+  const Outcome o = Run({});
+  EXPECT_EQ(o.exit_code, 1);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(Lines(o.err).size(), 1u) << o.err;
+}
+
+TEST_P(CommandLine, AnyOtherArgumentGetsOneUsageLineAndExitCode2) {
+  const std::string usage = std::string("usage: ") + GetParam().name + " [--help | --version]\n";
+  const std::vector<std::vector<std::string>> cases = {
+      {"-h"},
+      {"--HELP"},
+      {"--versio"},
+      {"--help=1"},
+      {""},
+      {"-"},
+      {"--help", "--version"},
+      {"--version", "x"},
+      {"issue.txt"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    std::string shown;
+    for (const std::string& a : args) shown += "'" + a + "' ";
+    const Outcome o = Run(args);
+    EXPECT_EQ(o.exit_code, 2) << shown;
+    EXPECT_EQ(o.out, "") << shown;
+    EXPECT_EQ(o.err, usage) << shown;
+  }
+}
+
+TEST_P(CommandLine, AnAnswerThatCannotBeWrittenIsAFailure) {
+  for (const char* arg : {"--help", "--version"}) {
+    EXPECT_EQ(Run({arg}, true).exit_code, 1) << arg;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, CommandLine, ::testing::ValuesIn(kPrograms),
+                         [](const ::testing::TestParamInfo<Program>& info) {
+                           return std::string(info.param.name) == "quillmor" ? "Terminal" : "Window";
+                         });
+
+}  // namespace

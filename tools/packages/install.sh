@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Makes sure the Debian packages of the named lists are installed.
+#
+# Usage: tools/packages/install.sh [LIST...]
+# Each LIST is a file tools/packages/LIST.txt (core, terminal, window, dos,
+# ...); with no LIST, every list in the folder. Lines are package names;
+# "#" starts a comment.
+#
+# As root, the missing packages are installed with apt-get. Otherwise the
+# script names them in one line on standard error and exits 1, since nothing
+# can be built without them.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+
+lists=()
+if (($# == 0)); then
+  lists=("$here"/*.txt)
+else
+  for name in "$@"; do
+    if [[ ! -f $here/$name.txt ]]; then
+      echo "install.sh: no package list $name (tools/packages/$name.txt)" >&2
+      exit 2
+    fi
+    lists+=("$here/$name.txt")
+  done
+fi
+
+mapfile -t packages < <(cat "${lists[@]}" | sed -e 's/#.*//' -e 's/[[:space:]]//g' | grep -v '^$' | sort -u)
+
+missing=()
+for p in "${packages[@]}"; do
+  [[ $(dpkg-query -W -f='${Status}' "$p" 2>/dev/null) == "install ok installed" ]] || missing+=("$p")
+done
+((${#missing[@]})) || exit 0
+
+if [[ $(id -u) -ne 0 ]]; then
+  echo "missing Debian packages: ${missing[*]} (as root: apt-get install ${missing[*]})" >&2
+  exit 1
+fi
+echo "installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+# Builds started at once take turns: apt lets one installer run at a time
+# and fails the others rather than have them wait.
+lock=(flock /tmp/apt.lock)
+command -v flock >/dev/null || lock=()
+"${lock[@]}" apt-get update -qq
+"${lock[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
