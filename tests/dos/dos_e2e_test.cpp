@@ -24,11 +24,12 @@
 
 #include "console/virtual/virtual_console.h"
 #include "document/toc.h"
+#include "support/frame_oracle.h"
+#include "support/process.h"
 #include "support/runs.h"
 #include "tests/dos/dosbox_session.h"
 #include "tests/dos/glyph_chart_layout.h"
 #include "tests/dos/screen_decoder.h"
-#include "support/frame_oracle.h"
 
 namespace dos_e2e {
 namespace {
@@ -45,18 +46,6 @@ constexpr const char* kAfterMark = "AFTER";
 // enough for a number of frames, short of the end of the document.
 constexpr auto kHoldTime = std::chrono::milliseconds(400);
 constexpr auto kSettleTime = std::chrono::milliseconds(250);
-
-// The virtual console's screen once everything up to ms has happened: the
-// last frame completed by then.
-vc::Screen ScreenBefore(const vc::RunResult& run, double ms) {
-  const vc::Frame* last = nullptr;
-  for (const vc::Frame& f : run.frames) {
-    if (f.at_us <= static_cast<uint64_t>(ms * 1000)) last = &f;
-  }
-  EXPECT_NE(last, nullptr) << "no frame before " << ms << " ms";
-  return last != nullptr ? last->cells : vc::Screen{};
-}
-
 
 class DosReaderTest : public ::testing::Test {
  protected:
@@ -83,14 +72,13 @@ class DosReaderTest : public ::testing::Test {
       if (!started) std::fprintf(stderr, "DOSBox did not start (%s)\n", why.c_str());
     }
     ASSERT_TRUE(started) << why;
-    const auto deadline = Clock::now() + kStartLimit;
-    bool learned = false;
     Image chart;
-    while (!learned && Clock::now() < deadline) {
-      chart = session_.Screenshot();
-      learned = decoder_.Learn(chart, &why);
-      if (!learned) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    const bool learned = support::WaitUntil(
+        [&] {
+          chart = session_.Screenshot();
+          return decoder_.Learn(chart, &why);
+        },
+        kStartLimit, std::chrono::milliseconds(100));
     ASSERT_TRUE(learned) << "the glyph chart never became readable: " << why;
     before_ = decoder_.Decode(chart);
     // Any key ends the PAUSE, and the commands run.
@@ -101,11 +89,7 @@ class DosReaderTest : public ::testing::Test {
     if (!drive_c_.empty()) fs::remove_all(drive_c_);
   }
 
-  void Press(const std::string& key) {
-    session_.KeyDown(key);
-    std::this_thread::sleep_for(std::chrono::milliseconds(80));
-    session_.KeyUp(key);
-  }
+  void Press(const std::string& key) { session_.Press(key, std::chrono::milliseconds(80)); }
 
   vc::Screen Shot() { return decoder_.Decode(session_.Screenshot()); }
 
@@ -113,13 +97,12 @@ class DosReaderTest : public ::testing::Test {
   // last. False when the limit passes first.
   bool WaitFor(const std::function<bool(const vc::Screen&)>& done, vc::Screen* last,
                std::chrono::seconds limit = kStepLimit) {
-    const auto deadline = Clock::now() + limit;
-    do {
-      *last = Shot();
-      if (done(*last)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    } while (Clock::now() < deadline);
-    return false;
+    return support::WaitUntil(
+        [&] {
+          *last = Shot();
+          return done(*last);
+        },
+        limit, std::chrono::milliseconds(50));
   }
 
   // Waits until the screen shows the expected cells.
@@ -307,8 +290,8 @@ TEST_F(DosReaderTest, EndGlidesToTheLastPageAndHomeBackToTheFirst) {
   ASSERT_TRUE(Shows(FirstFrame(), kStartLimit));
   const vc::RunResult ref = vc::Run(
       Script().At(100).KeyDown(Key::End).At(150).KeyUp(Key::End).At(6000).KeyDown(Key::Home).At(6050).KeyUp(Key::Home).At(12000).Tap(Key::Esc));
-  const vc::Screen at_end = ScreenBefore(ref, 6000);
-  const vc::Screen at_home = ScreenBefore(ref, 12000);
+  const vc::Screen at_end = runs::FrameBefore(ref, 6000);
+  const vc::Screen at_home = runs::FrameBefore(ref, 12000);
   ASSERT_EQ(at_home, FirstFrame());
 
   ASSERT_TRUE(KeyLeaves("End", FirstFrame()));
@@ -359,19 +342,19 @@ TEST_F(DosReaderTest, PointerLightsAnEntryAndTheButtonsGlide) {
   ASSERT_EQ(third.Line - (TocTable[0].Line - 1) + 1, contents_row) << "the contents are not where the test expects";
 
   ASSERT_TRUE(PlacePointer(first.FirstCol + 2, first_row));
-  ASSERT_TRUE(Shows(ScreenBefore(ref, 2000))) << "hover over entry 1";
+  ASSERT_TRUE(Shows(runs::FrameBefore(ref, 2000))) << "hover over entry 1";
   ASSERT_TRUE(PlacePointer(10, 20));
-  const vc::Screen plain = ScreenBefore(ref, 3000);
+  const vc::Screen plain = runs::FrameBefore(ref, 3000);
   ASSERT_TRUE(Shows(plain)) << "the pointer cell in the body";
 
   ASSERT_TRUE(ButtonLeaves(3, plain));
-  ASSERT_TRUE(Shows(ScreenBefore(ref, 6000))) << "the right button's glide to the contents";
+  ASSERT_TRUE(Shows(runs::FrameBefore(ref, 6000))) << "the right button's glide to the contents";
 
   ASSERT_TRUE(PlacePointer(third.FirstCol + 1, contents_row));
-  const vc::Screen hover = ScreenBefore(ref, 7000);
+  const vc::Screen hover = runs::FrameBefore(ref, 7000);
   ASSERT_TRUE(Shows(hover)) << "hover over entry 3";
   ASSERT_TRUE(ButtonLeaves(1, hover));
-  EXPECT_TRUE(Shows(ScreenBefore(ref, 12000))) << "the jump to chapter 3";
+  EXPECT_TRUE(Shows(runs::FrameBefore(ref, 12000))) << "the jump to chapter 3";
 }
 
 TEST_F(DosReaderTest, FarewellStaysOnTheScreenWhenOutputIsRedirected) {

@@ -2,15 +2,17 @@
 // keys pressed and released, the pointer moved, buttons pressed, and the
 // window read back as pictures.
 //
-// Both processes are killed when the session ends, and the kernel kills
-// them too should the test process die first.
+// Both processes are ended when the session ends, and the kernel kills
+// them should the test process die first.
 #pragma once
 
-#include <sys/types.h>
-
+#include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "support/process.h"
+#include "support/x_server.h"
 #include "tests/dos/screen_decoder.h"
 
 namespace dos_e2e {
@@ -31,6 +33,8 @@ class DosBoxSession {
   // X key names (Down, Next, End, Escape, space...).
   void KeyDown(const std::string& key);
   void KeyUp(const std::string& key);
+  // Holds a key down for hold, then lets it go.
+  void Press(const std::string& key, std::chrono::milliseconds hold);
   // Types text and presses Return, as at the DOS prompt.
   void TypeLine(const std::string& text);
 
@@ -51,12 +55,11 @@ class DosBoxSession {
   void Stop();
 
  private:
-  std::string X(const std::string& args);  // runs xdotool on the display
+  bool Xdo(const std::vector<std::string>& args) const;
 
-  pid_t xvfb_ = -1;
-  pid_t dosbox_ = -1;
-  std::string display_;
-  std::string window_;
+  std::unique_ptr<support::XServer> server_;
+  support::Child dosbox_;
+  support::WindowId window_ = 0;
 };
 
 }  // namespace dos_e2e

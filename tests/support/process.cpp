@@ -41,8 +41,12 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::string>& extra) 
     for (const auto& x : extra) replaced = replaced || NameOf(x) == NameOf(entry);
     if (!replaced) env.push_back(entry);
   }
-  for (const auto& x : extra) {
-    if (!x.empty() && x.back() != '=') env.push_back(x);
+  // Of entries for the same name, the last one counts.
+  for (size_t i = 0; i < extra.size(); ++i) {
+    bool overridden = false;
+    for (size_t j = i + 1; j < extra.size(); ++j)
+      overridden = overridden || NameOf(extra[j]) == NameOf(extra[i]);
+    if (!overridden && !extra[i].empty() && extra[i].back() != '=') env.push_back(extra[i]);
   }
   return env;
 }
@@ -132,9 +136,11 @@ std::optional<int> Child::WaitExit(milliseconds timeout) {
 
 void Child::Stop(milliseconds grace) {
   if (!Running()) return;
-  kill(-pid_, SIGTERM);
-  kill(pid_, SIGTERM);
-  if (WaitExit(grace)) return;
+  if (grace.count() > 0) {
+    kill(-pid_, SIGTERM);
+    kill(pid_, SIGTERM);
+    if (WaitExit(grace)) return;
+  }
   const pid_t pid = pid_;
   kill(-pid, SIGKILL);
   kill(pid, SIGKILL);

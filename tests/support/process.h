@@ -22,7 +22,7 @@ using std::chrono::milliseconds;
 inline constexpr milliseconds kCommandLimit = std::chrono::seconds(20);
 
 // The test's environment with NAME=value entries put on top; an entry
-// "NAME=" removes NAME.
+// "NAME=" removes NAME, and of two entries for one name the later counts.
 std::vector<std::string> EnvironmentWith(const std::vector<std::string>& extra);
 
 // Where a child's descriptors 1, 2 and 3 go; -1 is /dev/null for 1 and 2
@@ -58,8 +58,8 @@ class Child {
   std::optional<int> WaitExit(milliseconds timeout);
 
   // Ends the child's process group: SIGTERM (so that a server can take its
-  // lock files away), then SIGKILL once grace has passed. Returns at once
-  // when it is not running.
+  // socket away), then SIGKILL once grace has passed; with no grace,
+  // SIGKILL at once. Returns at once when it is not running.
   void Stop(milliseconds grace = std::chrono::seconds(2));
 
  private:

@@ -44,14 +44,17 @@ TEST(RunCommand, PutsEntriesOnTopOfTheEnvironmentAndRemovesEmptyOnes) {
   setenv("QUILLMOR_PROCESS_TEST_GONE", "there", 1);
   setenv("QUILLMOR_PROCESS_TEST_CHANGED", "old", 1);
   std::string out;
-  ASSERT_EQ(
-      RunCommand({"env"}, {"QUILLMOR_PROCESS_TEST_GONE=", "QUILLMOR_PROCESS_TEST_CHANGED=new", "A_NEW_ONE=1"},
-                 &out),
-      0);
+  ASSERT_EQ(RunCommand({"env"},
+                       {"QUILLMOR_PROCESS_TEST_GONE=", "QUILLMOR_PROCESS_TEST_CHANGED=newer",
+                        "QUILLMOR_PROCESS_TEST_CHANGED=new", "A_NEW_ONE=1", "A_GONE_ONE=1", "A_GONE_ONE="},
+                       &out),
+            0);
   EXPECT_NE(out.find("QUILLMOR_PROCESS_TEST_KEPT=kept\n"), std::string::npos) << out;
   EXPECT_EQ(out.find("QUILLMOR_PROCESS_TEST_GONE"), std::string::npos) << out;
   EXPECT_NE(out.find("QUILLMOR_PROCESS_TEST_CHANGED=new\n"), std::string::npos) << out;
   EXPECT_EQ(out.find("QUILLMOR_PROCESS_TEST_CHANGED=old"), std::string::npos) << out;
+  EXPECT_EQ(out.find("QUILLMOR_PROCESS_TEST_CHANGED=newer"), std::string::npos) << out;
+  EXPECT_EQ(out.find("A_GONE_ONE"), std::string::npos) << out;
   EXPECT_NE(out.find("A_NEW_ONE=1\n"), std::string::npos) << out;
 }
 

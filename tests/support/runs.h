@@ -41,6 +41,19 @@ inline vc::Screen FrameWithPointer(int pos, int col, int row) {
   return s;
 }
 
+// The last frame the virtual console drew before ms into the script: the
+// screen a program shows once it has settled from the input before ms. A
+// frame drawn at ms itself is left out, as it may already answer an event
+// at ms.
+inline vc::Screen FrameBefore(const vc::RunResult& r, double ms) {
+  const vc::Frame* last = nullptr;
+  for (const vc::Frame& f : r.frames) {
+    if (f.at_us < ms * 1000) last = &f;
+  }
+  EXPECT_NE(last, nullptr) << "no frame before " << ms << " ms";
+  return last != nullptr ? last->cells : vc::Screen{};
+}
+
 // Checks that the run ended by Esc as the script meant, not by running out.
 inline void ExpectCleanEnd(const vc::RunResult& r) {
   EXPECT_FALSE(r.script_ran_out) << "the script ran out before Esc";

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <thread>
 
 namespace support {
 namespace {
@@ -82,6 +83,12 @@ bool XServer::Xdo(const std::vector<std::string>& args, std::string* out) const 
   return Run(argv, out) == 0;
 }
 
+bool XServer::Press(const std::string& keysym, milliseconds hold) const {
+  if (!Xdo({"keydown", keysym})) return false;
+  std::this_thread::sleep_for(hold);
+  return Xdo({"keyup", keysym});
+}
+
 std::vector<WindowId> XServer::Windows(const std::vector<std::string>& criteria) const {
   std::vector<std::string> args = {"search", "--onlyvisible"};
   args.insert(args.end(), criteria.begin(), criteria.end());
@@ -104,7 +111,7 @@ WindowId XServer::WaitForWindow(const std::vector<std::string>& criteria, millis
   WaitUntil(
       [&] {
         const std::vector<WindowId> windows = Windows(criteria);
-        if (!windows.empty()) found = windows.back();
+        if (!windows.empty()) found = windows.front();
         gone = found == 0 && still_running && !still_running();
         return found != 0 || gone;
       },

@@ -11,14 +11,15 @@
 //   ASSERT_TRUE(server.ok()) << server.error();
 //   support::Child program;
 //   ASSERT_TRUE(server.Launch(&program, {"some-program", "--flag"}));
-//   const support::WindowId window = server.WaitForWindow({"--pid", std::to_string(program.pid())},
-//                                                         std::chrono::seconds(20), [&] { return
-//                                                         program.Running(); });
+//   const support::WindowId window = server.WaitForWindow(
+//       {"--pid", std::to_string(program.pid())}, std::chrono::seconds(20),
+//       [&] { return program.Running(); });
 //   ASSERT_NE(window, 0u);
-//   server.Focus(window, std::chrono::seconds(10));
-//   server.Xdo({"key", "Return"});
+//   ASSERT_TRUE(server.Focus(window, std::chrono::seconds(10)));
+//   ASSERT_TRUE(server.Xdo({"key", "Return"}));
 //   const std::optional<support::Image> shot = server.Capture(window);
-//   // ...and a support::CellMatcher (cell_matcher.h) reads *shot into cells.
+//
+// and a support::CellMatcher (cell_matcher.h) reads *shot into cells.
 #pragma once
 
 #include <functional>
@@ -66,11 +67,14 @@ class XServer {
   // xdotool with these arguments on this display; true when it succeeded.
   // Its standard output goes to out when given.
   bool Xdo(const std::vector<std::string>& args, std::string* out = nullptr) const;
+  // Holds the key (an X keysym name) down for hold, then lets it go; true
+  // when both went through.
+  bool Press(const std::string& keysym, milliseconds hold) const;
 
   // The visible windows that `xdotool search` finds by these criteria
   // (such as {"--pid", "123"} or {"--class", "dosbox"}), in its order.
   std::vector<WindowId> Windows(const std::vector<std::string>& criteria) const;
-  // Polls until such a window is visible and returns the last one found;
+  // Polls until such a window is visible and returns the first one listed;
   // 0 on time-out, or as soon as still_running (when given) says the
   // program that should show it has gone.
   WindowId WaitForWindow(const std::vector<std::string>& criteria, milliseconds timeout,

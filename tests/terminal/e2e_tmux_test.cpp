@@ -20,16 +20,6 @@ using vc::Key;
 
 const std::string kProgram = QUILLMOR_TERMINAL_PROGRAM;
 
-// The last frame the virtual console drew before `ms` into the script.
-vc::Screen FrameBefore(const vc::RunResult& r, double ms) {
-  const vc::Frame* last = nullptr;
-  for (const vc::Frame& f : r.frames) {
-    if (f.at_us < ms * 1000) last = &f;
-  }
-  EXPECT_NE(last, nullptr);
-  return last != nullptr ? last->cells : vc::Screen{};
-}
-
 // The screen the reader settles on once it has started.
 vc::Screen StartScreen() { return vc::Run(vc::Script().At(500).Tap(Key::Esc)).frames.back().cells; }
 
@@ -94,7 +84,7 @@ TEST(TerminalEndToEnd, EachKeyPressStepsOnceAndHomeAndEndGlide) {
     SCOPED_TRACE(step.keys);
     pane.SendKeys(step.keys);
     std::string diff;
-    ASSERT_TRUE(pane.WaitForScreen(FrameBefore(r, step.settled_by_ms), &diff)) << diff;
+    ASSERT_TRUE(pane.WaitForScreen(runs::FrameBefore(r, step.settled_by_ms), &diff)) << diff;
   }
   // Presses that come during a glide, when no pass looks at the keys, do
   // nothing: the glide's 41 frames take far longer than the 50 ms here.
@@ -102,7 +92,7 @@ TEST(TerminalEndToEnd, EachKeyPressStepsOnceAndHomeAndEndGlide) {
   usleep(50000);
   pane.SendKeys("Up Up");
   std::string diff;
-  ASSERT_TRUE(pane.WaitForScreen(FrameBefore(r, 9000), &diff)) << diff;
+  ASSERT_TRUE(pane.WaitForScreen(runs::FrameBefore(r, 9000), &diff)) << diff;
   pane.SendKeys("Escape");
   int code = -1;
   ASSERT_TRUE(pane.WaitUntil([&] { return pane.Ended(&code); }));
@@ -136,7 +126,7 @@ TEST(TerminalEndToEnd, PointerHoverChapterJumpRightButtonAndBarClick) {
     SCOPED_TRACE(step.what);
     pane.SendBytes(step.bytes);
     std::string diff;
-    ASSERT_TRUE(pane.WaitForScreen(FrameBefore(r, step.settled_by_ms), &diff)) << diff;
+    ASSERT_TRUE(pane.WaitForScreen(runs::FrameBefore(r, step.settled_by_ms), &diff)) << diff;
   }
 }
 

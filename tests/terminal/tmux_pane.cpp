@@ -1,28 +1,18 @@
 #include "tmux_pane.h"
 
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
+
+#include "support/process.h"
 
 namespace e2e {
 namespace {
-
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
 
 std::string Trim(std::string s) {
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
@@ -50,14 +40,17 @@ TmuxPane::TmuxPane(const std::string& program) {
                              "while [ ! -e go ]; do sleep 0.02; done; " + program +
                              " > stdout; echo $? > code.tmp; stty -g > after; mv code.tmp code; exec sleep 600";
   std::ofstream(dir_ + "/pane.sh") << script << "\n";
-  Shell("tmux -L " + socket_ + " -f /dev/null new-session -d -x 80 -y 25 -s main 'sh " + dir_ +
-        "/pane.sh' 2>&1");
+  Tmux({"-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25", "-s", "main",
+        "sh " + dir_ + "/pane.sh"});
   ready_ = WaitUntil([&] { return !ReadFile("before").empty(); }, 10);
 }
 
 TmuxPane::~TmuxPane() {
-  Shell("tmux -L " + socket_ + " kill-server 2>/dev/null");
-  if (!dir_.empty()) Shell("rm -rf " + dir_);
+  Tmux({"kill-server"});
+  if (!dir_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
 }
 
 std::string TmuxPane::ReadFile(const std::string& name) {
@@ -69,22 +62,34 @@ std::string TmuxPane::ReadFile(const std::string& name) {
 
 void TmuxPane::Start() { std::ofstream(dir_ + "/go") << "\n"; }
 
-std::string TmuxPane::Tmux(const std::string& args) { return Shell("tmux -L " + socket_ + " " + args + " 2>&1"); }
+std::string TmuxPane::Tmux(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {"tmux", "-L", socket_};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::string out;
+  support::RunCommand(argv, {}, &out, support::kCommandLimit, support::Output::kBoth);
+  return out;
+}
 
-void TmuxPane::SendKeys(const std::string& keys) { Tmux("send-keys -t main " + keys); }
+void TmuxPane::SendKeys(const std::string& keys) {
+  std::vector<std::string> args = {"send-keys", "-t", "main"};
+  std::istringstream names(keys);
+  std::string name;
+  while (names >> name) args.push_back(name);
+  Tmux(args);
+}
 
 void TmuxPane::SendBytes(const std::string& bytes) {
-  std::string hex;
+  std::vector<std::string> args = {"send-keys", "-t", "main", "-H"};
   char buf[4];
   for (unsigned char b : bytes) {
-    std::snprintf(buf, sizeof buf, "%02x ", b);
-    hex += buf;
+    std::snprintf(buf, sizeof buf, "%02x", b);
+    args.push_back(buf);
   }
-  Tmux("send-keys -t main -H " + hex);
+  Tmux(args);
 }
 
 vt::Screen TmuxPane::Capture() {
-  const std::string text = Tmux("capture-pane -p -e -N -t main");
+  const std::string text = Tmux({"capture-pane", "-p", "-e", "-N", "-t", "main"});
   vt::Screen screen;
   screen.FillUnknown();
   screen.Feed("\x1b[?7l");
@@ -101,12 +106,9 @@ vt::Screen TmuxPane::Capture() {
 }
 
 bool TmuxPane::WaitUntil(const std::function<bool()>& condition, double seconds) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  for (;;) {
-    if (condition()) return true;
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  const auto limit =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(seconds));
+  return support::WaitUntil(condition, limit);
 }
 
 bool TmuxPane::WaitForScreen(const vc::Screen& want, std::string* diff, double seconds) {
@@ -118,10 +120,10 @@ bool TmuxPane::WaitForScreen(const vc::Screen& want, std::string* diff, double s
       seconds);
 }
 
-std::string TmuxPane::ModeFlags() { return Trim(Tmux(std::string("display -p -t main '") + kModeFormat + "'")); }
+std::string TmuxPane::ModeFlags() { return Trim(Tmux({"display", "-p", "-t", "main", kModeFormat})); }
 
 int TmuxPane::ProgramPid() {
-  const std::string shell = Trim(Tmux("display -p -t main '#{pane_pid}'"));
+  const std::string shell = Trim(Tmux({"display", "-p", "-t", "main", "#{pane_pid}"}));
   std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
   int pid = 0;
   children >> pid;
@@ -145,17 +147,18 @@ std::string TmuxPane::TtyModesAfter() { return Trim(ReadFile("after")); }
 std::string TmuxPane::StandardOutput() { return ReadFile("stdout"); }
 
 void TmuxPane::Cursor(int* x, int* y) {
-  const std::string text = Tmux("display -p -t main '#{cursor_x} #{cursor_y}'");
+  const std::string text = Tmux({"display", "-p", "-t", "main", "#{cursor_x} #{cursor_y}"});
   std::sscanf(text.c_str(), "%d %d", x, y);
 }
 
 std::string TmuxPane::Line(int y) {
-  const std::string text = Tmux("capture-pane -p -t main -S " + std::to_string(y) + " -E " + std::to_string(y));
+  const std::string text =
+      Tmux({"capture-pane", "-p", "-t", "main", "-S", std::to_string(y), "-E", std::to_string(y)});
   return Trim(text);
 }
 
 void TmuxPane::Resize(int cols, int rows) {
-  Tmux("resize-window -t main -x " + std::to_string(cols) + " -y " + std::to_string(rows));
+  Tmux({"resize-window", "-t", "main", "-x", std::to_string(cols), "-y", std::to_string(rows)});
 }
 
 }  // namespace e2e

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "console/virtual/virtual_console.h"
 #include "vt_screen.h"
@@ -26,10 +27,10 @@ class TmuxPane {
   // Runs the program in the pane.
   void Start();
 
-  // A tmux command on this server; its standard output.
-  std::string Tmux(const std::string& args);
+  // A tmux command on this server, as arguments; what it wrote.
+  std::string Tmux(const std::vector<std::string>& args);
 
-  // Keys by tmux's names ("Down", "End", "Escape").
+  // Keys by tmux's names, separated by blanks ("Down", "Up Up", "Escape").
   void SendKeys(const std::string& keys);
   // Raw bytes, as a terminal would send them (mouse reports).
   void SendBytes(const std::string& bytes);

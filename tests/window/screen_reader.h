@@ -1,58 +1,51 @@
 // Reads screenshots of the window back into cells.
 //
-// Each cell of the 720x400 picture (scaled by a whole factor) is a 9x16
-// grid of palette colours: its two colours give the attribute and the
-// pattern gives the character, matched against the glyph table the window
-// is built with. Several cells can look the same (a blank, 00h and FFh; a
-// full block and a blank in its colour), so cells are compared in canonical
-// form: the lowest character, then the lowest attribute, with that look.
-// Pure: fed pictures, no I/O.
+// The window draws the 720x400 picture of 9x16 cells at the largest whole
+// scale that fits, centred; the shared matcher (support/cell_matcher.h)
+// reads it, with the cells in its canonical form. The reader's palette and
+// the placement of each glyph's nine columns are written out here on their
+// own, not taken from the window's drawing code, so that a wrong colour or
+// a misplaced column in the window shows up as an unreadable cell instead
+// of being read back as what it was meant to be. Pure: fed pictures, no I/O.
 #pragma once
 
 #include <stdint.h>
 
-#include <string>
-#include <unordered_map>
-#include <vector>
-
 #include "console/virtual/virtual_console.h"
+#include "support/cell_matcher.h"
+#include "support/image.h"
 
 namespace window_e2e {
 
-// An RGB picture, three bytes a pixel, row after row.
-struct Image {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgb;
+using support::Image;
+using support::kUnreadable;
+
+inline constexpr int kCellWidth = 9;
+inline constexpr int kCellHeight = 16;
+
+// Where the window draws the picture: its top-left pixel and the whole
+// scale of its pixels, the largest that fits (at least 1), centred.
+struct Placement {
+  int left = 0;
+  int top = 0;
+  int scale = 1;
 };
-
-// Parses a binary PPM (P6, maximum 255); false when it is not one.
-bool ParsePpm(const std::string& bytes, Image* out);
-
-// A cell that is not two palette colours in a glyph's pattern, or whose
-// pixels are not whole blocks of the scale.
-inline constexpr uint16_t kUnreadable = 0xFFFF;
+Placement PlacementIn(int width, int height);
 
 class ScreenReader {
  public:
   ScreenReader();
 
-  // The cells of a window's screenshot: the picture at the largest whole
-  // scale that fits, centred, as the window draws it.
+  // The cells of a window's screenshot, the picture placed as PlacementIn
+  // says.
   vc::Screen Read(const Image& shot) const;
 
   // The canonical form of a cell as the program stores it.
-  uint16_t Canonical(uint16_t cell) const;
-  vc::Screen Canonical(const vc::Screen& screen) const;
+  uint16_t Canonical(uint16_t cell) const { return matcher_.Canonical(cell); }
+  vc::Screen Canonical(const vc::Screen& screen) const { return matcher_.Canonical(screen); }
 
  private:
-  using Pattern = std::vector<uint16_t>;  // 16 rows of 9 bits, bit 8 the leftmost pixel
-
-  // The canonical cell of pattern drawn in colour fg on bg (-1: none).
-  uint16_t CanonicalOf(const Pattern& on, int a, int b) const;
-  int LowestChar(const Pattern& p) const;
-
-  std::unordered_map<std::string, int> lowest_char_;  // pattern bytes -> lowest byte with that glyph
+  support::CellMatcher matcher_;
 };
 
 }  // namespace window_e2e

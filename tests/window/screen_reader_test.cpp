@@ -48,6 +48,24 @@ TEST(ScreenReader, ReadsFramesBackAtEveryScale) {
   }
 }
 
+// Every character in every attribute, as the window draws it, reads back as
+// its canonical form, and that form is a cell the screen can show that
+// looks the same.
+TEST(ScreenReader, EveryCellReadsBackAsItsCanonicalForm) {
+  const ScreenReader reader;
+  for (int first = 0; first < 0x10000; first += 2000) {
+    vc::Screen screen;
+    for (int i = 0; i < 2000; ++i) screen[i] = static_cast<uint16_t>(first + i);  // wraps past FFFFh
+    const vc::Screen canonical = reader.Canonical(screen);
+    ASSERT_EQ(reader.Read(Shot(screen, 1, 720, 400)), canonical) << "cells from " << first;
+    for (int i = 0; i < 2000; ++i) {
+      ASSERT_EQ(canonical[i] >> 15, 0) << "cell " << std::hex << screen[i] << " canonical with blink";
+      ASSERT_EQ(reader.Canonical(canonical[i]), canonical[i]) << "cell " << std::hex << screen[i];
+    }
+    ASSERT_EQ(reader.Read(Shot(canonical, 1, 720, 400)), canonical) << "cells from " << first;
+  }
+}
+
 TEST(ScreenReader, LookAlikeCellsShareOneCanonicalForm) {
   const ScreenReader reader;
   // Blanks: 00h, 20h and FFh in any foreground; a full block is a blank in
@@ -82,17 +100,6 @@ TEST(ScreenReader, AForeignColourOrABlurredPixelMakesTheCellUnreadable) {
   want[5 * 80 + 3] = kUnreadable;
   want[7 * 80 + 10] = kUnreadable;
   EXPECT_EQ(got, want);
-}
-
-TEST(ScreenReader, ParsesBinaryPpm) {
-  window_e2e::Image image;
-  ASSERT_TRUE(window_e2e::ParsePpm(std::string("P6\n# made by hand\n2 1\n255\n", 26) + "\x01\x02\x03\xAA\xBB\xCC",
-                                   &image));
-  EXPECT_EQ(image.width, 2);
-  EXPECT_EQ(image.height, 1);
-  EXPECT_EQ(image.rgb, (std::vector<uint8_t>{1, 2, 3, 0xAA, 0xBB, 0xCC}));
-  EXPECT_FALSE(window_e2e::ParsePpm("P5\n2 1\n255\n\x01\x02", &image));
-  EXPECT_FALSE(window_e2e::ParsePpm("P6\n2 2\n255\n\x01\x02\x03", &image));
 }
 
 }  // namespace

@@ -98,13 +98,12 @@ class WindowE2e : public ::testing::Test {
         << what << "\n" << oracle::Diff(want, got);
     const auto shot = program_->Shot();
     ASSERT_TRUE(shot.has_value());
-    const int scale = std::min(shot->width / 720, shot->height / 400);
-    const int ox = (shot->width - 720 * scale) / 2;
-    const int oy = (shot->height - 400 * scale) / 2;
-    for (int y = 0; y < 16; ++y) {
-      for (int x = 0; x < 9; ++x) {
-        const uint8_t* p =
-            &shot->rgb[(static_cast<size_t>(oy + (row * 16 + y) * scale) * shot->width + ox + (col * 9 + x) * scale) * 3];
+    const Placement at = PlacementIn(shot->width, shot->height);
+    for (int y = 0; y < kCellHeight; ++y) {
+      for (int x = 0; x < kCellWidth; ++x) {
+        const int sx = at.left + (col * kCellWidth + x) * at.scale;
+        const int sy = at.top + (row * kCellHeight + y) * at.scale;
+        const uint8_t* p = &shot->rgb[(static_cast<size_t>(sy) * shot->width + sx) * 3];
         const uint8_t want_level = (y == 13 || y == 14) ? 0xAA : 0x00;
         ASSERT_EQ(p[0], want_level) << what << ": the cursor's cell at line " << y << ", column " << x;
         ASSERT_EQ(p[1], want_level);
@@ -121,9 +120,7 @@ class WindowE2e : public ::testing::Test {
   }
 
   static void Press(const WindowProgram& p, const std::string& keysym, milliseconds hold) {
-    ASSERT_TRUE(p.KeyDown(keysym));
-    std::this_thread::sleep_for(hold);
-    ASSERT_TRUE(p.KeyUp(keysym));
+    ASSERT_TRUE(p.Press(keysym, hold)) << keysym;
   }
 
   static XServer* server_;
@@ -378,8 +375,8 @@ TEST_F(WindowE2e, ResizedWindowKeepsTheAspectWithBlackBordersAndMapsThePointerTh
 
 TEST(WindowWithoutDisplay, SaysSoInOneLineAndExitsWithOne) {
   std::string err;
-  const int code = RunCommand({QUILLMOR_WINDOW_PROGRAM}, {"DISPLAY=", "WAYLAND_DISPLAY="}, &err,
-                              std::chrono::seconds(20), /*want_stderr=*/true);
+  const int code = support::RunCommand({QUILLMOR_WINDOW_PROGRAM}, {"DISPLAY=", "WAYLAND_DISPLAY="}, &err,
+                                       support::kCommandLimit, support::Output::kStderr);
   EXPECT_EQ(code, 1);
   ASSERT_FALSE(err.empty());
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
