@@ -272,9 +272,7 @@ TEST_P(EmulatorTest, FramesArriveWholeWithTheBodyInOneColour) {
   if (emu.true_holds) {
     // Held: the view moves on every refresh while the key is down, many
     // lines for one hold (a short press, too, may last two refreshes).
-    ASSERT_TRUE(server_->Xdo({"keydown", "Down"}));
-    std::this_thread::sleep_for(kHold);
-    ASSERT_TRUE(server_->Xdo({"keyup", "Down"}));
+    ASSERT_TRUE(server_->Press("Down", kHold));
     const int top = ShownTop();
     std::printf("%s: a Down held for %d ms moved the view from line 1 to line %d\n", emu.name,
                 static_cast<int>(kHold.count()), top);
