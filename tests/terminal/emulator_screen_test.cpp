@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "console/vga_palette.h"
 #include "support/runs.h"
 
 namespace {
@@ -18,12 +19,7 @@ constexpr int kCellH = 16;
 constexpr uint32_t kPadding = 0x101010;
 constexpr uint32_t kShadeTint = 0x8080C0;
 
-uint32_t ColourOf(int pc) {
-  static const uint32_t kColours[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                        0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                        0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-  return kColours[pc & 15];
-}
+uint32_t ColourOf(int pc) { return kVgaPalette[pc & 15]; }
 
 void Fill(support::Image& image, int x0, int y0, int w, int h, uint32_t rgb) {
   for (int y = y0; y < y0 + h; ++y) {
