@@ -239,7 +239,21 @@ TEST_P(EmulatorTest, FramesArriveWholeWithTheBodyInOneColour) {
     GTEST_SKIP() << emu.name << " cannot start here: " << (why.empty() ? "no window" : why);
   }
 
+  // The virtual console's frames, which must be the oracle's for the same
+  // positions: thirty lines down, the end, the start, the entry lit.
   const Stages want = ExpectedStages();
+  const auto same = [](const vc::Screen& oracle_frame, const vc::Screen& console_frame) {
+    return oracle_frame == console_frame
+               ? ::testing::AssertionSuccess()
+               : ::testing::AssertionFailure() << oracle::Diff(oracle_frame, console_frame);
+  };
+  ASSERT_TRUE(same(runs::FrameWithPointer(1, 40, 12), want.first));
+  ASSERT_TRUE(same(runs::FrameWithPointer(1 + kDownPresses, 40, 12), want.after_presses));
+  ASSERT_TRUE(same(runs::FrameWithPointer(kMaxTop, 40, 12), want.at_end));
+  ASSERT_TRUE(same(want.first, want.at_start));
+  ASSERT_TRUE(
+      same(oracle::Expected(kBuiltInIssue, 1, kEntryCol, kEntryRow, kEntryCol, kEntryRow), want.hovering));
+  ASSERT_TRUE(same(oracle::Farewell(), want.farewell));
   // The first frame, which also shows where the cells lie.
   std::optional<emulator::Grid> grid;
   support::WaitUntil(
