@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -40,6 +41,8 @@ constexpr int kEntryCol = 20;
 constexpr int kEntryRow = 23;
 // How long kitty's Down is held: long enough for many refreshes.
 constexpr milliseconds kHold(700);
+// Lines per step of the End glide.
+constexpr int kGlideStep = 5;
 // The VGA's blue, the body's background in 24-bit colour.
 constexpr uint32_t kVgaBlue = 0x0000AA;
 
@@ -48,13 +51,16 @@ struct Emulator {
   const char* binary;
   // The arguments before the command it runs.
   std::vector<std::string> args;
-  std::vector<std::string> env;
+  std::vector<std::string> env = {};
   // Key releases reach the reader (the keyboard protocol): a held key
   // moves the view once per refresh rather than once per press.
-  bool true_holds;
+  bool true_holds = false;
   // It announces 24-bit colour (through COLORTERM, or by answering the
   // capability request), so the body is the VGA's exact blue.
-  bool direct_colour;
+  bool direct_colour = false;
+  // It shows only whole updates (synchronized output, mode 2026), so a
+  // screenshot in the middle of a glide is a whole frame of it.
+  bool synchronized = false;
   // The command is passed as one string, which the emulator splits.
   bool command_as_one_string = false;
 };
@@ -67,35 +73,35 @@ const char kFont[] = "DejaVu Sans Mono";
 std::vector<Emulator> Emulators() {
   // GL emulators draw with Mesa's software renderer under Xvfb.
   const std::vector<std::string> software_gl = {"LIBGL_ALWAYS_SOFTWARE=1"};
+  const std::string font = kFont;
   return {
-      {"xterm",
-       "xterm",
-       {"-geometry", "80x25+0+0", "-b", "0", "-bw", "0", "-fa", kFont, "-fs", "10", "-e"},
-       {},
-       false,
-       false},
-      {"kitty",
-       "kitty",
-       {"--config", "NONE", "-o", "initial_window_width=80c", "-o", "initial_window_height=25c", "-o",
-        "window_padding_width=0", "-o", "font_size=10", "-o", "remember_window_size=no"},
-       software_gl,
-       true,
-       true},
-      {"alacritty",
-       "alacritty",
-       {"-o", "window.dimensions.columns=80", "-o", "window.dimensions.lines=25", "-o", "font.size=10", "-e"},
-       software_gl,
-       false,
-       true},
-      {"st", "stterm", {"-g", "80x25+0+0", "-f", std::string(kFont) + ":size=10", "-e"}, {}, false, false},
-      {"urxvt",
-       "urxvt",
-       {"-geometry", "80x25+0+0", "-b", "0", "-bw", "0", "+sb", "-fn",
-        std::string("xft:") + kFont + ":size=10", "-e"},
-       {},
-       false,
-       false},
-      {"sakura", "sakura", {"--columns", "80", "--rows", "25", "-e"}, {}, false, true, true},
+      {.name = "xterm",
+       .binary = "xterm",
+       .args = {"-geometry", "80x25+0+0", "-b", "0", "-bw", "0", "-fa", font, "-fs", "10", "-e"}},
+      {.name = "kitty",
+       .binary = "kitty",
+       .args = {"--config", "NONE", "-o", "initial_window_width=80c", "-o", "initial_window_height=25c", "-o",
+                "window_padding_width=0", "-o", "font_size=10", "-o", "remember_window_size=no"},
+       .env = software_gl,
+       .true_holds = true,
+       .direct_colour = true,
+       .synchronized = true},
+      {.name = "alacritty",
+       .binary = "alacritty",
+       .args = {"-o", "window.dimensions.columns=80", "-o", "window.dimensions.lines=25", "-o",
+                "font.size=10", "-e"},
+       .env = software_gl,
+       .direct_colour = true},
+      {.name = "st", .binary = "stterm", .args = {"-g", "80x25+0+0", "-f", font + ":size=10", "-e"}},
+      {.name = "urxvt",
+       .binary = "urxvt",
+       .args = {"-geometry", "80x25+0+0", "-b", "0", "-bw", "0", "+sb", "-fn", "xft:" + font + ":size=10",
+                "-e"}},
+      {.name = "sakura",
+       .binary = "sakura",
+       .args = {"--columns", "80", "--rows", "25", "-e"},
+       .direct_colour = true,
+       .command_as_one_string = true},
   };
 }
 
@@ -184,6 +190,42 @@ class EmulatorTest : public ::testing::TestWithParam<Emulator> {
   }
 
   bool Key(const std::string& key) { return server_->Xdo({"key", key}); }
+
+  // Follows the End glide from top with screenshots as fast as they come:
+  // each must be a whole frame of the glide, in order. Empty when all were;
+  // otherwise the fault, with the screenshot saved.
+  std::string FollowGlide(int top) {
+    std::vector<int> steps = {top};
+    for (int p : runs::Glide(top, kMaxTop, kGlideStep)) steps.push_back(p);
+    size_t at = 0;
+    int shots = 0;
+    std::string fault;
+    support::WaitUntil(
+        [&] {
+          const std::optional<support::Image> shot = server_->Capture(window_);
+          if (!shot) return false;
+          ++shots;
+          for (size_t i = at; i < steps.size(); ++i) {
+            if (emulator::Compare(*shot, grid_, runs::FrameWithPointer(steps[i], 40, 12)).empty()) {
+              at = i;
+              return steps[i] == kMaxTop;
+            }
+          }
+          const std::string path = dir_ + "/glide.ppm";
+          emulator::SavePpm(*shot, path);
+          fault =
+              "screenshot " + std::to_string(shots) + " of the glide, after the frame of line " +
+              std::to_string(steps[at]) + ", shows no later frame of it: " +
+              emulator::Compare(*shot, grid_,
+                                runs::FrameWithPointer(steps[std::min(at + 1, steps.size() - 1)], 40, 12)) +
+              " (" + path + ")";
+          return true;
+        },
+        seconds(10), milliseconds(0));
+    std::printf("%s: %d screenshots during the glide from line %d, each a whole frame of it\n",
+                GetParam().name, shots, top);
+    return fault;
+  }
 
   // The working folder stays, with its screenshots, only after a failure.
   void TearDown() override {
@@ -283,14 +325,15 @@ TEST_P(EmulatorTest, FramesArriveWholeWithTheBodyInOneColour) {
   };
   ASSERT_TRUE(move_to_cell(40, 12));
 
+  int top = 1 + kDownPresses;  // where the view stands before the End glide
   if (emu.true_holds) {
     // Held: the view moves on every refresh while the key is down, many
     // lines for one hold (a short press, too, may last two refreshes).
     ASSERT_TRUE(server_->Press("Down", kHold));
-    const int top = ShownTop();
+    top = ShownTop();
     std::printf("%s: a Down held for %d ms moved the view from line 1 to line %d\n", emu.name,
                 static_cast<int>(kHold.count()), top);
-    EXPECT_GT(top, 3)
+    ASSERT_GT(top, 3)
         << "a held Down moved the view by one step at most, or the window shows no frame of the "
            "issue (top "
         << top << ")";
@@ -303,6 +346,9 @@ TEST_P(EmulatorTest, FramesArriveWholeWithTheBodyInOneColour) {
   }
 
   ASSERT_TRUE(Key("End"));
+  if (emu.synchronized) {
+    EXPECT_EQ(FollowGlide(top), "");
+  }
   EXPECT_EQ(AwaitScreen(want.at_end, "end"), "");
   ASSERT_TRUE(Key("Home"));
   EXPECT_EQ(AwaitScreen(want.at_start, "home"), "");
