@@ -51,9 +51,10 @@ struct CursorMove {
 };
 
 // The cheapest move from (from_x, from_y) to (x, y), 0-based; either
-// coordinate it starts from may be kNotKnown. row: the 80 cells of row y as
-// they are shown; pen: the attribute set now (kNotKnown or below for none),
-// with which cells that look the same under it may be written again.
+// coordinate it starts from may be kNotKnown. row: the 80 cells row y is to
+// show, of which those between the cursor and x already show as they are;
+// pen: the attribute set now (below 0 for none). Cells that look the same
+// written with the pen may be written again to move over them.
 CursorMove PlanCursorMove(int from_x, int from_y, int x, int y, const uint16_t* row, int pen);
 
 // Writes the move's bytes, exactly `move.cost` of them; row as planned.
