@@ -22,7 +22,6 @@ void StartUp() {
   InstallKeyboardHandler();
   SetCursorShape(kCursorOffStart, kCursorOffEnd);
   MouseReset();
-  // The table of contents is a constant table (document/toc.h).
 }
 
 void ShutDown() {

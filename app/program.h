@@ -2,8 +2,9 @@
 #pragma once
 
 // Runs the whole program: the text screen, StartUp, the issue, the viewer,
-// ShutDown and the farewell; ends the process with exit code 0.
-[[noreturn]] void QuillmorMain();
+// ShutDown and the farewell; ends the process with exit code 0. A C name,
+// as the MS-DOS start-up calls it from assembly.
+extern "C" [[noreturn]] void QuillmorMain();
 
 // Takes over the keyboard, hides the cursor and resets the mouse.
 void StartUp();

@@ -14,3 +14,11 @@ set(QUILLMOR_CORE_SOURCES
   viewer/navigation.cpp
   viewer/pointer.cpp
 )
+
+# Core pieces that only the hosted builds use (on MS-DOS the retrace bit
+# paces the frames, and the program runs once per process): freestanding
+# too, so the web build compiles them as they are.
+set(QUILLMOR_HOSTED_CORE_SOURCES
+  app/core_state.cpp
+  console/refresh_clock.cpp
+)

@@ -9,12 +9,13 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 set(QUILLMOR_DOS_BUILD ON CACHE BOOL "Build the MS-DOS .COM program" FORCE)
 
-# -march=i386 keeps to instructions a 386 with a 387 has (no cmov, fcomi);
-# -mregparm=3 passes arguments in registers, which keeps the image small and
+# -march=i386 keeps to the 386's instructions (no cmov); -mno-80387 makes
+# any floating point a call to a library that is not there, so code that
+# would need a coprocessor fails to link; -mregparm=3 passes arguments in registers, which keeps the image small and
 # lets the keyboard interrupt call into C++ without touching the stack's
 # memory; the rest keeps gcc from emitting anything a runtime would provide.
 set(CMAKE_CXX_FLAGS_INIT
-    "-m16 -march=i386 -mregparm=3 -ffreestanding -fno-exceptions -fno-rtti -fno-pic \
+    "-m16 -march=i386 -mno-80387 -mregparm=3 -ffreestanding -fno-exceptions -fno-rtti -fno-pic \
 -fno-asynchronous-unwind-tables -fno-stack-protector -fno-threadsafe-statics \
 -ffunction-sections -fdata-sections -nostdlib -DQUILLMOR_DOS")
 set(CMAKE_CXX_FLAGS_MINSIZEREL_INIT "-Os")

@@ -4,6 +4,14 @@ KeyFlagSet KeyFlags;
 
 namespace {
 
+constexpr bool TableInKeyOrder() {
+  for (int i = 0; i < kKeyCount; ++i) {
+    if (static_cast<int>(kKeyTable[i].key) != i) return false;
+  }
+  return true;
+}
+static_assert(TableInKeyOrder(), "EntryOf indexes the key table by key");
+
 // Stores value in flag; true when that changed it.
 bool Store(volatile uint8_t& flag, uint8_t value) {
   const bool changed = flag != value;

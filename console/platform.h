@@ -4,6 +4,23 @@
 // console/window or console/dos) that defines these free functions. The text
 // device, the cell store, the key flags and everything above them are shared
 // and never re-implemented by a backend.
+//
+// What a backend calls back into the core, and nothing else:
+// - QuillmorMain (app/program.h): the program, from the backend's entry.
+// - The cell store (console/cell_store.h): LoadCell, or g_cell_store on a
+//   hosted build, read to present the screen; the DOS build's cells are
+//   the colour text memory itself.
+// - The key flags (console/key_flags.h): ApplyScanCode for each byte the
+//   keyboard sends, from the keyboard handler or the input step (a terminal
+//   sends no scan codes: its tracker keeps the same KeyFlags by the key
+//   table); KeyFlags.Esc read to know whether the run is ending.
+// - The text device (console/text_device.h): TextDeviceAttach (the screen
+//   as found) or TextDeviceStartBlank (a blank DOS screen) from
+//   InitTextScreen; CursorCol and CursorRow for the cursor left at exit.
+// - FatalError (app/fatal_error.h) when storage or the output fails.
+// - RefreshClock (console/refresh_clock.h) for WaitRetrace on a hosted
+//   build; ResetCoreState (app/core_state.h) before each run of a backend
+//   that runs the program more than once.
 #pragma once
 
 #include <stdint.h>
@@ -21,7 +38,8 @@ inline constexpr uint16_t kDosCursorShape = 0x0607;  // the colour adapter's und
 void InitTextScreen();
 
 // Returns at the start of the display's next refresh (70 per second), never
-// twice within one refresh. A hosted backend presents the cell store first.
+// twice within one refresh. A hosted backend presents the cell store first
+// and keeps the pace after a late frame by RefreshClock's rule.
 void WaitRetrace();
 
 // Waits about ms milliseconds, drawing and polling nothing meanwhile (the
@@ -58,8 +76,10 @@ bool MouseRight();
 // next pass: a hosted backend may block here until input arrives.
 void IdlePass();
 
-// Called by the text device after each write, move or clear, with the
-// device's 1-based cursor: where the machine's own cursor should stand.
+// Called by the text device once per write call (after its last item), move
+// or clear of the screen, with the device's 1-based cursor: where the
+// machine's own cursor should stand. A backend may move its cursor there
+// later, before it next waits or ends.
 void CursorMoved(uint8_t col, uint8_t row);
 
 // Called at the end of every frame, with the frame's top line. Backends that

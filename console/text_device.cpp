@@ -7,8 +7,6 @@ uint8_t CurrentAttr;
 
 namespace {
 
-constexpr uint8_t kLineFeed = 0x0A;
-constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint8_t kBlinkBit = 0x80;
 
 uint8_t cursor_col = 1;
@@ -31,36 +29,37 @@ void LineFeed() {
   }
 }
 
-// Handles one character at the cursor: the wrap follows at once after a
-// character lands in column 80, scrolling when that was row 25.
-void Put(uint8_t ch) {
+// Acts on a line feed or a carriage return at the cursor.
+void PutControl(uint8_t ch) {
   if (ch == kLineFeed) {
     LineFeed();
-  } else if (ch == kCarriageReturn) {
-    cursor_col = 1;
   } else {
-    StoreCell(CellIndex(cursor_col, cursor_row), MakeCell(ch, CurrentAttr));
-    if (cursor_col == kScreenCols) {
-      cursor_col = 1;
-      LineFeed();
-    } else {
-      ++cursor_col;
-    }
+    cursor_col = 1;
   }
 }
 
-void PutNumber(int32_t number) {
-  // Digits of the magnitude, taken as unsigned so that the most negative
-  // number has one too.
-  uint32_t magnitude = number < 0 ? 0u - static_cast<uint32_t>(number) : static_cast<uint32_t>(number);
-  char digits[10];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (number < 0) Put('-');
-  while (count > 0) Put(static_cast<uint8_t>(digits[--count]));
+// Writes count characters at the cursor: each run up to the end of the row
+// or to a line feed or carriage return is stored in one go; the wrap
+// follows at once after a character lands in column 80, scrolling when that
+// was row 25.
+void PutChars(const char* chars, int count) {
+  while (count > 0) {
+    const int room = kScreenCols + 1 - cursor_col;
+    const int limit = count < room ? count : room;
+    const int stored = StoreTextRun(CellIndex(cursor_col, cursor_row), chars, limit, CurrentAttr);
+    chars += stored;
+    count -= stored;
+    if (stored == room) {
+      cursor_col = 1;
+      LineFeed();
+    } else {
+      cursor_col = static_cast<uint8_t>(cursor_col + stored);
+    }
+    if (stored < limit) {
+      PutControl(static_cast<uint8_t>(*chars++));
+      --count;
+    }
+  }
 }
 
 }  // namespace
@@ -78,6 +77,12 @@ void TextDeviceStartBlank(uint8_t attr) {
   TextDeviceAttach(1, 1, attr);
 }
 
+void TextDeviceReset() {
+  cursor_col = 1;
+  cursor_row = 1;
+  CurrentAttr = 0;
+}
+
 void MoveCursor(uint8_t col, uint8_t row) {
   if (col < 1 || col > kScreenCols || row < 1 || row > kScreenRows) return;
   cursor_col = col;
@@ -88,40 +93,57 @@ void MoveCursor(uint8_t col, uint8_t row) {
 uint8_t CursorCol() { return cursor_col; }
 uint8_t CursorRow() { return cursor_row; }
 
+void WriteItem(Text text) { PutChars(text.chars, text.length); }
+
+void WriteItem(char ch) { PutChars(&ch, 1); }
+
+void WriteItem(int32_t number) {
+  // Digits of the magnitude, taken as unsigned so that the most negative
+  // number has one too, laid out from the right behind the sign.
+  uint32_t magnitude = number < 0 ? 0u - static_cast<uint32_t>(number) : static_cast<uint32_t>(number);
+  char text[11];
+  int first = sizeof text;
+  do {
+    text[--first] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (number < 0) text[--first] = '-';
+  PutChars(text + first, static_cast<int>(sizeof text) - first);
+}
+
+void TellCursor() { CursorMoved(cursor_col, cursor_row); }
+
 void WriteText(Text text) {
-  for (int i = 0; i < text.length; ++i) Put(static_cast<uint8_t>(text.chars[i]));
-  CursorMoved(cursor_col, cursor_row);
+  WriteItem(text);
+  TellCursor();
 }
 
 void WriteText(char ch) {
-  Put(static_cast<uint8_t>(ch));
-  CursorMoved(cursor_col, cursor_row);
+  WriteItem(ch);
+  TellCursor();
 }
 
 void WriteText(int32_t number) {
-  PutNumber(number);
-  CursorMoved(cursor_col, cursor_row);
+  WriteItem(number);
+  TellCursor();
 }
 
 void WriteLine(Text text) {
-  for (int i = 0; i < text.length; ++i) Put(static_cast<uint8_t>(text.chars[i]));
-  Put(kCarriageReturn);
-  Put(kLineFeed);
-  CursorMoved(cursor_col, cursor_row);
+  WriteItem(text);
+  PutControl(kCarriageReturn);
+  PutControl(kLineFeed);
+  TellCursor();
 }
 
 void ClearToEol() {
-  const uint16_t blank = MakeCell(kBlank, CurrentAttr);
-  const int row_start = CellIndex(1, cursor_row);
-  for (int col = cursor_col; col <= kScreenCols; ++col) StoreCell(row_start + col - 1, blank);
+  FillCells(CellIndex(cursor_col, cursor_row), MakeCell(kBlank, CurrentAttr), kScreenCols + 1 - cursor_col);
 }
 
 void ClearScreen() {
-  const uint16_t blank = MakeCell(kBlank, CurrentAttr);
-  for (int i = 0; i < kCellCount; ++i) StoreCell(i, blank);
+  FillCells(0, MakeCell(kBlank, CurrentAttr), kCellCount);
   cursor_col = 1;
   cursor_row = 1;
-  CursorMoved(cursor_col, cursor_row);
+  TellCursor();
 }
 
 void PutCell(int16_t x, int16_t y, uint8_t attr, uint8_t ch) {

@@ -33,6 +33,10 @@ void TextDeviceAttach(uint8_t col, uint8_t row, uint8_t attr_under_cursor);
 // every cell blank in attr, the cursor at the top left, CurrentAttr attr.
 void TextDeviceStartBlank(uint8_t attr);
 
+// Puts the device back as the program finds it when it starts: the cursor
+// at the top left and CurrentAttr 0; the cells and the machine untouched.
+void TextDeviceReset();
+
 // Moves the cursor to (col, row); a position off the screen is ignored.
 void MoveCursor(uint8_t col, uint8_t row);
 
@@ -49,11 +53,22 @@ void WriteText(char ch);
 // Writes a signed number in decimal, "-" first when negative, no padding.
 void WriteText(int32_t number);
 
+// One item of a WriteText call, written at the cursor without telling the
+// platform where the cursor went (TellCursor does, once per call).
+void WriteItem(Text text);
+void WriteItem(char ch);
+void WriteItem(int32_t number);
+
+// Tells the platform where the cursor stands (CursorMoved).
+void TellCursor();
+
 // Writes each item in order, as one write.
 template <typename First, typename Second, typename... Rest>
 void WriteText(First first, Second second, Rest... rest) {
-  WriteText(first);
-  WriteText(second, rest...);
+  WriteItem(first);
+  WriteItem(second);
+  (WriteItem(rest), ...);
+  TellCursor();
 }
 
 // Writes the text, then a carriage return and a line feed.

@@ -11,9 +11,16 @@
 
 namespace bios {
 
+// The software interrupts of the video BIOS, DOS and the mouse driver.
 inline constexpr uint8_t kVideoInt = 0x10;
 inline constexpr uint8_t kDosInt = 0x21;
 inline constexpr uint8_t kMouseInt = 0x33;
+
+// The video modes the programs set or keep: 40x25 and 80x25 colour text,
+// and 80x25 with the colour burst off (which shows the same cells).
+inline constexpr uint8_t kColourText40Mode = 0x01;
+inline constexpr uint8_t kColourText80GreyMode = 0x02;
+inline constexpr uint8_t kColourText80Mode = 0x03;
 
 // A real-mode far address, as DOS hands out interrupt vectors.
 struct FarAddress {
@@ -31,14 +38,14 @@ struct VideoState {
 inline VideoState GetVideoState() {
   uint16_t ax = 0x0F00;
   uint16_t bx = 0;
-  asm volatile("int $0x10" : "+a"(ax), "+b"(bx) : : "cc", "memory");
+  asm volatile("int %[vector]" : "+a"(ax), "+b"(bx) : [vector] "i"(kVideoInt) : "cc", "memory");
   return VideoState{static_cast<uint8_t>(ax), static_cast<uint8_t>(ax >> 8), static_cast<uint8_t>(bx >> 8)};
 }
 
 // INT 10h function 00h: sets a video mode (which clears the screen).
 inline void SetVideoMode(uint8_t mode) {
   uint16_t ax = mode;
-  asm volatile("int $0x10" : "+a"(ax) : : "cc", "memory");
+  asm volatile("int %[vector]" : "+a"(ax) : [vector] "i"(kVideoInt) : "cc", "memory");
 }
 
 // INT 10h function 03h on page 0: the cursor's 0-based column and row, and
@@ -53,23 +60,29 @@ inline CursorState GetCursor() {
   uint16_t bx = 0;
   uint16_t cx;
   uint16_t dx;
-  asm volatile("int $0x10" : "+a"(ax), "+b"(bx), "=c"(cx), "=d"(dx) : : "cc", "memory");
+  asm volatile("int %[vector]"
+               : "+a"(ax), "+b"(bx), "=c"(cx), "=d"(dx)
+               : [vector] "i"(kVideoInt)
+               : "cc", "memory");
   return CursorState{static_cast<uint8_t>(dx), static_cast<uint8_t>(dx >> 8), cx};
 }
 
 // INT 10h function 02h: puts page 0's cursor on the 0-based cell.
 inline void SetCursorPosition(uint8_t col, uint8_t row) {
   uint16_t ax = 0x0200;
-  asm volatile("int $0x10"
+  asm volatile("int %[vector]"
                : "+a"(ax)
-               : "b"(uint16_t{0}), "d"(static_cast<uint16_t>(row << 8 | col))
+               : "b"(uint16_t{0}), "d"(static_cast<uint16_t>(row << 8 | col)), [vector] "i"(kVideoInt)
                : "cc", "memory");
 }
 
 // INT 10h function 01h: the cursor's start and end scan lines.
 inline void SetCursorType(uint8_t start, uint8_t end) {
   uint16_t ax = 0x0100;
-  asm volatile("int $0x10" : "+a"(ax) : "c"(static_cast<uint16_t>(start << 8 | end)) : "cc", "memory");
+  asm volatile("int %[vector]"
+               : "+a"(ax)
+               : "c"(static_cast<uint16_t>(start << 8 | end)), [vector] "i"(kVideoInt)
+               : "cc", "memory");
 }
 
 // INT 21h function 35h: the handler of interrupt number.
@@ -79,11 +92,11 @@ inline FarAddress GetVector(uint8_t number) {
   uint16_t es;
   asm volatile(
       "pushw %%es\n\t"
-      "int $0x21\n\t"
+      "int %[vector]\n\t"
       "movw %%es, %1\n\t"
       "popw %%es"
       : "+a"(ax), "=r"(es), "=b"(bx)
-      :
+      : [vector] "i"(kDosInt)
       : "cc", "memory");
   return FarAddress{bx, es};
 }
@@ -94,10 +107,10 @@ inline void SetVector(uint8_t number, FarAddress handler) {
   asm volatile(
       "pushw %%ds\n\t"
       "movw %w2, %%ds\n\t"
-      "int $0x21\n\t"
+      "int %[vector]\n\t"
       "popw %%ds"
       : "+a"(ax)
-      : "d"(handler.offset), "b"(handler.segment)
+      : "d"(handler.offset), "b"(handler.segment), [vector] "i"(kDosInt)
       : "cc", "memory");
 }
 
@@ -105,12 +118,15 @@ inline void SetVector(uint8_t number, FarAddress handler) {
 // would mean a read).
 inline void DirectOutput(uint8_t ch) {
   uint16_t ax = 0x0600;
-  asm volatile("int $0x21" : "+a"(ax) : "d"(uint16_t{ch}) : "cc", "memory");
+  asm volatile("int %[vector]" : "+a"(ax) : "d"(uint16_t{ch}), [vector] "i"(kDosInt) : "cc", "memory");
 }
 
 // INT 21h function 4Ch: ends the process with the exit code.
 [[noreturn]] inline void Terminate(uint8_t code) {
-  asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | code)) : "memory");
+  asm volatile("int %[vector]"
+               :
+               : "a"(static_cast<uint16_t>(0x4C00 | code)), [vector] "i"(kDosInt)
+               : "memory");
   __builtin_unreachable();
 }
 
@@ -119,7 +135,7 @@ inline void DirectOutput(uint8_t ch) {
 inline uint16_t MouseDriverReset() {
   uint16_t ax = 0x0000;
   uint16_t bx;
-  asm volatile("int $0x33" : "+a"(ax), "=b"(bx) : : "cc", "memory");
+  asm volatile("int %[vector]" : "+a"(ax), "=b"(bx) : [vector] "i"(kMouseInt) : "cc", "memory");
   return ax;
 }
 
@@ -135,7 +151,10 @@ inline MouseState MouseQuery() {
   uint16_t bx;
   uint16_t cx;
   uint16_t dx;
-  asm volatile("int $0x33" : "+a"(ax), "=b"(bx), "=c"(cx), "=d"(dx) : : "cc", "memory");
+  asm volatile("int %[vector]"
+               : "+a"(ax), "=b"(bx), "=c"(cx), "=d"(dx)
+               : [vector] "i"(kMouseInt)
+               : "cc", "memory");
   return MouseState{bx, cx, dx};
 }
 

@@ -4,6 +4,9 @@ OUTPUT_FORMAT(elf32-i386)
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
+/* The stack's size, 2 KB: the start-up and the heap take it from here. */
+__stack_bytes = 2048;
+
 SECTIONS
 {
   . = 0x100;
@@ -25,7 +28,10 @@ SECTIONS
     . = ALIGN(4);
     __bss_end = .;
   }
-  ASSERT(__bss_end <= 0x10000 - 2048, "the data leaves no room for the stack")
+  /* The least top of memory the program can start with: its data and its
+     stack, which the start-up checks before it touches anything. */
+  __least_memory_top = __bss_end + __stack_bytes;
+  ASSERT(__least_memory_top <= 0x10000, "the data leaves no room for the stack")
 
   /DISCARD/ : { *(.eh_frame*) *(.comment) *(.note*) *(.gnu*) }
 }

@@ -36,10 +36,16 @@ set(QUILLMOR_DOS_SOURCES
   console/dos/screen.cpp
   console/dos/start.cpp
 )
+# Everything but the main sequence (app/program.cpp), so that a test program
+# can run the reader's pieces under a sequence of its own.
+set(QUILLMOR_MAIN_SOURCE app/program.cpp)
+list(REMOVE_ITEM QUILLMOR_CORE_SOURCES ${QUILLMOR_MAIN_SOURCE})
 list(TRANSFORM QUILLMOR_CORE_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE core_paths)
 list(TRANSFORM QUILLMOR_DOS_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE dos_paths)
-add_library(quillmor_dos_objects OBJECT ${core_paths} ${dos_paths} ${QUILLMOR_GENERATED_DIR}/issue_text.inc)
-target_include_directories(quillmor_dos_objects PRIVATE ${CMAKE_SOURCE_DIR} ${QUILLMOR_GENERATED_DIR})
+add_library(quillmor_dos_pieces OBJECT ${core_paths} ${dos_paths} ${QUILLMOR_GENERATED_DIR}/issue_text.inc)
+target_include_directories(quillmor_dos_pieces PRIVATE ${CMAKE_SOURCE_DIR} ${QUILLMOR_GENERATED_DIR})
+add_library(quillmor_dos_main OBJECT ${CMAKE_SOURCE_DIR}/${QUILLMOR_MAIN_SOURCE})
+target_include_directories(quillmor_dos_main PRIVATE ${CMAKE_SOURCE_DIR} ${QUILLMOR_GENERATED_DIR})
 
 set(QUILLMOR_COM_SCRIPT ${CMAKE_SOURCE_DIR}/console/dos/com.ld)
 
@@ -60,23 +66,31 @@ function(quillmor_dos_com name)
   add_custom_target(${name}_com ALL DEPENDS ${com})
 endfunction()
 
-quillmor_dos_com(QUILLMOR $<TARGET_OBJECTS:quillmor_dos_objects>)
-add_dependencies(QUILLMOR_com quillmor_dos_objects)
+quillmor_dos_com(QUILLMOR $<TARGET_OBJECTS:quillmor_dos_pieces> $<TARGET_OBJECTS:quillmor_dos_main>)
+add_dependencies(QUILLMOR_com quillmor_dos_pieces quillmor_dos_main)
 
 # The key flags' thirteen comparisons stay a chain of compares, as the
 # keyboard handler runs them, rather than a table lookup.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/console/key_flags.cpp PROPERTIES COMPILE_OPTIONS -fno-jump-tables)
 
-# Helpers of the end-to-end tests, each source and its program's name:
+# Helpers of the end-to-end tests and benchmarks, each source, its program's
+# name and, after a third colon, "pieces" when it runs the reader's pieces:
 # GLYPHS.COM shows the chart the tests learn DOSBox's font from; RUNWITH.COM
 # runs the reader with too little memory or without a mouse driver;
-# SETMODE.COM leaves the display in another text mode.
-foreach(helper glyph_chart:GLYPHS runwith:RUNWITH setmode:SETMODE)
+# SETMODE.COM leaves the display in another text mode; TEXTRUN.COM runs the
+# text-device script the tests compare; FRAMES.COM times the frame and its
+# routines.
+foreach(helper glyph_chart:GLYPHS runwith:RUNWITH setmode:SETMODE text_run:TEXTRUN:pieces
+               frame_bench:FRAMES:pieces)
   string(REPLACE ":" ";" parts ${helper})
   list(GET parts 0 source)
   list(GET parts 1 program)
   add_library(${source}_objects OBJECT ${CMAKE_SOURCE_DIR}/tests/dos/${source}.cpp)
-  target_include_directories(${source}_objects PRIVATE ${CMAKE_SOURCE_DIR})
-  quillmor_dos_com(${program} $<TARGET_OBJECTS:${source}_objects>)
-  add_dependencies(${program}_com ${source}_objects)
+  target_include_directories(${source}_objects PRIVATE ${CMAKE_SOURCE_DIR} ${QUILLMOR_GENERATED_DIR})
+  set(objects $<TARGET_OBJECTS:${source}_objects>)
+  if("pieces" IN_LIST parts)
+    list(APPEND objects $<TARGET_OBJECTS:quillmor_dos_pieces>)
+  endif()
+  quillmor_dos_com(${program} ${objects})
+  add_dependencies(${program}_com ${source}_objects quillmor_dos_pieces)
 endforeach()

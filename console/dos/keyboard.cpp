@@ -27,7 +27,7 @@ KeyboardHandler:
     movw %ax, %ds
     movw %ax, %es
     inb $0x60, %al
-    calll _Z13ApplyScanCodeh
+    calll ApplyScanCode
     movb $0x20, %al
     outb %al, $0x20
     popw %es

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr uint8_t kMouseInterrupt = 0x33;
 constexpr uint8_t kIretOpcode = 0xCF;
 constexpr uint8_t kEighthsShift = 3;  // the driver counts eighths of a cell
 constexpr uint16_t kLeftButton = 0x01;
@@ -22,7 +21,7 @@ constexpr uint8_t kIdleRow = 24;
 bool driver_present;
 
 bool VectorLeadsSomewhere() {
-  const bios::FarAddress vector = bios::GetVector(kMouseInterrupt);
+  const bios::FarAddress vector = bios::GetVector(bios::kMouseInt);
   if (vector.segment == 0 && vector.offset == 0) return false;
   return bios::PeekByte(vector.segment, vector.offset) != kIretOpcode;
 }

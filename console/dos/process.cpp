@@ -2,6 +2,7 @@
 // put back on the way out, the end through DOS, and the line storage from
 // the heap in the program's own segment.
 #include "console/dos/bios.h"
+#include "console/dos/hardware_cursor.h"
 #include "console/dos/heap_arena.h"
 #include "console/dos/memory_layout.h"
 #include "console/platform.h"
@@ -14,8 +15,7 @@ bool heap_attached;
 HeapArena& Heap() {
   if (!heap_attached) {
     // Between the zeroed data and the stack; empty if they meet.
-    uint8_t* const stack_bottom = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(g_stack_top - kStackBytes));
-    heap.Attach(__bss_end, stack_bottom);
+    heap.Attach(__bss_end, reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(g_stack_bottom)));
     heap_attached = true;
   }
   return heap;
@@ -26,10 +26,18 @@ HeapArena& Heap() {
 void WriteStandardOutput(uint8_t ch) { bios::DirectOutput(ch); }
 
 // The fatal-error path has given the cursor shape back already; interrupt 9
-// is what remains.
-void RestoreMachine() { RemoveKeyboardHandler(); }
+// is what remains, and the hardware cursor is put where the text device
+// left it, as the message is written at the cursor.
+void RestoreMachine() {
+  RemoveKeyboardHandler();
+  PlaceHardwareCursor();
+}
 
-void ExitProcess(uint8_t code) { bios::Terminate(code); }
+// DOS goes on at the hardware cursor: after the farewell, column 1 of row 3.
+void ExitProcess(uint8_t code) {
+  PlaceHardwareCursor();
+  bios::Terminate(code);
+}
 
 void* AllocateStorage(uint16_t size) { return Heap().Allocate(size); }
 

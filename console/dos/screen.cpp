@@ -4,6 +4,7 @@
 // shared cell store through FS.
 #include "console/cell_store.h"
 #include "console/dos/bios.h"
+#include "console/dos/hardware_cursor.h"
 #include "console/dos/ports.h"
 #include "console/platform.h"
 #include "console/text_device.h"
@@ -12,8 +13,6 @@ namespace {
 
 // Video modes 2 and 3 are the 80-column colour text modes at B800h (2 with
 // the colour burst off); mode 3 is the one switched to.
-constexpr uint8_t kColourText80Mode = 0x03;
-constexpr uint8_t kColourText80GreyMode = 0x02;
 constexpr uint8_t kTextColumns = 80;
 
 // The BIOS data area: the timer tick counter (18.2 ticks a second) and the
@@ -32,9 +31,15 @@ constexpr uint32_t kMsPerTickDenominator = 549;
 uint16_t cursor_shape_at_start;
 uint32_t spins_per_ms;
 
+// The text device's cursor and the hardware cursor's place, each as the
+// 0-based row in the high byte and the column in the low byte, as INT 10h
+// takes them.
+uint16_t cursor_wanted;
+uint16_t cursor_placed;
+
 bool InColourText80x25() {
   const bios::VideoState video = bios::GetVideoState();
-  if (video.mode != kColourText80Mode && video.mode != kColourText80GreyMode) return false;
+  if (video.mode != bios::kColourText80Mode && video.mode != bios::kColourText80GreyMode) return false;
   if (video.columns != kTextColumns || video.page != 0) return false;
   const uint8_t last_row = bios::PeekByte(kBiosDataSegment, kRowsMinusOneOffset);
   return last_row == kLastRowOf25 || last_row == 0;
@@ -86,15 +91,18 @@ const uint16_t kSteadyWord = 0;
 void InitTextScreen() {
   // Anything but 80x25 colour text on page 0 (a 40-column, 43- or 50-row,
   // monochrome or graphics mode) is switched, which clears the screen.
-  if (!InColourText80x25()) bios::SetVideoMode(kColourText80Mode);
+  if (!InColourText80x25()) bios::SetVideoMode(bios::kColourText80Mode);
   const bios::CursorState cursor = bios::GetCursor();
   cursor_shape_at_start = cursor.shape;
+  cursor_placed = static_cast<uint16_t>(cursor.row << 8 | cursor.col);
+  cursor_wanted = cursor_placed;
   const uint16_t under = LoadCell(cursor.row * kScreenCols + cursor.col);
   TextDeviceAttach(static_cast<uint8_t>(cursor.col + 1), static_cast<uint8_t>(cursor.row + 1), CellAttr(under));
   CalibratePause();
 }
 
 void WaitRetrace() {
+  PlaceHardwareCursor();
   // A retrace already under way is let pass, then the next one awaited.
   while (ports::In(kInputStatusPort) & kVerticalRetraceBit) {
   }
@@ -103,6 +111,7 @@ void WaitRetrace() {
 }
 
 void Pause(uint16_t ms) {
+  PlaceHardwareCursor();
   const uint16_t segment = bios::CodeSegment();
   const uint16_t offset = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&kSteadyWord));
   for (uint16_t i = 0; i < ms; ++i) SpinWhileUnchanged(segment, offset, kSteadyWord, spins_per_ms);
@@ -113,7 +122,13 @@ void SetCursorShape(uint8_t start, uint8_t end) { bios::SetCursorType(start, end
 uint16_t CursorShapeAtStart() { return cursor_shape_at_start; }
 
 void CursorMoved(uint8_t col, uint8_t row) {
-  bios::SetCursorPosition(static_cast<uint8_t>(col - 1), static_cast<uint8_t>(row - 1));
+  cursor_wanted = static_cast<uint16_t>((row - 1) << 8 | (col - 1));
+}
+
+void PlaceHardwareCursor() {
+  if (cursor_wanted == cursor_placed) return;
+  bios::SetCursorPosition(static_cast<uint8_t>(cursor_wanted), static_cast<uint8_t>(cursor_wanted >> 8));
+  cursor_placed = cursor_wanted;
 }
 
 // The display itself shows the cells as they are stored: nothing to present.

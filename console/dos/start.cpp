@@ -3,24 +3,62 @@
 // DOS loads the image at offset 100h of a memory block of its own, with CS,
 // DS, ES and SS all holding the block's segment. The start-up puts the
 // stack at the top of the program's memory, zeroes the uninitialised data,
-// loads FS with the colour text memory, resets the floating-point unit and
-// runs the main sequence, which ends the process through INT 21h function
-// 4Ch. The heap of the line storage lies between the data and the stack's
-// 2,048 bytes.
+// loads FS with the colour text memory and runs the main sequence, which
+// ends the process through INT 21h function 4Ch. The heap of the line
+// storage lies between the data and the stack (memory_layout.h).
 #include <stddef.h>
 #include <stdint.h>
 
 #include "console/dos/memory_layout.h"
 
-uint16_t g_stack_top;
+uint16_t g_stack_bottom;
 
 // The linker script places .text.start first, at offset 100h. The code is
 // assembled in gcc's 16-bit mode, so every mnemonic carries its size.
+//
+// The processor check comes first and keeps to the 8086's instructions
+// (16-bit operands, short conditional jumps, no FS), as everything after it
+// needs a 386: an 8086 or 80186 keeps bits 12 to 15 of FLAGS set, a 286 in
+// real mode keeps them clear, and only a 386 or later lets a program change
+// them. On an older processor one line goes to standard output and the
+// program ends with exit code 1, before the screen, the keyboard vector or
+// the program's data have been touched.
 asm(R"(
     .section .text.start,"ax",@progbits
     .globl _start
 _start:
     cld
+    pushfw
+    popw %cx                          # FLAGS as found
+    movw %cx, %ax
+    andw $0x0FFF, %ax                 # bits 12 to 15 cleared
+    pushw %ax
+    popfw
+    pushfw
+    popw %ax
+    andw $0xF000, %ax
+    cmpw $0xF000, %ax
+    je not_386                        # they stayed set: 8086 or 80186
+    movw %cx, %ax
+    orw $0xF000, %ax                  # bits 12 to 15 set
+    pushw %ax
+    popfw
+    pushfw
+    popw %ax
+    pushw %cx
+    popfw                             # FLAGS back as found
+    testw $0xF000, %ax
+    jnz processor_ok                  # they could be set: 386 or later
+not_386:
+    pushw %cx
+    popfw
+    movw $not_386_text, %dx
+    movb $0x09, %ah
+    int $0x21
+    movw $0x4C01, %ax
+    int $0x21
+
+processor_ok:
     # The top of the program's memory: its whole segment, or the end of the
     # block DOS gave it (the segment at PSP:0002) when that is smaller. The
     # stack starts there, aligned to four bytes, with ESP's upper half clear
@@ -35,18 +73,18 @@ _start:
     andw $0xFFFC, %ax
     movw %ax, %dx
 1:  movzwl %dx, %esp
-    cmpw $(__bss_end + 2048), %dx
+    cmpw $__least_memory_top, %dx
     jb too_small
     movw $__bss_start, %di
     movw $__bss_end, %cx
     subw %di, %cx
     xorw %ax, %ax
     rep stosb
-    movw %dx, g_stack_top
+    subw $__stack_bytes, %dx
+    movw %dx, g_stack_bottom
     movw $0xB800, %ax
     movw %ax, %fs
-    fninit
-    calll _Z12QuillmorMainv
+    calll QuillmorMain
     movw $0x4C00, %ax
     int $0x21
 
@@ -81,6 +119,8 @@ put_text:
     int $0x21
     jmp put_text
 4:  ret
+    .section .rodata
+not_386_text:   .ascii "Quillmor needs a 386 or later processor.\r\n$"
 too_small_text: .asciz "Runtime error 203 at "
 too_small_tail: .asciz ":0100.\r\n"
     .text

@@ -13,6 +13,7 @@
 #include "console/cp437.h"
 #include "console/key_flags.h"
 #include "console/platform.h"
+#include "console/refresh_clock.h"
 #include "console/terminal/byte_buffer.h"
 #include "console/terminal/colorterm.h"
 #include "console/terminal/input_decoder.h"
@@ -26,8 +27,8 @@ namespace {
 using term::g_terminal;
 using term::NowUs;
 
-constexpr uint64_t kMicrosPerSecond = 1000000;
 constexpr uint64_t kFirstTickUs = 1000;
+constexpr int64_t kNanosPerMicro = 1000;
 // How long the exit waits for the answer to the start-up query, so that a
 // late answer does not end up in the shell.
 constexpr uint64_t kQueryAnswerUs = 200000;
@@ -52,8 +53,7 @@ term::InputTracker tracker(KeyFlags);
 term::Presenter presenter;
 term::ByteBuffer output;
 
-uint64_t clock_start_us = 0;
-uint64_t last_tick = 0;
+RefreshClock refresh_clock{0};
 uint64_t query_sent_us = 0;
 bool in_frame = false;           // between the retrace wait and the frame's end
 bool frame_drawn = false;        // nothing is presented before the first frame
@@ -202,9 +202,10 @@ void InitTextScreen() {
     direct_colour = true;
     presenter.SetDirectColour(true);
   }
-  // The clock's phase is free: its first tick comes a millisecond from
+  // The clock's phase is free: its first refresh comes a millisecond from
   // now, so the first frame is not held back by a whole refresh.
-  clock_start_us = NowUs() + kFirstTickUs - kMicrosPerSecond / kRefreshHz;
+  refresh_clock = RefreshClock(static_cast<int64_t>(NowUs() + kFirstTickUs) * kNanosPerMicro -
+                               kNanosPerSecond / kRefreshHz);
   CheckSize();
   TextDeviceStartBlank(kDosScreenAttr);
 }
@@ -212,14 +213,9 @@ void InitTextScreen() {
 void WaitRetrace() {
   tracker.SetPassWindow(false);
   in_frame = true;
-  Present();
-  // The next tick of a 70 Hz clock counted from the start: absolute
-  // deadlines, so the frames never drift, and never two in one tick.
-  const uint64_t now = NowUs();
-  uint64_t tick = (now - clock_start_us) * kRefreshHz / kMicrosPerSecond + 1;
-  if (tick <= last_tick) tick = last_tick + 1;
-  last_tick = tick;
-  SleepUntil(clock_start_us + (tick * kMicrosPerSecond + kRefreshHz - 1) / kRefreshHz);
+  const RefreshClock::Wait wait = refresh_clock.Next(static_cast<int64_t>(NowUs()) * kNanosPerMicro);
+  if (wait.present) Present();
+  SleepUntil(static_cast<uint64_t>((wait.deadline_ns + kNanosPerMicro - 1) / kNanosPerMicro));
 }
 
 void Pause(uint16_t ms) {

@@ -2,76 +2,29 @@
 
 #include <csetjmp>
 #include <cstdlib>
-#include <cstring>
 
+#include "app/core_state.h"
 #include "app/program.h"
 #include "console/cell_store.h"
 #include "console/cp437.h"
 #include "console/key_flags.h"
 #include "console/platform.h"
 #include "console/text_device.h"
+#include "console/virtual/machine.h"
 #include "document/line_table.h"
 
 namespace vc {
 namespace {
 
-constexpr uint64_t kMicrosPerSecond = 1000000;
-constexpr size_t kFrameLimit = 20000;
 constexpr int kCutOff = -2;  // the exit code of a run the console had to cut off
-
-constexpr uint8_t kMakeCodes[] = {kScanEsc,  kScanUp,   kScanDown, kScanPageUp,
-                                  kScanPageDown, kScanHome, kScanEnd};
-
-// Everything one run of the program sees and does.
-struct Machine {
-  const std::vector<Event>* events = nullptr;
-  size_t next_event = 0;
-  uint64_t now_us = 0;
-  bool keyboard_installed = false;
-  uint8_t mouse_col = kMouseResetCol;
-  uint8_t mouse_row = kMouseResetRow;
-  bool left = false;
-  bool right = false;
-  uint16_t shape_at_start = kDosCursorShape;
-  int allocation_index = 0;
-  int fail_allocation = -1;
-  bool first_frame_drawn = false;
-  std::vector<std::pair<void*, int>> blocks;
-  RunResult* result = nullptr;
-  std::jmp_buf exit_point;
-};
-
-// Outside a run the platform operations act on an idle machine, so a test
-// can drive the text device, the document and single frames directly.
-RunResult idle_result;
-Machine idle_machine = [] {
-  Machine m;
-  m.events = new std::vector<Event>();
-  m.result = &idle_result;
-  m.keyboard_installed = true;
-  return m;
-}();
-Machine* machine = &idle_machine;
-int bookkeeping_depth = 0;
-
-struct Bookkeeping {
-  Bookkeeping() { ++bookkeeping_depth; }
-  ~Bookkeeping() { --bookkeeping_depth; }
-};
-
-Screen CopyCells() {
-  Screen s;
-  for (int i = 0; i < kCellCount; ++i) s[i] = LoadCell(i);
-  return s;
-}
 
 void Apply(const Event& e) {
   switch (e.kind) {
     case Event::Kind::KeyDown:
-      if (machine->keyboard_installed) ApplyScanCode(kMakeCodes[e.a]);
+      if (machine->keyboard_installed) ApplyScanCode(MakeCode(static_cast<Key>(e.a)));
       break;
     case Event::Kind::KeyUp:
-      if (machine->keyboard_installed) ApplyScanCode(static_cast<uint8_t>(kMakeCodes[e.a] | kBreakBit));
+      if (machine->keyboard_installed) ApplyScanCode(BreakCode(static_cast<Key>(e.a)));
       break;
     case Event::Kind::ScanCode:
       if (machine->keyboard_installed) ApplyScanCode(e.a);
@@ -87,7 +40,36 @@ void Apply(const Event& e) {
   }
 }
 
-// Applies every event whose time has come.
+// Runs the program until it ends the process. Kept apart from Run so that
+// nothing local lives across the jump back.
+void RunProgram(Machine& m) {
+  if (setjmp(m.exit_point) == 0) QuillmorMain();
+}
+
+}  // namespace
+
+// Outside a run the platform operations act on an idle machine, so a test
+// can drive the text device, the document and single frames directly.
+namespace {
+RunResult idle_result;
+}  // namespace
+Machine idle_machine = [] {
+  Machine m;
+  m.events = new std::vector<Event>();
+  m.result = &idle_result;
+  m.keyboard_installed = true;
+  return m;
+}();
+Machine* machine = &idle_machine;
+int bookkeeping_depth = 0;
+
+
+Screen CopyCells() {
+  Screen s;
+  for (int i = 0; i < kCellCount; ++i) s[i] = LoadCell(i);
+  return s;
+}
+
 void ApplyDueEvents() {
   const auto& events = *machine->events;
   while (machine->next_event < events.size() && events[machine->next_event].at_us <= machine->now_us) {
@@ -95,10 +77,6 @@ void ApplyDueEvents() {
   }
 }
 
-// Ends a run that would otherwise never stop: Esc is latched so the viewer
-// returns at the end of its pass, and the result says why. A program that
-// goes on regardless (it ignores Esc, or a glide never ends) is cut off at
-// once the next time, so a test fails instead of hanging.
 void StopRunaway(bool& reason) {
   if (reason) {
     machine->result->exit_code = kCutOff;
@@ -108,14 +86,6 @@ void StopRunaway(bool& reason) {
   machine->keyboard_installed = true;
   ApplyScanCode(kScanEsc);
 }
-
-// Runs the program until it ends the process. Kept apart from Run so that
-// nothing local lives across the jump back.
-void RunProgram(Machine& m) {
-  if (setjmp(m.exit_point) == 0) QuillmorMain();
-}
-
-}  // namespace
 
 Script& Script::At(double ms) {
   now_us_ = static_cast<uint64_t>(ms * 1000.0 + 0.5);
@@ -157,12 +127,8 @@ RunResult Run(const Script& script, const Options& options) {
   m.result = &result;
   machine = &m;
 
-  // Every variable of the program is zero when it starts.
-  std::memset(g_cell_store, 0, sizeof g_cell_store);
-  std::memset(const_cast<KeyFlagSet*>(&KeyFlags), 0, sizeof KeyFlags);
-  std::memset(LineTable, 0, sizeof LineTable);
-  LineCount = 0;
-  CurrentAttr = 0;
+  // Every run starts with the core as a freshly loaded program finds it.
+  ResetCoreState();
   IssueOverride = options.document;
 
   RunProgram(m);
@@ -224,110 +190,3 @@ void SetIdlePointer(uint8_t col, uint8_t row, bool left, bool right) {
 }
 
 }  // namespace vc
-
-using vc::machine;
-
-void InitTextScreen() {
-  TextDeviceStartBlank(kDosScreenAttr);
-}
-
-void WaitRetrace() {
-  // The next 70 Hz tick strictly after now: tick k begins at k / 70 s.
-  const uint64_t tick = machine->now_us * kRefreshHz / vc::kMicrosPerSecond + 1;
-  machine->now_us = (tick * vc::kMicrosPerSecond + kRefreshHz - 1) / kRefreshHz;
-  vc::ApplyDueEvents();
-}
-
-void Pause(uint16_t ms) {
-  {
-    vc::Bookkeeping quiet;
-    machine->result->pauses.push_back(vc::PauseShot{ms, machine->now_us, vc::CopyCells()});
-  }
-  machine->now_us += static_cast<uint64_t>(ms) * 1000;
-  vc::ApplyDueEvents();
-}
-
-void SetCursorShape(uint8_t start, uint8_t end) {
-  vc::Bookkeeping quiet;
-  machine->result->cursor_shapes.push_back(vc::CursorShape{start, end});
-}
-
-uint16_t CursorShapeAtStart() { return machine->shape_at_start; }
-
-void InstallKeyboardHandler() {
-  machine->keyboard_installed = true;
-  vc::ApplyDueEvents();
-}
-
-void RemoveKeyboardHandler() { machine->keyboard_installed = false; }
-
-// The pointer already stands where the standard driver's reset leaves it
-// until the script moves it, so the reset changes nothing here.
-void MouseReset() {}
-
-uint8_t MouseCol() { return machine->mouse_col; }
-uint8_t MouseRow() { return machine->mouse_row; }
-bool MouseLeft() { return machine->left; }
-bool MouseRight() { return machine->right; }
-
-void IdlePass() {
-  vc::Bookkeeping quiet;
-  ++machine->result->idle_passes;
-  const auto& events = *machine->events;
-  if (machine->next_event >= events.size()) {
-    vc::StopRunaway(machine->result->script_ran_out);
-    return;
-  }
-  if (events[machine->next_event].at_us > machine->now_us) machine->now_us = events[machine->next_event].at_us;
-  vc::ApplyDueEvents();
-}
-
-void CursorMoved(uint8_t, uint8_t) {}
-
-void FrameComplete(int16_t pos) {
-  if (machine == &vc::idle_machine) return;
-  vc::Bookkeeping quiet;
-  machine->first_frame_drawn = true;
-  machine->result->frames.push_back(vc::Frame{pos, machine->now_us, vc::CopyCells()});
-  if (machine->result->frames.size() >= vc::kFrameLimit) {
-    vc::StopRunaway(machine->result->frame_limit_hit);
-  }
-}
-
-void WriteStandardOutput(uint8_t ch) {
-  vc::Bookkeeping quiet;
-  machine->result->standard_output.push_back(static_cast<char>(ch));
-}
-
-void RestoreMachine() { RemoveKeyboardHandler(); }
-
-void ExitProcess(uint8_t code) {
-  machine->result->exit_code = code;
-  if (machine == &vc::idle_machine) std::abort();  // only a run can end
-  std::longjmp(machine->exit_point, 1);
-}
-
-void* AllocateStorage(uint16_t size) {
-  vc::Bookkeeping quiet;
-  const int index = machine->allocation_index++;
-  ++machine->result->allocations;
-  if (machine->first_frame_drawn) ++machine->result->allocations_after_first_frame;
-  if (index == machine->fail_allocation) return nullptr;
-  void* block = std::malloc(size);
-  if (block == nullptr) return nullptr;
-  machine->blocks.emplace_back(block, index);
-  return block;
-}
-
-void ReleaseStorage(void* block) {
-  vc::Bookkeeping quiet;
-  for (auto it = machine->blocks.begin(); it != machine->blocks.end(); ++it) {
-    if (it->first == block) {
-      machine->result->release_order.push_back(it->second);
-      std::free(block);
-      machine->blocks.erase(it);
-      return;
-    }
-  }
-  machine->result->release_order.push_back(-1);  // not a block of ours
-}

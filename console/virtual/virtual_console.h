@@ -1,9 +1,11 @@
 // The virtual console: a deterministic backend for tests.
 //
-// Time is a virtual clock: WaitRetrace advances it to the next 70 Hz tick,
-// Pause by its milliseconds, and a pass with nothing to do jumps it to the
-// next scripted event. Input is a script of events at virtual times. Every
-// frame and every pause is logged with a copy of all 2,000 cells.
+// Time is a virtual clock: WaitRetrace advances it to the start of the
+// refresh that the hosted builds' RefreshClock gives (one already begun
+// leaves it where it is), Pause by its milliseconds, and a pass with
+// nothing to do jumps it to the next scripted event. Input is a script of
+// events at virtual times. Every frame and every pause is logged with a copy
+// of all 2,000 cells.
 #pragma once
 
 #include <stdint.h>
@@ -12,13 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "console/key_flags.h"
 #include "document/issue_text.h"
 
 namespace vc {
 
 using Screen = std::array<uint16_t, 2000>;
 
-enum class Key : uint8_t { Esc, Up, Down, PageUp, PageDown, Home, End };
+using Key = ::Key;  // the seven keys of console/key_flags.h
 
 struct Event {
   enum class Kind : uint8_t { KeyDown, KeyUp, ScanCode, PointerTo, LeftDown, LeftUp, RightDown, RightUp };

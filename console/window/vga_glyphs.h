@@ -12,7 +12,4 @@ namespace window {
 // pixel in bit 7.
 extern const uint8_t kVgaGlyphs[256][16];
 
-// The font files the table was made from, in the order they were searched.
-extern const char kVgaGlyphFonts[];
-
 }  // namespace window

@@ -111,6 +111,71 @@ TEST(Program, ATwelveLineDocumentEndsWithError200) {
   ExpectCursorGivenBack(r);
 }
 
+// Each run starts as the first: whatever the run before left in the core
+// (a key still held, a latched Esc, a half-loaded line table, a fatal
+// exit), the same script then does exactly the same.
+TEST(Program, ARunStartsAsTheFirstWhateverTheRunBeforeLeft) {
+  std::string chars = "abcdefghijkl";
+  std::vector<uint16_t> starts;
+  for (uint16_t i = 0; i <= 12; ++i) starts.push_back(i);
+  const IssueText twelve{chars.data(), starts.data(), 12};
+  vc::Options fail_midway;
+  fail_midway.fail_allocation = 100;
+  vc::Options twelve_lines;
+  twelve_lines.document = &twelve;
+  const struct {
+    const char* name;
+    Script script;
+    vc::Options options;
+  } before[] = {
+      {"storage failed midway", Script(), fail_midway},
+      {"Esc latched", Script().At(0).Tap(Key::Esc), {}},
+      {"Down still held at the end", Script().At(100).KeyDown(Key::Down).At(200).Tap(Key::Esc), {}},
+      {"End held, pointer moved, button down",
+       Script().At(100).KeyDown(Key::End).PointerTo(3, 7).LeftDown().At(300).Tap(Key::Esc),
+       {}},
+      {"a twelve-line document", Script(), twelve_lines},
+  };
+  Script probe;
+  probe.At(100).RightDown().At(101).RightUp();
+  probe.At(1000).Click(20, 7);
+  probe.At(3000).Tap(Key::PageDown);
+  probe.At(3100).KeyDown(Key::Up).At(3140).KeyUp(Key::Up);
+  probe.At(3500).Tap(Key::Esc);
+
+  std::vector<vc::RunResult> results;
+  for (const auto& b : before) {
+    vc::Run(b.script, b.options);
+    results.push_back(vc::Run(probe));
+  }
+  const vc::RunResult& first = results.front();
+  runs::ExpectCleanEnd(first);
+  // The glide to the contents, the click's glide to the chapter with its
+  // pause, PgDn, then Up held for a few refreshes.
+  ASSERT_GE(first.frames.size(), 10u);
+  EXPECT_EQ(first.frames.front().pos, 1);
+  EXPECT_EQ(first.pauses.size(), 1u);
+  EXPECT_LT(first.frames.back().pos, first.frames[first.frames.size() - 4].pos);
+  for (size_t i = 1; i < results.size(); ++i) {
+    const vc::RunResult& r = results[i];
+    SCOPED_TRACE(before[i].name);
+    EXPECT_EQ(r.exit_code, first.exit_code);
+    ASSERT_EQ(vc::Positions(r), vc::Positions(first));
+    for (size_t f = 0; f < r.frames.size(); ++f) {
+      EXPECT_EQ(r.frames[f].at_us, first.frames[f].at_us) << "frame " << f;
+      EXPECT_EQ(r.frames[f].cells, first.frames[f].cells) << "frame " << f;
+    }
+    EXPECT_EQ(r.pauses.size(), first.pauses.size());
+    EXPECT_EQ(r.final_screen, first.final_screen);
+    EXPECT_EQ(r.cursor_col, first.cursor_col);
+    EXPECT_EQ(r.cursor_row, first.cursor_row);
+    EXPECT_EQ(r.standard_output, first.standard_output);
+    EXPECT_EQ(r.allocations, first.allocations);
+    EXPECT_EQ(r.release_order, first.release_order);
+    EXPECT_EQ(r.idle_passes, first.idle_passes);
+  }
+}
+
 TEST(Program, NothingIsAllocatedOnceTheIssueIsLoaded) {
   Script s;
   s.At(100).KeyDown(Key::End).At(120).KeyUp(Key::End).At(1000).Click(30, 5).At(1500).RightDown()

@@ -49,4 +49,18 @@ TEST(KeyFlags, ScanCodeSequences) {
   for (const auto& c : cases) EXPECT_EQ(Feed(c.codes), c.want) << c.name;
 }
 
+// The key table and the handler's compare chain name the same flag for
+// each key, and only that one.
+TEST(KeyFlags, TheKeyTableAgreesWithTheHandler) {
+  for (const KeyEntry& entry : kKeyTable) {
+    const Flags set = Feed({MakeCode(entry.key)});
+    EXPECT_EQ(FlagOf(KeyFlags, entry.key), 1) << entry.name;
+    int flags_set = 0;
+    for (const KeyEntry& other : kKeyTable) flags_set += FlagOf(KeyFlags, other.key);
+    EXPECT_EQ(flags_set, 1) << entry.name;
+    const Flags after_break = Feed({MakeCode(entry.key), BreakCode(entry.key)});
+    EXPECT_EQ(after_break == set, entry.key == Key::Esc) << entry.name << ": only Esc latches";
+  }
+}
+
 }  // namespace

@@ -53,6 +53,42 @@ TEST_F(TextDeviceTest, WrapAndScrollFollowTheLastColumnAtOnce) {
   }
 }
 
+// A line feed or carriage return inside a text ends the run before it and
+// acts; every other byte, control codes included, is a character.
+TEST_F(TextDeviceTest, LineFeedAndCarriageReturnActInsideAText) {
+  const struct {
+    const char* name;
+    int col, row;
+    std::string text;
+    struct Cell {
+      int col, row;
+      char ch;
+    } cells[6];
+    int want_col, want_row;
+  } cases[] = {
+      // clang-format off
+      {"carriage return", 5, 3, "ab\rcd", {{5, 3, 'a'}, {6, 3, 'b'}, {1, 3, 'c'}, {2, 3, 'd'}}, 3, 3},
+      {"line feed", 5, 3, "ab\ncd", {{5, 3, 'a'}, {6, 3, 'b'}, {7, 4, 'c'}, {8, 4, 'd'}}, 9, 4},
+      {"line feed after a wrap", 79, 2, "abc\nd", {{79, 2, 'a'}, {80, 2, 'b'}, {1, 3, 'c'}, {2, 4, 'd'}}, 3, 4},
+      {"line feed on row 25 scrolls", 1, 25, "a\nb", {{1, 24, 'a'}, {2, 25, 'b'}, {1, 25, ' '}}, 3, 25},
+      {"other control codes are characters", 1, 1, std::string("\0\t\v\f\x0E\x10", 6),
+       {{1, 1, '\0'}, {2, 1, '\t'}, {3, 1, '\v'}, {4, 1, '\f'}, {5, 1, '\x0E'}, {6, 1, '\x10'}}, 7, 1},
+      // clang-format on
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    MoveCursor(static_cast<uint8_t>(c.col), static_cast<uint8_t>(c.row));
+    Write(c.text);
+    for (const auto& cell : c.cells) {
+      if (cell.col == 0) break;
+      EXPECT_EQ(At(cell.col, cell.row), MakeCell(static_cast<uint8_t>(cell.ch), kA))
+          << c.name << " at " << cell.col << "," << cell.row;
+    }
+    EXPECT_EQ(CursorCol(), c.want_col) << c.name;
+    EXPECT_EQ(CursorRow(), c.want_row) << c.name;
+  }
+}
+
 TEST_F(TextDeviceTest, ScrollMovesRowsUpAndBlanksRow25InCurrentAttr) {
   MoveCursor(80, 25);
   WriteText('Z');

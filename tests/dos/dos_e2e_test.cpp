@@ -22,6 +22,8 @@
 #include <string>
 #include <thread>
 
+#include "console/cell_store.h"
+#include "console/text_device.h"
 #include "console/virtual/virtual_console.h"
 #include "document/toc.h"
 #include "support/frame_oracle.h"
@@ -30,6 +32,7 @@
 #include "tests/dos/dosbox_session.h"
 #include "tests/dos/glyph_chart_layout.h"
 #include "tests/dos/screen_decoder.h"
+#include "tests/dos/text_script.h"
 
 namespace dos_e2e {
 namespace {
@@ -56,7 +59,7 @@ class DosReaderTest : public ::testing::Test {
     char pattern[] = "/tmp/quillmor-dos-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     drive_c_ = pattern;
-    for (const char* program : {"QUILLMOR.COM", "GLYPHS.COM", "RUNWITH.COM", "SETMODE.COM"}) {
+    for (const char* program : {"QUILLMOR.COM", "GLYPHS.COM", "RUNWITH.COM", "SETMODE.COM", "TEXTRUN.COM"}) {
       ASSERT_TRUE(fs::exists(build / program)) << (build / program) << " is missing: build the dos preset first";
       fs::copy_file(build / program, drive_c_ / program);
     }
@@ -365,6 +368,20 @@ TEST_F(DosReaderTest, FarewellStaysOnTheScreenWhenOutputIsRedirected) {
   ASSERT_TRUE(ShowsFarewell(true, &got));
   ASSERT_TRUE(fs::exists(drive_c_ / "OUT.TXT"));
   EXPECT_EQ(fs::file_size(drive_c_ / "OUT.TXT"), 0u);
+}
+
+// The text device's writes on the colour text memory store what they store
+// on the hosted cell store: the same script, the same screen.
+TEST_F(DosReaderTest, TextDeviceWritesTheSameCellsAsOnTheHost) {
+  for (int i = 0; i < kCellCount; ++i) StoreCell(i, MakeCell(' ', 0x07));
+  TextDeviceAttach(1, 1, 0x07);
+  DrawTextScript();
+  vc::Screen want{};
+  for (int i = 0; i < kCellCount; ++i) want[i] = LoadCell(i);
+
+  ASSERT_NO_FATAL_FAILURE(Boot({"TEXTRUN"}));
+  EXPECT_TRUE(Shows(want, kStartLimit));
+  Press("Escape");
 }
 
 // Too little memory for the lines: the message for error 203 at the

@@ -19,15 +19,14 @@ _start:
     cld
     movw $0xB800, %ax
     movw %ax, %fs
-    calll _Z10DrawGlyphsv
+    calll DrawGlyphs
     movw $0x4C00, %ax
     int $0x21
     .text
 )");
 
-void DrawGlyphs() {
-  constexpr uint8_t kColourText80Mode = 0x03;
-  bios::SetVideoMode(kColourText80Mode);  // 80x25 colour, cleared
+extern "C" void DrawGlyphs() {
+  bios::SetVideoMode(bios::kColourText80Mode);  // 80x25 colour, cleared
   for (int ch = 0; ch < 256; ++ch) {
     const int x = glyph_chart::GlyphCol(ch);
     const int y = glyph_chart::GlyphRow(ch);

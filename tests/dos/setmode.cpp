@@ -12,7 +12,7 @@ asm(R"(
     .globl _start
 _start:
     cld
-    calll _Z7SetModev
+    calll SetMode
     movw $0x4C00, %ax
     int $0x21
     .text
@@ -21,28 +21,25 @@ _start:
 namespace {
 
 constexpr uint16_t kCommandTail = 0x81;  // in the program segment prefix
-constexpr uint8_t kColour40Mode = 0x01;
-constexpr uint8_t kColour80GreyMode = 0x02;
-constexpr uint8_t kColour80Mode = 0x03;
 
 // INT 10h function 11h, subfunction 12h: the 8x8 font, 50 rows on a VGA.
 void Load8x8Font() {
   uint16_t ax = 0x1112;
-  asm volatile("int $0x10" : "+a"(ax) : "b"(uint16_t{0}) : "cc", "memory");
+  asm volatile("int %[vector]" : "+a"(ax) : "b"(uint16_t{0}), [vector] "i"(bios::kVideoInt) : "cc", "memory");
 }
 
 }  // namespace
 
-void SetMode() {
+extern "C" void SetMode() {
   // Skips the blanks DOS leaves before the argument.
   const char* tail = reinterpret_cast<const char*>(kCommandTail);
   while (*tail == ' ') ++tail;
   if (*tail == '4') {
-    bios::SetVideoMode(kColour40Mode);
+    bios::SetVideoMode(bios::kColourText40Mode);
   } else if (*tail == '5') {
-    bios::SetVideoMode(kColour80Mode);
+    bios::SetVideoMode(bios::kColourText80Mode);
     Load8x8Font();
   } else if (*tail == '2') {
-    bios::SetVideoMode(kColour80GreyMode);
+    bios::SetVideoMode(bios::kColourText80GreyMode);
   }
 }

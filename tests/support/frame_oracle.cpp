@@ -78,10 +78,6 @@ std::string Diff(const vc::Screen& want, const vc::Screen& got) {
   return "screens are equal";
 }
 
-}  // namespace oracle
-
-namespace oracle {
-
 vc::Screen Expected(const IssueText& doc, int pos, int hover_col, int hover_row, int ptr_col,
                     int ptr_row) {
   vc::Screen s = Frame(doc, pos);

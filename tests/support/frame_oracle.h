@@ -32,10 +32,6 @@ Indicator IndicatorFor(int pos, int last_top);
 // A description of the first cell where two screens differ, with dumps.
 std::string Diff(const vc::Screen& want, const vc::Screen& got);
 
-}  // namespace oracle
-
-namespace oracle {
-
 // The frame at pos as a run shows it: the hover highlight of the contents
 // entry under cell (hover_col, hover_row) on a body row, then the red cell
 // at (ptr_col, ptr_row). Entry zones come from the contents lines 23 to 28

@@ -89,6 +89,8 @@ TEST(Indicator, PercentOfTheIssueAndItsTexts) {
       {203, 203, 100, "          The End "}, {204, 203, 100, "          The End "},
       {205, 203, 101, "     Past The End "}, {1, 8, 13, "            13%   "},  // 12.5: half away from zero
       {-1, 8, -13, "            -13%  "},
+      // Halves the double lands just below: 29 / 200 is 0.14499999999999999.
+      {29, 200, 14, "            14%   "}, {23, 40, 57, "            57%   "},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ComputePercent(static_cast<int16_t>(c.pos), static_cast<int16_t>(c.last_top)), c.percent)
@@ -103,6 +105,55 @@ TEST(Indicator, PercentOfTheIssueAndItsTexts) {
     EXPECT_EQ(row, c.text) << c.pos;
     EXPECT_EQ(CellChar(LoadCell(23 * 80 + 79)), '#') << "no scroll";
   }
+}
+
+// The floating-point rule as written: the division, then the product, in
+// double precision; the truncation, then one more when the fraction is at
+// least a half.
+int32_t DoubleRule(int16_t pos, int16_t last_top) {
+  const double product = static_cast<double>(pos) / static_cast<double>(last_top) * 100.0;
+  int32_t whole = static_cast<int32_t>(product);
+  const double fraction = product - whole;
+  if (fraction >= 0.5) {
+    ++whole;
+  } else if (fraction <= -0.5) {
+    --whole;
+  }
+  return whole;
+}
+
+// Every Pos a frame can show (1 to LastTop) of every document the line
+// table can hold (13 lines up to its capacity).
+TEST(Indicator, WholeNumbersGiveTheDoubleRuleForEveryShownPosition) {
+  int mismatches = 0;
+  for (int line_count = 13; line_count <= kLineTableCapacity; ++line_count) {
+    const int16_t last_top = static_cast<int16_t>(line_count - 12);
+    for (int16_t pos = 1; pos <= last_top; ++pos) {
+      const int32_t want = DoubleRule(pos, last_top);
+      const int32_t got = ComputePercent(pos, last_top);
+      if (got != want && ++mismatches <= 10) {
+        ADD_FAILURE() << pos << "/" << last_top << ": " << got << ", not " << want;
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+// Beyond what the reader shows: every 16-bit Pos against last tops of
+// either sign, small, large and at the ends of the range.
+TEST(Indicator, WholeNumbersGiveTheDoubleRuleForAnySixteenBitValues) {
+  int mismatches = 0;
+  for (int16_t last_top : {1, 2, 3, 7, 8, 40, 200, 203, 4000, 32767, -1, -8, -200, -32767, -32768}) {
+    for (int p = -32768; p <= 32767; ++p) {
+      const int16_t pos = static_cast<int16_t>(p);
+      const int32_t want = DoubleRule(pos, last_top);
+      const int32_t got = ComputePercent(pos, last_top);
+      if (got != want && ++mismatches <= 10) {
+        ADD_FAILURE() << pos << "/" << last_top << ": " << got << ", not " << want;
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 }  // namespace

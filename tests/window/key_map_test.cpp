@@ -23,32 +23,28 @@ void Feed(const window::ScanBytes& bytes) {
   for (int i = 0; i < bytes.count; ++i) ApplyScanCode(bytes.bytes[i]);
 }
 
-volatile uint8_t* FlagOf(int index) {
-  volatile uint8_t* flags[] = {&KeyFlags.Esc,      &KeyFlags.Up,   &KeyFlags.Down, &KeyFlags.PageUp,
-                               &KeyFlags.PageDown, &KeyFlags.Home, &KeyFlags.End};
-  return flags[index];
-}
-
 // Both key blocks of the six movement keys, and Esc: the SDL key, the bytes
 // the PC keyboard sends for it, and the flag they keep.
-struct Key {
+struct SevenKey {
   SDL_Scancode key;
   std::vector<uint8_t> make;
-  int flag;  // index into KeyFlags order
+  Key flag;
 };
 
-const Key kSevenKeys[] = {
-    {SDL_SCANCODE_ESCAPE, {0x01}, 0},
-    {SDL_SCANCODE_UP, {0xE0, 0x48}, 1},       {SDL_SCANCODE_KP_8, {0x48}, 1},
-    {SDL_SCANCODE_DOWN, {0xE0, 0x50}, 2},     {SDL_SCANCODE_KP_2, {0x50}, 2},
-    {SDL_SCANCODE_PAGEUP, {0xE0, 0x49}, 3},   {SDL_SCANCODE_KP_9, {0x49}, 3},
-    {SDL_SCANCODE_PAGEDOWN, {0xE0, 0x51}, 4}, {SDL_SCANCODE_KP_3, {0x51}, 4},
-    {SDL_SCANCODE_HOME, {0xE0, 0x47}, 5},     {SDL_SCANCODE_KP_7, {0x47}, 5},
-    {SDL_SCANCODE_END, {0xE0, 0x4F}, 6},      {SDL_SCANCODE_KP_1, {0x4F}, 6},
+// clang-format off
+const SevenKey kSevenKeys[] = {
+    {SDL_SCANCODE_ESCAPE, {0x01}, Key::Esc},
+    {SDL_SCANCODE_UP, {0xE0, 0x48}, Key::Up},             {SDL_SCANCODE_KP_8, {0x48}, Key::Up},
+    {SDL_SCANCODE_DOWN, {0xE0, 0x50}, Key::Down},         {SDL_SCANCODE_KP_2, {0x50}, Key::Down},
+    {SDL_SCANCODE_PAGEUP, {0xE0, 0x49}, Key::PageUp},     {SDL_SCANCODE_KP_9, {0x49}, Key::PageUp},
+    {SDL_SCANCODE_PAGEDOWN, {0xE0, 0x51}, Key::PageDown}, {SDL_SCANCODE_KP_3, {0x51}, Key::PageDown},
+    {SDL_SCANCODE_HOME, {0xE0, 0x47}, Key::Home},         {SDL_SCANCODE_KP_7, {0x47}, Key::Home},
+    {SDL_SCANCODE_END, {0xE0, 0x4F}, Key::End},           {SDL_SCANCODE_KP_1, {0x4F}, Key::End},
 };
+// clang-format on
 
 TEST(KeyMap, TheSevenKeysSendThePcCodesAndKeepTheirFlags) {
-  for (const Key& k : kSevenKeys) {
+  for (const SevenKey& k : kSevenKeys) {
     const window::ScanBytes make = window::MakeBytes(k.key);
     ASSERT_EQ(std::vector<uint8_t>(make.bytes, make.bytes + make.count), k.make) << "scancode " << static_cast<int>(k.key);
     const window::ScanBytes brk = window::BreakBytes(k.key);
@@ -60,12 +56,12 @@ TEST(KeyMap, TheSevenKeysSendThePcCodesAndKeepTheirFlags) {
 
     Clear();
     Feed(make);
-    EXPECT_EQ(*FlagOf(k.flag), 1) << "scancode " << static_cast<int>(k.key);
+    EXPECT_EQ(FlagOf(KeyFlags, k.flag), 1) << "scancode " << static_cast<int>(k.key);
     Feed(make);  // a repeat: still set
-    EXPECT_EQ(*FlagOf(k.flag), 1);
+    EXPECT_EQ(FlagOf(KeyFlags, k.flag), 1);
     Feed(brk);
     // Esc latches; the movement keys clear on release.
-    EXPECT_EQ(*FlagOf(k.flag), k.flag == 0 ? 1 : 0) << "scancode " << static_cast<int>(k.key);
+    EXPECT_EQ(FlagOf(KeyFlags, k.flag), k.flag == Key::Esc ? 1 : 0) << "scancode " << static_cast<int>(k.key);
   }
 }
 
@@ -81,7 +77,7 @@ TEST(KeyMap, EveryOtherKeyLeavesEveryFlagAlone) {
   for (int code = 0; code < SDL_NUM_SCANCODES; ++code) {
     const auto key = static_cast<SDL_Scancode>(code);
     bool seven = false;
-    for (const Key& k : kSevenKeys) seven = seven || k.key == key;
+    for (const SevenKey& k : kSevenKeys) seven = seven || k.key == key;
     if (seven) continue;
     for (const uint8_t start : {uint8_t{0}, uint8_t{1}}) {
       std::memset(const_cast<KeyFlagSet*>(&KeyFlags), start, sizeof KeyFlags);

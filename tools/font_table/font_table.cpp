@@ -69,7 +69,6 @@ int main(int argc, char** argv) {
   }
   std::fprintf(out, "// Made by tools/font_table from %s; not to be edited.\n", names.c_str());
   std::fprintf(out, "#include \"console/window/vga_glyphs.h\"\n\nnamespace window {\n\n");
-  std::fprintf(out, "const char kVgaGlyphFonts[] = \"%s\";\n\n", names.c_str());
   std::fprintf(out, "const uint8_t kVgaGlyphs[256][16] = {\n");
   for (int ch = 0; ch < 256; ++ch) {
     std::fprintf(out, "    {");

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "console/key_flags.h"
 #include "console/virtual/virtual_console.h"
 #include "console/window/text_picture.h"
 #include "png_writer.h"
@@ -31,12 +32,7 @@ namespace {
 constexpr double kStepGapMs = 100;
 
 bool KeyNamed(const std::string& name, vc::Key* key) {
-  const struct {
-    const char* name;
-    vc::Key key;
-  } keys[] = {{"up", vc::Key::Up},       {"down", vc::Key::Down}, {"pgup", vc::Key::PageUp},
-              {"pgdn", vc::Key::PageDown}, {"home", vc::Key::Home}, {"end", vc::Key::End}};
-  for (const auto& k : keys) {
+  for (const KeyEntry& k : kKeyTable) {
     if (name == k.name) {
       *key = k.key;
       return true;

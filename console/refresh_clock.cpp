@@ -1,6 +1,6 @@
-#include "console/window/refresh_clock.h"
+#include "console/refresh_clock.h"
 
-namespace window {
+#include "console/platform.h"
 
 int64_t RefreshClock::RefreshStart(int64_t k) const {
   // k * 10^9 / 70 without drifting: whole seconds first, then the rest.
@@ -17,5 +17,3 @@ RefreshClock::Wait RefreshClock::Next(int64_t now_ns) {
   const int64_t deadline = RefreshStart(k);
   return Wait{deadline, now_ns < deadline};
 }
-
-}  // namespace window

@@ -22,9 +22,9 @@
 #include "console/cell_store.h"
 #include "console/key_flags.h"
 #include "console/platform.h"
+#include "console/refresh_clock.h"
 #include "console/text_device.h"
 #include "console/window/key_map.h"
-#include "console/window/refresh_clock.h"
 #include "console/window/text_cursor.h"
 #include "console/window/text_picture.h"
 #include "console/window/viewport.h"
@@ -66,7 +66,7 @@ struct WindowMachine {
   bool right = false;
   int col = kMouseResetCol;
   int row = kMouseResetRow;
-  window::RefreshClock clock{0};
+  RefreshClock clock{0};
 };
 
 WindowMachine machine;
@@ -223,8 +223,8 @@ void WaitUntil(int64_t deadline_ns) {
       if (machine.repaint) Present();
       continue;
     }
-    timespec until{static_cast<time_t>(deadline_ns / window::kNanosPerSecond),
-                   static_cast<long>(deadline_ns % window::kNanosPerSecond)};
+    timespec until{static_cast<time_t>(deadline_ns / kNanosPerSecond),
+                   static_cast<long>(deadline_ns % kNanosPerSecond)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }
     break;
@@ -314,13 +314,13 @@ void InitTextScreen() {
   SDL_ShowCursor(SDL_DISABLE);
 
   TextDeviceStartBlank(kDosScreenAttr);
-  machine.clock = window::RefreshClock(NowNs());
+  machine.clock = RefreshClock(NowNs());
   Present();
 }
 
 void WaitRetrace() {
   TakeInEvents();
-  const window::RefreshClock::Wait wait = machine.clock.Next(NowNs());
+  const RefreshClock::Wait wait = machine.clock.Next(NowNs());
   if (wait.present) Present();
   WaitUntil(wait.deadline_ns);
 }

@@ -1,10 +1,9 @@
-#include "console/window/refresh_clock.h"
+#include "console/refresh_clock.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using window::RefreshClock;
 constexpr int64_t kSecond = 1000000000;
 constexpr int64_t kOrigin = 5 * kSecond;
 

@@ -1,21 +1,19 @@
 // The 70 Hz refresh of the VGA's 80x25 text mode as a clock of absolute
-// deadlines, so that frames keep the PC's pace whatever the monitor runs at.
+// deadlines, so that frames keep the PC's pace whatever the host runs at.
 //
-// Pure: fed the monotonic time in nanoseconds. Refresh k begins at
+// Pure and freestanding (every hosted backend and the web build use it):
+// fed the monotonic time in nanoseconds. Refresh k begins at
 // origin + k / 70 s. Each retrace wait takes the refresh after the one the
 // previous wait took, so a frame that ran late is caught up and the view
 // still moves 70 times a second; a wait that comes more than a whole
 // refresh late (after an idle spell or a pause) starts again from the next
 // refresh after now. Presenting is skipped for a wait whose refresh has
-// already begun, so that a present that waits for a slower monitor's vsync
-// drops frames from the screen rather than slowing the reader down.
+// already begun, so that a present that waits for a slower monitor or a
+// slow terminal drops frames from the screen rather than slowing the
+// reader down.
 #pragma once
 
 #include <stdint.h>
-
-#include "console/platform.h"
-
-namespace window {
 
 inline constexpr int64_t kNanosPerSecond = 1000000000;
 
@@ -38,5 +36,3 @@ class RefreshClock {
   int64_t origin_ns_;
   int64_t last_ = -2;  // the refresh the previous wait took
 };
-
-}  // namespace window
