@@ -2,46 +2,30 @@
 // --version answer on standard output and exit 0 without a terminal or a
 // display; any other argument gets one usage line on standard error and
 // exit code 2.
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/process.h"
+
 namespace {
 
-struct Outcome {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-};
+using support::Outcome;
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Runs the program in a session of its own, so that it has no controlling
-// terminal, and with no display to open a window on. `to_full` sends its
+// Runs the program (in a session of its own, so without a controlling
+// terminal) with no display to open a window on. `to_full` sends its
 // standard output to /dev/full, where every write fails.
 Outcome Run(const std::string& program, const std::vector<std::string>& args, bool to_full = false) {
-  const std::string dir = ::testing::TempDir();
-  const std::string out = dir + "/command_line.out", err = dir + "/command_line.err";
-  std::string command = "setsid -w env -u DISPLAY -u WAYLAND_DISPLAY " + program;
-  for (const std::string& arg : args) command += " '" + arg + "'";  // the table holds no quotes
-  command += " </dev/null >" + (to_full ? std::string("/dev/full") : out) + " 2>" + err;
-  std::remove(out.c_str());
-  const int status = std::system(command.c_str());
-  Outcome outcome;
-  if (status != -1 && WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
-  outcome.out = Slurp(out);
-  outcome.err = Slurp(err);
+  std::vector<std::string> argv = {program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const int full = to_full ? open("/dev/full", O_WRONLY | O_CLOEXEC) : -1;
+  const Outcome outcome =
+      support::RunCollecting(argv, {"DISPLAY=", "WAYLAND_DISPLAY="}, support::kCommandLimit, full);
+  if (full >= 0) close(full);
   return outcome;
 }
 

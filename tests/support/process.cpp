@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <thread>
 
 extern char** environ;
@@ -73,7 +74,7 @@ bool Child::Start(const std::vector<std::string>& argv, const std::vector<std::s
   if (pid == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);  // the parent is already gone
-    setpgid(0, 0);
+    setsid();
     // The descriptors are first moved above the ones being set, so that
     // one of them being 0 to 3 itself does no harm; dup2 clears
     // close-on-exec on the copies.
@@ -103,8 +104,8 @@ bool Child::Start(const std::vector<std::string>& argv, const std::vector<std::s
     close(report[0]);
     return false;
   }
-  // Set here too, so that a Stop right away reaches the group.
-  setpgid(pid, pid);
+  // The report comes once the child has execed (or failed to), so its
+  // session and process group are there when Start returns.
   int error = 0;
   ssize_t got;
   do {
@@ -150,8 +151,43 @@ void Child::Stop(milliseconds grace) {
   pid_ = -1;
 }
 
+namespace {
+
+// Reads each pipe into its text until all have ended, then waits for the
+// child to end, all before end. The pipes are closed. Nullopt on time-out
+// (the child's owner ends it).
+std::optional<int> CollectUntilEnd(Child& child, std::vector<int> pipes, std::vector<std::string*> texts,
+                                   Clock::time_point end) {
+  std::vector<pollfd> open;
+  for (const int fd : pipes) open.push_back(pollfd{fd, POLLIN, 0});
+  while (!open.empty() && Clock::now() < end) {
+    if (poll(open.data(), open.size(), MillisecondsLeft(end)) <= 0) continue;
+    for (size_t i = 0; i < open.size();) {
+      ssize_t got = 0;
+      if (open[i].revents != 0) {
+        char buffer[65536];
+        got = read(open[i].fd, buffer, sizeof buffer);
+        const size_t which = std::find(pipes.begin(), pipes.end(), open[i].fd) - pipes.begin();
+        if (got > 0) texts[which]->append(buffer, static_cast<size_t>(got));
+      }
+      if (open[i].revents != 0 && (got == 0 || (got < 0 && errno != EINTR))) {
+        open.erase(open.begin() + static_cast<long>(i));
+      } else {
+        ++i;
+      }
+    }
+  }
+  for (const int fd : pipes) close(fd);
+  // The output can end before the command does: the rest of the time is
+  // its limit too.
+  return child.WaitExit(milliseconds(MillisecondsLeft(end)));
+}
+
+}  // namespace
+
 int RunCommand(const std::vector<std::string>& argv, const std::vector<std::string>& env, std::string* out,
                milliseconds timeout, Output which) {
+  const auto end = Clock::now() + timeout;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return -1;
   Child child;
@@ -163,26 +199,38 @@ int RunCommand(const std::vector<std::string>& argv, const std::vector<std::stri
     return -1;
   }
   std::string collected;
-  const auto end = Clock::now() + timeout;
-  bool open = true;
-  while (open && Clock::now() < end) {
-    pollfd p{fds[0], POLLIN, 0};
-    if (poll(&p, 1, MillisecondsLeft(end)) <= 0) continue;
-    char buffer[65536];
-    const ssize_t got = read(fds[0], buffer, sizeof buffer);
-    if (got > 0) {
-      collected.append(buffer, static_cast<size_t>(got));
-    } else if (got == 0 || errno != EINTR) {
-      open = false;
-    }
-  }
-  close(fds[0]);
-  // The output can end before the command does: the rest of the time is
-  // its limit too.
-  const std::optional<int> code = child.WaitExit(milliseconds(MillisecondsLeft(end)));
-  if (!code) return -1;  // the child's destructor ends it
+  const std::optional<int> code = CollectUntilEnd(child, {fds[0]}, {&collected}, end);
+  if (!code) return -1;
   if (out != nullptr) *out = std::move(collected);
   return *code;
+}
+
+Outcome RunCollecting(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                      milliseconds timeout, int out_fd) {
+  const auto end = Clock::now() + timeout;
+  Outcome outcome;
+  int out_pipe[2], err_pipe[2];
+  if (pipe2(out_pipe, O_CLOEXEC) != 0) return outcome;
+  if (pipe2(err_pipe, O_CLOEXEC) != 0) {
+    close(out_pipe[0]);
+    close(out_pipe[1]);
+    return outcome;
+  }
+  Child child;
+  const bool started = child.Start(argv, env, Stdio{out_fd >= 0 ? out_fd : out_pipe[1], err_pipe[1]});
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  if (!started) {
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    return outcome;
+  }
+  Outcome got;
+  const std::optional<int> code =
+      CollectUntilEnd(child, {out_pipe[0], err_pipe[0]}, {&got.out, &got.err}, end);
+  if (!code) return outcome;
+  got.exit_code = *code;
+  return got;
 }
 
 bool WaitUntil(const std::function<bool()>& condition, milliseconds timeout, milliseconds interval) {

@@ -1,9 +1,10 @@
 // Child processes for the end-to-end tests: started from an argument list
 // (never through a shell), ended with the test, and every wait bounded.
 //
-// A child runs in a process group of its own and gets SIGKILL from the
-// kernel when the test process ends, also by a signal or a time-out, so no
-// server or program outlives a test run.
+// A child runs in a session and process group of its own, without the
+// test's controlling terminal, and gets SIGKILL from the kernel when the
+// test process ends, also by a signal or a time-out, so no server or
+// program outlives a test run.
 #pragma once
 
 #include <sys/types.h>
@@ -76,6 +77,20 @@ enum class Output { kStdout, kStderr, kBoth };
 // when out is given.
 int RunCommand(const std::vector<std::string>& argv, const std::vector<std::string>& env, std::string* out,
                milliseconds timeout = kCommandLimit, Output which = Output::kStdout);
+
+// What a command gave back: its exit code, as RunCommand's, and its
+// standard output and standard error apart.
+struct Outcome {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs argv to its end as RunCommand does, collecting both outputs. With
+// out_fd given, standard output goes there instead (such as /dev/full) and
+// out stays empty; nothing is collected when it times out.
+Outcome RunCollecting(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                      milliseconds timeout = kCommandLimit, int out_fd = -1);
 
 // Tries condition until it holds, sleeping interval between tries, for at
 // most timeout; it is tried at least once. False when it never held.

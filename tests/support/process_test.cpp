@@ -82,6 +82,32 @@ TEST(RunCommand, ACommandThatCannotRunIsMinusOne) {
   EXPECT_EQ(RunCommand({}, {}, nullptr), -1);
 }
 
+TEST(RunCollecting, KeepsTheOutputsApartOrSendsStandardOutputElsewhere) {
+  const Outcome both = RunCollecting({"sh", "-c", "echo out; echo err >&2; echo more; exit 4"}, {});
+  EXPECT_EQ(both.exit_code, 4);
+  EXPECT_EQ(both.out, "out\nmore\n");
+  EXPECT_EQ(both.err, "err\n");
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  const Outcome failed = RunCollecting({"sh", "-c", "echo out || echo cannot >&2"}, {}, kCommandLimit, full);
+  close(full);
+  EXPECT_EQ(failed.out, "");
+  EXPECT_NE(failed.err.find("cannot"), std::string::npos) << failed.err;
+  const Outcome late = RunCollecting({"sh", "-c", "echo out; sleep 30"}, {}, milliseconds(200));
+  EXPECT_EQ(late.exit_code, -1);
+  EXPECT_EQ(late.out, "");
+}
+
+TEST(Child, RunsInASessionOfItsOwn) {
+  // Field 6 of /proc/PID/stat is the session: the shell leads its own, so
+  // no terminal of the test's is its controlling terminal.
+  EXPECT_EQ(RunCommand({"sh", "-c",
+                        "read -r pid comm state ppid pgrp session rest < /proc/$$/stat; "
+                        "[ \"$session\" = \"$$\" ] && [ \"$pgrp\" = \"$$\" ]"},
+                       {}, nullptr),
+            0);
+}
+
 TEST(Child, StartFailsWhenTheProgramCannotBeExecuted) {
   Child child;
   EXPECT_FALSE(child.Start({"quillmor-no-such-program-on-path"}));

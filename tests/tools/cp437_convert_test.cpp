@@ -2,12 +2,14 @@
 // hold becomes code page 437; one it cannot hold fails the build with a
 // message that says why.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <unistd.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "support/process.h"
 
 namespace {
 
@@ -25,15 +27,18 @@ std::string Slurp(const std::string& path) {
 }
 
 Result Convert(const std::string& source) {
-  const std::string dir = ::testing::TempDir();
-  const std::string in = dir + "/convert_in.txt", out = dir + "/convert_out.inc", err = dir + "/convert.err";
+  // The test's own files: CTest may run the cases side by side.
+  const std::string base = ::testing::TempDir() + "/convert_" + std::to_string(getpid());
+  const std::string in = base + "_in.txt", out = base + "_out.inc";
   std::ofstream(in, std::ios::binary) << source;
   std::remove(out.c_str());
-  const int status = std::system((std::string(CP437_CONVERT) + " " + in + " " + out + " 2>" + err).c_str());
+  const support::Outcome run = support::RunCollecting({CP437_CONVERT, in, out}, {});
   Result r;
-  if (status != -1 && WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
-  r.message = Slurp(err);
+  r.exit_code = run.exit_code;
+  r.message = run.err;
   r.output = Slurp(out);
+  std::remove(in.c_str());
+  std::remove(out.c_str());
   return r;
 }
 

@@ -55,8 +55,10 @@ bool WindowProgram::Start(std::string* why) {
       },
       std::chrono::seconds(10), milliseconds(0));
   if (!focused) {
+    std::vector<std::string> search = {"search"};
+    search.insert(search.end(), its_windows.begin(), its_windows.end());
     std::string all;
-    server_.Xdo({"search", "--pid", std::to_string(child_.pid())}, &all);
+    server_.Xdo(search, &all);
     *why = "cannot focus the window " + std::to_string(window_) + " (the focus is on " +
            std::to_string(server_.FocusedWindow()) + "); the program's windows: " + all;
     return false;
