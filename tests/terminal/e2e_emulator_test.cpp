@@ -36,6 +36,9 @@ const int kMaxTop = kBuiltInIssue.line_count - 12;  // the issue's last top line
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 constexpr int kDownPresses = 30;
+// Between two presses: several refreshes, so that each press is a step of
+// its own however the refreshes fall.
+constexpr milliseconds kPressGap(100);
 // Cell (col, row) of the first contents entry on the first page.
 constexpr int kEntryCol = 20;
 constexpr int kEntryRow = 23;
@@ -127,7 +130,7 @@ struct Stages {
 Stages ExpectedStages() {
   vc::Script script;
   double t = 200;
-  for (int i = 0; i < kDownPresses; ++i) script.At(t += 40).Tap(Key::Down);
+  for (int i = 0; i < kDownPresses; ++i) script.At(t += kPressGap.count()).Tap(Key::Down);
   const double presses_done = t += 200;
   script.At(t).Tap(Key::End);
   const double end_done = t += 1500;
@@ -339,7 +342,7 @@ TEST_P(EmulatorTest, FramesArriveWholeWithTheBodyInOneColour) {
         << top << ")";
   } else {
     // Thirty presses: one line each.
-    std::vector<std::string> presses = {"key", "--delay", "40"};
+    std::vector<std::string> presses = {"key", "--delay", std::to_string(kPressGap.count())};
     for (int i = 0; i < kDownPresses; ++i) presses.push_back("Down");
     ASSERT_TRUE(server_->Xdo(presses));
     EXPECT_EQ(AwaitScreen(want.after_presses, "presses"), "");
