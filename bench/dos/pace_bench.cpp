@@ -216,11 +216,7 @@ class PaceBench {
     return same >= 3 ? last : -1;
   }
 
-  void Tap(const std::string& key) {
-    session_.KeyDown(key);
-    std::this_thread::sleep_for(std::chrono::milliseconds(80));
-    session_.KeyUp(key);
-  }
+  void Tap(const std::string& key) { session_.Press(key, std::chrono::milliseconds(80)); }
 
   dos_e2e::DosBoxSession session_;
   dos_e2e::ScreenDecoder decoder_;

@@ -2,12 +2,13 @@
 # Processor time of quillmor-window while it waits for input: started on a
 # private Xvfb display, left alone, measured from /proc over a quiet spell.
 # Usage: bench/window/idle_cpu.sh [PROGRAM] [SECONDS]
-# The display comes from on_x_server, built beside the program.
+# The display comes from on_x_server, built beside the program (or named
+# by ON_X_SERVER).
 set -euo pipefail
 program=${1:-build/release/quillmor-window}
 seconds=${2:-10}
 if [[ ${3:-} != --on-display ]]; then
-  exec "$(dirname "$program")/on_x_server" 1600x1000 "$0" "$program" "$seconds" --on-display
+  exec "${ON_X_SERVER:-$(dirname "$program")/on_x_server}" 1600x1000 "$0" "$program" "$seconds" --on-display
 fi
 app_pid=
 cleanup() {

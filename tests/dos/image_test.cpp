@@ -4,10 +4,11 @@
 // an 8086 can run.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/process.h"
 
 namespace {
 
@@ -20,15 +21,15 @@ struct Instruction {
 
 // The image's code, one entry per instruction, in address order.
 std::vector<Instruction> Disassembly() {
-  const std::string command = std::string("objdump -d -m i8086 ") + QUILLMOR_DOS_BUILD_DIR + "/QUILLMOR.elf";
   std::vector<Instruction> code;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return code;
+  std::string listing;
+  if (support::RunCommand({"objdump", "-d", "-m", "i8086", QUILLMOR_DOS_BUILD_DIR "/QUILLMOR.elf"}, {},
+                          &listing) != 0) {
+    return code;
+  }
+  std::istringstream lines(listing);
   std::string label;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-    std::string line(buffer);
-    if (!line.empty() && line.back() == '\n') line.pop_back();
+  for (std::string line; std::getline(lines, line);) {
     const size_t open = line.find(" <");
     if (open != std::string::npos && line.size() > 2 && line.compare(line.size() - 2, 2, ">:") == 0) {
       label = line.substr(open + 2, line.size() - open - 4);
@@ -48,7 +49,6 @@ std::vector<Instruction> Disassembly() {
     in.label = label;
     code.push_back(in);
   }
-  pclose(pipe);
   return code;
 }
 

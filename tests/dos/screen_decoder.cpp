@@ -99,10 +99,7 @@ Image RenderCells(const vc::Screen& cells, int cell_width, int cell_height,
         for (int x = 0; x < cell_width; ++x) {
           const bool ink = y < static_cast<int>(glyph.size()) && (glyph[y] >> x & 1u) != 0;
           const uint32_t colour = palette[ink ? attr & 0x0F : (attr >> 4) & 0x07];
-          uint8_t* p = &image.rgb[(static_cast<size_t>(row * cell_height + y) * image.width + col * cell_width + x) * 3];
-          p[0] = static_cast<uint8_t>(colour >> 16);
-          p[1] = static_cast<uint8_t>(colour >> 8);
-          p[2] = static_cast<uint8_t>(colour);
+          image.Set(col * cell_width + x, row * cell_height + y, colour);
         }
       }
     }

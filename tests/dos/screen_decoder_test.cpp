@@ -117,18 +117,40 @@ TEST_F(ScreenDecoderTest, MarksACellOfThreeColoursOrAnUnknownColourUnreadable) {
   vc::Screen screen{};
   screen.fill(0x1F41);
   Image shot = Render(screen);
-  auto paint = [&](int x, int y, uint32_t colour) {
-    uint8_t* p = &shot.rgb[(static_cast<size_t>(y) * shot.width + x) * 3];
-    p[0] = static_cast<uint8_t>(colour >> 16);
-    p[1] = static_cast<uint8_t>(colour >> 8);
-    p[2] = static_cast<uint8_t>(colour);
-  };
-  paint(3, 15, 0xA80000);                  // a third palette colour in cell (0, 0)
-  paint(kW * 5 + 1, kH * 2 + 1, 0x123456);  // no palette colour in cell (5, 2)
+  shot.Set(3, 15, 0xA80000);                   // a third palette colour in cell (0, 0)
+  shot.Set(kW * 5 + 1, kH * 2 + 1, 0x123456);  // no palette colour in cell (5, 2)
   const vc::Screen cells = decoder_.Decode(shot);
   EXPECT_EQ(cells[0], kUnreadable);
   EXPECT_EQ(cells[2 * 80 + 5], kUnreadable);
   EXPECT_EQ(cells[1], decoder_.Canonical(0x1F41));
+}
+
+// The background is one of colours 0 to 7 (bit 7 is blink): a half block
+// in two bright colours is a look the screen cannot show, while with one
+// dark colour it reads as the half block on that background.
+TEST_F(ScreenDecoderTest, ALookOnlyABrightBackgroundCouldShowIsUnreadable) {
+  const std::array<uint32_t, 16> palette = Palette();
+  struct Case {
+    int top;     // colour of the upper half
+    int bottom;  // colour of the lower half
+    uint16_t want;
+  };
+  const Case cases[] = {
+      {0x0C, 0x0E, kUnreadable},
+      {0x0C, 0x06, decoder_.Canonical(0x6CDF)},
+      {0x04, 0x0E, decoder_.Canonical(0x4EDC)},
+  };
+  for (const Case& c : cases) {
+    vc::Screen screen{};
+    screen.fill(0x0720);
+    Image shot = Render(screen);
+    for (int y = 0; y < kH; ++y) {
+      const uint32_t colour = palette[y < kH / 2 ? c.top : c.bottom];
+      for (int x = 0; x < kW; ++x) shot.Set(x, y, colour);
+    }
+    EXPECT_EQ(decoder_.Decode(shot)[0], c.want) << c.top << " over " << c.bottom;
+  }
+  EXPECT_NE(decoder_.Canonical(0x6CDF), kUnreadable);
 }
 
 TEST(ScreenDecoderLearnTest, RefusesAPictureThatIsNotTheChart) {

@@ -17,6 +17,13 @@ struct Image {
     const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
     return static_cast<uint32_t>(p[0] << 16 | p[1] << 8 | p[2]);
   }
+  // Paints pixel (x, y), which must be inside, in colour 0xRRGGBB.
+  void Set(int x, int y, uint32_t colour) {
+    uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+    p[0] = static_cast<uint8_t>(colour >> 16);
+    p[1] = static_cast<uint8_t>(colour >> 8);
+    p[2] = static_cast<uint8_t>(colour);
+  }
 };
 
 }  // namespace support

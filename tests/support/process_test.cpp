@@ -124,18 +124,27 @@ TEST(Child, ReportsItsEndAndItsCode) {
   EXPECT_EQ(child.exit_code(), std::optional<int>(7));
 }
 
-TEST(Child, StopEndsItsWholeGroupAlsoWhenTermIsIgnored) {
+// Starts a shell script writing to a pipe, on standard output or on
+// descriptor 3; the pipe's reading end, or -1 when it did not start.
+int StartWritingToPipe(Child* child, const std::string& script, bool on_fd3) {
   int fds[2];
-  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
-  Child child;
+  if (pipe2(fds, O_CLOEXEC) != 0) return -1;
   Stdio stdio;
-  stdio.out = fds[1];
+  (on_fd3 ? stdio.fd3 : stdio.out) = fds[1];
+  const bool started = child->Start({"sh", "-c", script}, {}, stdio);
+  close(fds[1]);
+  if (!started) close(fds[0]);
+  return started ? fds[0] : -1;
+}
+
+TEST(Child, StopEndsItsWholeGroupAlsoWhenTermIsIgnored) {
+  Child child;
   // The shell ignores SIGTERM; its background sleep holds the pipe open, so
   // the pipe ends only when the group's last member has gone.
-  ASSERT_TRUE(child.Start({"sh", "-c", "trap '' TERM; sleep 60 & echo started; wait"}, {}, stdio));
-  close(fds[1]);
+  const int output = StartWritingToPipe(&child, "trap '' TERM; sleep 60 & echo started; wait", false);
+  ASSERT_GE(output, 0);
   std::string line;
-  ASSERT_TRUE(ReadLine(fds[0], &line, kCommandLimit));
+  ASSERT_TRUE(ReadLine(output, &line, kCommandLimit));
   EXPECT_EQ(line, "started");
   child.Stop(milliseconds(100));
   EXPECT_FALSE(child.Running());
@@ -143,25 +152,21 @@ TEST(Child, StopEndsItsWholeGroupAlsoWhenTermIsIgnored) {
   // End of file once every member has gone; a sleep still holding the
   // pipe would leave it open and empty.
   std::string rest;
-  EXPECT_FALSE(ReadLine(fds[0], &rest, std::chrono::seconds(5)));
-  ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+  EXPECT_FALSE(ReadLine(output, &rest, std::chrono::seconds(5)));
+  ASSERT_EQ(fcntl(output, F_SETFL, O_NONBLOCK), 0);
   char c;
-  EXPECT_EQ(read(fds[0], &c, 1), 0) << "the background sleep outlived the stop";
-  close(fds[0]);
+  EXPECT_EQ(read(output, &c, 1), 0) << "the background sleep outlived the stop";
+  close(output);
 }
 
 TEST(Child, HandsDescriptorThreeOn) {
-  int fds[2];
-  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
   Child child;
-  Stdio stdio;
-  stdio.fd3 = fds[1];
-  ASSERT_TRUE(child.Start({"sh", "-c", "echo 42 >&3"}, {}, stdio));
-  close(fds[1]);
+  const int output = StartWritingToPipe(&child, "echo 42 >&3", true);
+  ASSERT_GE(output, 0);
   std::string line;
-  EXPECT_TRUE(ReadLine(fds[0], &line, kCommandLimit));
+  EXPECT_TRUE(ReadLine(output, &line, kCommandLimit));
   EXPECT_EQ(line, "42");
-  close(fds[0]);
+  close(output);
   EXPECT_EQ(child.WaitExit(kCommandLimit), std::optional<int>(0));
 }
 

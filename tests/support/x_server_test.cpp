@@ -51,5 +51,25 @@ TEST(XServer, EndsWithItsOwnerAndTakesItsSocketAway) {
   EXPECT_FALSE(there && after.st_ino == running.st_ino) << socket << " left behind";
 }
 
+// The helper the benchmark scripts run their commands with.
+TEST(OnXServer, RunsTheCommandOnADisplayOfItsOwnAndGivesItsExitCode) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+  };
+  const Case cases[] = {
+      {{"320x200", "sh", "-c", "case $DISPLAY in :[0-9]*) exit 3;; esac; exit 4"}, 3},
+      {{"320x200", "sh", "-c", "kill -9 $$"}, 125},
+      {{"320x200", "/nonexistent/no-such-program"}, 125},
+      {{"320x200x", "true"}, 125},
+      {{"320x200"}, 125},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = {ON_X_SERVER_PROGRAM};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(RunCommand(argv, {"DISPLAY="}, nullptr), c.code) << c.args.back();
+  }
+}
+
 }  // namespace
 }  // namespace support

@@ -69,18 +69,21 @@ class WindowE2e : public ::testing::Test {
     std::vector<vc::Screen> allowed_canon;
     for (const auto& s : allowed) allowed_canon.push_back(program_->reader().Canonical(s));
     std::vector<vc::Screen> seen;
-    const auto end = Clock::now() + std::chrono::seconds(15);
-    while (Clock::now() < end) {
-      seen.push_back(program_->Cells());
-      const vc::Screen& got = seen.back();
-      if (got == canon) return seen;
-      const bool known = std::find(allowed_canon.begin(), allowed_canon.end(), got) != allowed_canon.end();
-      if (!known) {
-        ADD_FAILURE() << what << ": a screen that no frame of the run shows\n" << oracle::Diff(canon, got);
-        return seen;
-      }
+    bool unknown = false;
+    vc::Screen got;
+    program_->WaitFor(
+        [&](const vc::Screen& s) {
+          seen.push_back(s);
+          unknown =
+              s != canon && std::find(allowed_canon.begin(), allowed_canon.end(), s) == allowed_canon.end();
+          return s == canon || unknown;
+        },
+        &got);
+    if (unknown) {
+      ADD_FAILURE() << what << ": a screen that no frame of the run shows\n" << oracle::Diff(canon, got);
+    } else if (got != canon) {
+      ADD_FAILURE() << what << ": the final screen never came\n" << oracle::Diff(canon, got);
     }
-    ADD_FAILURE() << what << ": the final screen never came\n" << oracle::Diff(canon, seen.back());
     return seen;
   }
 
@@ -103,11 +106,9 @@ class WindowE2e : public ::testing::Test {
       for (int x = 0; x < kCellWidth; ++x) {
         const int sx = at.left + (col * kCellWidth + x) * at.scale;
         const int sy = at.top + (row * kCellHeight + y) * at.scale;
-        const uint8_t* p = &shot->rgb[(static_cast<size_t>(sy) * shot->width + sx) * 3];
-        const uint8_t want_level = (y == 13 || y == 14) ? 0xAA : 0x00;
-        ASSERT_EQ(p[0], want_level) << what << ": the cursor's cell at line " << y << ", column " << x;
-        ASSERT_EQ(p[1], want_level);
-        ASSERT_EQ(p[2], want_level);
+        const uint32_t want_colour = (y == 13 || y == 14) ? 0xAAAAAA : 0x000000;
+        ASSERT_EQ(shot->At(sx, sy), want_colour)
+            << what << ": the cursor's cell at line " << y << ", column " << x;
       }
     }
   }
@@ -364,8 +365,7 @@ TEST_F(WindowE2e, ResizedWindowKeepsTheAspectWithBlackBordersAndMapsThePointerTh
   for (int y = 0; y < shot->height; ++y) {
     for (int x = 0; x < shot->width; ++x) {
       const bool inside = x >= 140 && x < 860 && y >= 150 && y < 550;
-      const uint8_t* p = &shot->rgb[(static_cast<size_t>(y) * shot->width + x) * 3];
-      if (!inside && (p[0] | p[1] | p[2]) != 0) ++coloured;
+      if (!inside && shot->At(x, y) != 0) ++coloured;
     }
   }
   EXPECT_EQ(coloured, 0) << "pixels outside the picture that are not black";
