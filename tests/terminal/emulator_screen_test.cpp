@@ -23,12 +23,7 @@ uint32_t ColourOf(int pc) { return kVgaPalette[pc & 15]; }
 
 void Fill(support::Image& image, int x0, int y0, int w, int h, uint32_t rgb) {
   for (int y = y0; y < y0 + h; ++y) {
-    for (int x = x0; x < x0 + w; ++x) {
-      uint8_t* p = &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
-      p[0] = static_cast<uint8_t>(rgb >> 16);
-      p[1] = static_cast<uint8_t>(rgb >> 8);
-      p[2] = static_cast<uint8_t>(rgb);
-    }
+    for (int x = x0; x < x0 + w; ++x) image.Set(x, y, rgb);
   }
 }
 
