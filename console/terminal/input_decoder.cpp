@@ -21,60 +21,69 @@ constexpr int kX10Offset = 32;  // X10 reports add 32 to every byte
 constexpr int32_t kKittyEsc = 27;
 struct KittyKey {
   int32_t code;
-  KeyCode key;
+  Key key;
 };
+// clang-format off
 constexpr KittyKey kKittyKeys[] = {
-    {57419, KeyCode::Up},   {57420, KeyCode::Down},     {57421, KeyCode::PageUp},
-    {57422, KeyCode::PageDown}, {57423, KeyCode::Home}, {57424, KeyCode::End},
-    {57407, KeyCode::Up},   {57401, KeyCode::Down},     {57408, KeyCode::PageUp},
-    {57402, KeyCode::PageDown}, {57406, KeyCode::Home}, {57400, KeyCode::End},
+    {57419, Key::Up},   {57420, Key::Down},     {57421, Key::PageUp},
+    {57422, Key::PageDown}, {57423, Key::Home}, {57424, Key::End},
+    {57407, Key::Up},   {57401, Key::Down},     {57408, Key::PageUp},
+    {57402, Key::PageDown}, {57406, Key::Home}, {57400, Key::End},
 };
+// clang-format on
 
 // The keyboard protocol's event types.
 constexpr int32_t kEventPress = 1;
 constexpr int32_t kEventRepeat = 2;
 constexpr int32_t kEventRelease = 3;
 
+// clang-format off
 // The "~" keys: 1 and 7 are Home, 4 and 8 End (the two conventions in use),
 // 5 and 6 the paging keys.
-bool TildeKey(int32_t code, KeyCode& key) {
+bool TildeKey(int32_t code, Key& key) {
   switch (code) {
-    case 1: case 7: key = KeyCode::Home; return true;
-    case 4: case 8: key = KeyCode::End; return true;
-    case 5: key = KeyCode::PageUp; return true;
-    case 6: key = KeyCode::PageDown; return true;
+    case 1: case 7: key = Key::Home; return true;
+    case 4: case 8: key = Key::End; return true;
+    case 5: key = Key::PageUp; return true;
+    case 6: key = Key::PageDown; return true;
     default: return false;
   }
 }
 
 // Cursor keys by their final byte, in CSI and SS3 form.
-bool CursorKey(uint8_t final, KeyCode& key) {
+bool CursorKey(uint8_t final, Key& key) {
   switch (final) {
-    case 'A': key = KeyCode::Up; return true;
-    case 'B': key = KeyCode::Down; return true;
-    case 'H': key = KeyCode::Home; return true;
-    case 'F': key = KeyCode::End; return true;
+    case 'A': key = Key::Up; return true;
+    case 'B': key = Key::Down; return true;
+    case 'H': key = Key::Home; return true;
+    case 'F': key = Key::End; return true;
     default: return false;
   }
 }
 
 // The keypad's digits in application mode (SS3 p..y for 0..9).
-bool KeypadDigit(uint8_t final, KeyCode& key) {
+bool KeypadDigit(uint8_t final, Key& key) {
   switch (final) {
-    case 'x': key = KeyCode::Up; return true;        // 8
-    case 'r': key = KeyCode::Down; return true;      // 2
-    case 'y': key = KeyCode::PageUp; return true;    // 9
-    case 's': key = KeyCode::PageDown; return true;  // 3
-    case 'w': key = KeyCode::Home; return true;      // 7
-    case 'q': key = KeyCode::End; return true;       // 1
+    case 'x': key = Key::Up; return true;        // 8
+    case 'r': key = Key::Down; return true;      // 2
+    case 'y': key = Key::PageUp; return true;    // 9
+    case 's': key = Key::PageDown; return true;  // 3
+    case 'w': key = Key::Home; return true;      // 7
+    case 'q': key = Key::End; return true;       // 1
     default: return false;
   }
 }
+// clang-format on
 
 bool IsParameterByte(uint8_t b) { return b >= '0' && b <= ';'; }  // digits, ':' and ';'
 bool IsMarker(uint8_t b) { return b >= '<' && b <= '?'; }
 bool IsIntermediate(uint8_t b) { return b >= 0x20 && b <= 0x2F; }
 bool IsFinal(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
+
+// Bytes that neither begin a sequence nor make an Alt-modified key after
+// ESC: high bytes that are not the lead byte of a UTF-8 character (C1
+// controls, Latin-1 text). Control characters after ESC are Ctrl-Alt keys.
+bool CannotFollowEsc(uint8_t b) { return (b >= 0x80 && b < 0xC2) || b > 0xF4; }
 
 }  // namespace
 
@@ -84,10 +93,20 @@ void InputDecoder::Feed(const uint8_t* data, size_t size, uint64_t now_us, Event
 }
 
 void InputDecoder::Advance(uint64_t now_us, EventSink& sink) {
-  if (state_ == State::Escape && now_us >= Deadline()) {
-    state_ = State::Ground;
-    Key(KeyCode::Esc, KeyAction::Press, sink);
-  }
+  // What the ESC would have begun (a sequence, or the end of a paste or a
+  // string) has not come in time: the ESC was the key, and the unfinished
+  // paste or string is given up.
+  if (HasDeadline() && now_us >= Deadline()) LoneEsc(sink);
+}
+
+void InputDecoder::LoneEsc(EventSink& sink) {
+  state_ = State::Ground;
+  in_dcs_ = false;
+  InputEvent e;
+  e.kind = InputEvent::Kind::Key;
+  e.key = Key::Esc;
+  e.bare_byte = true;
+  sink.OnEvent(e);
 }
 
 void InputDecoder::StartEscape(uint64_t now_us) {
@@ -157,10 +176,12 @@ void InputDecoder::Byte(uint8_t b, uint64_t now_us, EventSink& sink) {
         state_ = State::String;  // OSC, DCS, APC, PM, SOS: skipped to their end
         in_dcs_ = b == 'P';
         dcs_length_ = 0;
-      } else if (b == kEsc) {
-        // ESC ESC: the first is a meta prefix (or a second Esc, which means
-        // the same); the second starts what follows.
-        StartEscape(now_us);
+      } else if (b == kEsc || CannotFollowEsc(b)) {
+        // Nothing begins with this: the ESC was the Esc key, pressed just
+        // before a report or key the terminal sent at once (a mouse move, an
+        // autorepeat). The byte is read afresh.
+        LoneEsc(sink);
+        Byte(b, now_us, sink);
       } else {
         state_ = State::Ground;  // an Alt-modified key
       }
@@ -177,7 +198,7 @@ void InputDecoder::Byte(uint8_t b, uint64_t now_us, EventSink& sink) {
         }
       } else if (IsIntermediate(b)) {
         // rxvt ends its Shift-modified "~" keys with '$' (ESC [ 5 $).
-        KeyCode key;
+        Key key;
         if (b == '$' && marker_ == 0 && !intermediates_ && field_count_ == 1 &&
             TildeKey(Field(0, 0, -1), key)) {
           DispatchCsi(b, sink);
@@ -216,6 +237,7 @@ void InputDecoder::Byte(uint8_t b, uint64_t now_us, EventSink& sink) {
         state_ = State::Ground;
       } else if (b == kEsc) {
         state_ = State::StringEscape;
+        escape_at_us_ = now_us;  // alone for the ESC wait, it is the Esc key
       } else if (in_dcs_ && dcs_length_ < kDcsKept) {
         dcs_[dcs_length_++] = b;
       }
@@ -233,29 +255,34 @@ void InputDecoder::Byte(uint8_t b, uint64_t now_us, EventSink& sink) {
       return;
 
     case State::Paste:
-      // Everything up to the end marker is pasted text, ignored whole.
+      // Everything up to the end marker is pasted text, ignored whole, up
+      // to the bound; what comes after the bound is read as input.
+      if (paste_left_ == 0) {
+        state_ = State::Ground;
+        Byte(b, now_us, sink);
+        return;
+      }
+      --paste_left_;
       if (b == static_cast<uint8_t>(kPasteEnd[paste_match_])) {
         if (++paste_match_ == kPasteEndLength) state_ = State::Ground;
       } else {
         paste_match_ = b == kEsc ? 1 : 0;
       }
+      if (paste_match_ == 1) escape_at_us_ = now_us;  // alone for the ESC wait, it is the Esc key
       return;
 
     case State::X10Mouse:
+      if (b < kX10Offset) {
+        // No report byte is a control character: the report was not one
+        // (Alt+[ then M), and the byte is read afresh.
+        state_ = State::Ground;
+        Byte(b, now_us, sink);
+        return;
+      }
       x10_[x10_count_++] = b;
       if (x10_count_ == 3) {
         state_ = State::Ground;
-        const int code = x10_[0] - kX10Offset;
-        InputEvent e;
-        e.kind = InputEvent::Kind::Mouse;
-        e.col = x10_[1] - kX10Offset;
-        e.row = x10_[2] - kX10Offset;
-        e.motion = (code & 32) != 0;
-        e.wheel = (code & (64 | 128)) != 0;
-        e.button = static_cast<uint8_t>(code & 3);
-        // X10 reports a release as button 3, without saying which.
-        e.release = !e.motion && !e.wheel && e.button == 3;
-        if (code >= 0 && e.col >= 1 && e.row >= 1) sink.OnEvent(e);
+        Mouse(MouseForm::X10, x10_[0] - kX10Offset, x10_[1] - kX10Offset, x10_[2] - kX10Offset, sink);
       }
       return;
   }
@@ -277,12 +304,28 @@ void InputDecoder::EndString(EventSink& sink) {
   }
 }
 
+void InputDecoder::Mouse(MouseForm form, int32_t code, int32_t col, int32_t row, EventSink& sink) {
+  if (code < 0 || col < 1 || row < 1) return;
+  InputEvent e;
+  e.kind = InputEvent::Kind::Mouse;
+  e.col = col;
+  e.row = row;
+  e.motion = (code & 32) != 0;
+  e.wheel = (code & (64 | 128)) != 0;
+  e.button = static_cast<uint8_t>(code & 3);
+  // SGR says release by its final byte; X10 reports a release as button 3,
+  // without saying which.
+  e.release =
+      form == MouseForm::SgrRelease || (form == MouseForm::X10 && !e.motion && !e.wheel && e.button == 3);
+  sink.OnEvent(e);
+}
+
 KeyAction InputDecoder::ActionOf() const {
   const int32_t type = Field(1, 1, kEventPress);
   return type == kEventRepeat ? KeyAction::Repeat : type == kEventRelease ? KeyAction::Release : KeyAction::Press;
 }
 
-void InputDecoder::Key(KeyCode key, KeyAction action, EventSink& sink) {
+void InputDecoder::EmitKey(Key key, KeyAction action, EventSink& sink) {
   InputEvent e;
   e.kind = InputEvent::Kind::Key;
   e.key = key;
@@ -295,12 +338,12 @@ void InputDecoder::EmitKittyKey(EventSink& sink) {
   if (type != kEventPress && type != kEventRepeat && type != kEventRelease) return;
   const int32_t code = Field(0, 0, -1);
   if (code == kKittyEsc) {
-    Key(KeyCode::Esc, ActionOf(), sink);
+    EmitKey(Key::Esc, ActionOf(), sink);
     return;
   }
   for (const KittyKey& k : kKittyKeys) {
     if (k.code == code) {
-      Key(k.key, ActionOf(), sink);
+      EmitKey(k.key, ActionOf(), sink);
       return;
     }
   }
@@ -308,11 +351,11 @@ void InputDecoder::EmitKittyKey(EventSink& sink) {
 
 void InputDecoder::DispatchCsi(uint8_t final, EventSink& sink) {
   if (overflow_) return;
-  KeyCode key;
+  Key key;
   if (final == '$') {
     // rxvt's Shift-modified "~" key (checked by the caller).
     state_ = State::Ground;
-    if (TildeKey(Field(0, 0, -1), key)) Key(key, KeyAction::Press, sink);
+    if (TildeKey(Field(0, 0, -1), key)) EmitKey(key, KeyAction::Press, sink);
     return;
   }
   if (intermediates_) return;
@@ -320,19 +363,8 @@ void InputDecoder::DispatchCsi(uint8_t final, EventSink& sink) {
   if (marker_ == '<') {
     // SGR mouse report: CSI < button ; column ; row M (press, move) or m.
     if ((final != 'M' && final != 'm') || field_count_ != 3) return;
-    const int32_t code = Field(0, 0, -1);
-    const int32_t col = Field(1, 0, -1);
-    const int32_t row = Field(2, 0, -1);
-    if (code < 0 || col < 1 || row < 1) return;
-    InputEvent e;
-    e.kind = InputEvent::Kind::Mouse;
-    e.col = col;
-    e.row = row;
-    e.motion = (code & 32) != 0;
-    e.wheel = (code & (64 | 128)) != 0;
-    e.button = static_cast<uint8_t>(code & 3);
-    e.release = final == 'm';
-    sink.OnEvent(e);
+    Mouse(final == 'm' ? MouseForm::SgrRelease : MouseForm::SgrPress, Field(0, 0, -1), Field(1, 0, -1),
+          Field(2, 0, -1), sink);
     return;
   }
   if (marker_ == '?') {
@@ -356,14 +388,15 @@ void InputDecoder::DispatchCsi(uint8_t final, EventSink& sink) {
   } else if (CursorKey(final, key)) {
     // CSI A, or CSI 1 ; modifiers A; any other first field is not a key.
     const int32_t first = Field(0, 0, 1);
-    if (first == 1 && field_count_ <= 2) Key(key, ActionOf(), sink);
+    if (first == 1 && field_count_ <= 2) EmitKey(key, ActionOf(), sink);
   } else if (final == '~' || final == '^' || final == '@') {
     const int32_t code = Field(0, 0, -1);
     if (code == kPasteBegin && field_count_ == 1) {
       state_ = State::Paste;
       paste_match_ = 0;
+      paste_left_ = paste_limit_;
     } else if (TildeKey(code, key) && field_count_ <= 2) {
-      Key(key, ActionOf(), sink);
+      EmitKey(key, ActionOf(), sink);
     }
   } else if (final == 'M' && field_count_ == 0) {
     state_ = State::X10Mouse;  // CSI M and three bytes
@@ -374,8 +407,8 @@ void InputDecoder::DispatchCsi(uint8_t final, EventSink& sink) {
 
 void InputDecoder::DispatchSs3(uint8_t final, EventSink& sink) {
   if (overflow_) return;
-  KeyCode key;
-  if (CursorKey(final, key) || KeypadDigit(final, key)) Key(key, KeyAction::Press, sink);
+  Key key;
+  if (CursorKey(final, key) || KeypadDigit(final, key)) EmitKey(key, KeyAction::Press, sink);
 }
 
 }  // namespace term

@@ -9,6 +9,12 @@
 // reports, other keys and any malformed or unknown sequence produce nothing
 // and leave the decoder ready for the next sequence. Sequences may be split
 // across any number of reads.
+//
+// Esc is never lost: an ESC followed by another ESC, or by a byte that no
+// sequence or Alt-modified key can begin with, is the Esc key at once; an
+// ESC that ends an unfinished paste, string (OSC, DCS, ...) or report and
+// stands alone for the ESC wait is the Esc key; and a paste that never ends
+// ends after kPasteLimit bytes.
 #pragma once
 
 #include <stddef.h>
@@ -23,6 +29,11 @@ class InputDecoder {
   // A lone ESC byte is the Esc key once this long has passed with nothing
   // after it; within it, ESC starts a sequence.
   static constexpr uint64_t kLoneEscUs = 50000;
+  // The longest paste ignored as one: its bytes past this are read as input.
+  static constexpr uint32_t kPasteLimit = 65536;
+
+  // paste_limit: the paste bound (tests make it small).
+  explicit InputDecoder(uint32_t paste_limit = kPasteLimit) : paste_limit_(paste_limit) {}
 
   // Decodes the bytes read at time now_us (microseconds, any epoch).
   void Feed(const uint8_t* data, size_t size, uint64_t now_us, EventSink& sink);
@@ -31,8 +42,12 @@ class InputDecoder {
   // time has come.
   void Advance(uint64_t now_us, EventSink& sink);
 
-  // True while a lone ESC waits for its time; Deadline() is that time.
-  bool HasDeadline() const { return state_ == State::Escape; }
+  // True while a lone ESC waits for its time (after nothing, or at the end
+  // of an unfinished paste or string); Deadline() is that time.
+  bool HasDeadline() const {
+    return state_ == State::Escape || state_ == State::StringEscape ||
+           (state_ == State::Paste && paste_match_ == 1);
+  }
   uint64_t Deadline() const { return escape_at_us_ + kLoneEscUs; }
 
  private:
@@ -47,7 +62,12 @@ class InputDecoder {
   void Parameter(uint8_t b);
   void DispatchCsi(uint8_t final, EventSink& sink);
   void DispatchSs3(uint8_t final, EventSink& sink);
-  void Key(KeyCode key, KeyAction action, EventSink& sink);
+  void EmitKey(Key key, KeyAction action, EventSink& sink);
+  // The lone ESC byte as the Esc key; the decoder is back on the ground.
+  void LoneEsc(EventSink& sink);
+  // One mouse report, X10 or SGR: the button code and 1-based cell as sent.
+  enum class MouseForm : uint8_t { X10, SgrPress, SgrRelease };
+  static void Mouse(MouseForm form, int32_t code, int32_t col, int32_t row, EventSink& sink);
   void EmitKittyKey(EventSink& sink);
   // The event type of a legacy-form report (field 1, second part).
   KeyAction ActionOf() const;
@@ -74,7 +94,9 @@ class InputDecoder {
   uint8_t dcs_[kDcsKept] = {};
   void EndString(EventSink& sink);
 
-  int paste_match_ = 0;  // how much of the paste's end marker has been seen
+  uint32_t paste_limit_;
+  uint32_t paste_left_ = 0;  // bytes the paste may still take
+  int paste_match_ = 0;      // how much of the paste's end marker has been seen (1: its ESC)
   uint8_t x10_[3] = {};
   int x10_count_ = 0;
 };

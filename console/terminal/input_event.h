@@ -3,11 +3,12 @@
 
 #include <stdint.h>
 
+#include "console/key_flags.h"
+
 namespace term {
 
-// The seven keys that mean something to the reader; every other key is
-// dropped by the decoder.
-enum class KeyCode : uint8_t { Esc, Up, Down, PageUp, PageDown, Home, End };
+// The keys are the seven of the key table (console/key_flags.h); every other
+// key is dropped by the decoder.
 
 // Legacy encodings know only presses (an autorepeat is another press); the
 // keyboard protocol also reports repeats and releases.
@@ -24,8 +25,10 @@ struct InputEvent {
   Kind kind = Kind::Key;
 
   // Kind::Key
-  KeyCode key = KeyCode::Esc;
+  Key key = Key::Esc;
   KeyAction action = KeyAction::Press;
+  // Esc sent as the ESC byte alone: a key whose release is never reported.
+  bool bare_byte = false;
 
   // Kind::Mouse, as reported: 1-based column and row (not clamped), the
   // button (0 left, 1 middle, 2 right, 3 none), and what happened.

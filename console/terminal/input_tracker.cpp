@@ -4,26 +4,17 @@
 
 namespace term {
 
-volatile uint8_t& InputTracker::FlagOf(KeyCode key) {
-  switch (key) {
-    case KeyCode::Esc: return flags_.Esc;
-    case KeyCode::Up: return flags_.Up;
-    case KeyCode::Down: return flags_.Down;
-    case KeyCode::PageUp: return flags_.PageUp;
-    case KeyCode::PageDown: return flags_.PageDown;
-    case KeyCode::Home: return flags_.Home;
-    case KeyCode::End: break;
+void InputTracker::ClearFlags(uint8_t bits) {
+  for (const KeyEntry& entry : kKeyTable) {
+    if (entry.key != Key::Esc && (bits & BitOf(entry.key)) != 0) SetFlag(entry.key, false);
   }
-  return flags_.End;
 }
 
 void InputTracker::SetPassWindow(bool open) {
   if (!open) {
     // A new wait: a tap read during an earlier wait with no pass since came
     // inside a glide, and leaves only its final state.
-    for (int k = static_cast<int>(KeyCode::Up); k <= static_cast<int>(KeyCode::End); ++k) {
-      if (tentative_release_ & (1u << k)) FlagOf(static_cast<KeyCode>(k)) = 0;
-    }
+    ClearFlags(tentative_release_);
     tentative_release_ = 0;
     tentative_latch_ = 0;
   }
@@ -41,9 +32,17 @@ void InputTracker::OnEvent(const InputEvent& event) {
     case InputEvent::Kind::Key: KeyEvent(event); break;
     case InputEvent::Kind::Mouse: MouseEvent(event); break;
     case InputEvent::Kind::KeyboardProtocolReply:
-      // Only an answer before the attributes' answer is an answer to our
-      // query; a terminal that does not know it answers the second alone.
-      if (!attributes_reply_seen_) protocol_reply_seen_ = true;
+      if (awaiting_flags_) {
+        // The flags in force after the push: a terminal may take the push
+        // and still not report releases.
+        awaiting_flags_ = false;
+        exact_keys_ = (event.flags & kReportEventTypes) != 0;
+      } else if (!attributes_reply_seen_) {
+        // Only an answer before the attributes' answer is an answer to the
+        // start-up query; a terminal that does not know it answers the
+        // second alone.
+        protocol_reply_seen_ = true;
+      }
       break;
     case InputEvent::Kind::DeviceAttributesReply: attributes_reply_seen_ = true; break;
     case InputEvent::Kind::DirectColourReply:
@@ -54,13 +53,14 @@ void InputTracker::OnEvent(const InputEvent& event) {
 
 void InputTracker::KeyEvent(const InputEvent& event) {
   if (!keyboard_installed_) return;
-  if (event.key == KeyCode::Esc) {
+  if (event.key == Key::Esc) {
     // Esc latches on its press (or first repeat); its release means nothing
     // to the flags.
-    if (event.action != KeyAction::Release) flags_.Esc = 1;
-    esc_held_ = exact_keys_ && event.action != KeyAction::Release;
+    if (event.action != KeyAction::Release) SetFlag(Key::Esc, true);
+    esc_held_ = exact_keys_ && event.action != KeyAction::Release && !event.bare_byte;
     return;
   }
+  if (page_hidden_) return;
   const uint8_t bit = BitOf(event.key);
   if (exact_keys_) {
     if (event.action == KeyAction::Release) {
@@ -69,13 +69,13 @@ void InputTracker::KeyEvent(const InputEvent& event) {
       } else if ((pressed_this_read_ & bit) != 0) {
         tentative_release_ |= bit;  // the next pass sees it, unless a glide goes on
       } else {
-        FlagOf(event.key) = 0;
+        SetFlag(event.key, false);
         clear_at_pass_ &= static_cast<uint8_t>(~bit);
         held_release_ &= static_cast<uint8_t>(~bit);
         tentative_release_ &= static_cast<uint8_t>(~bit);
       }
     } else {
-      FlagOf(event.key) = 1;
+      SetFlag(event.key, true);
       pressed_this_read_ |= bit;
       clear_at_pass_ &= static_cast<uint8_t>(~bit);
       held_release_ &= static_cast<uint8_t>(~bit);
@@ -96,8 +96,11 @@ void InputTracker::MouseEvent(const InputEvent& event) {
   const int row = event.row - 1;
   col_ = static_cast<uint8_t>(col < 0 ? 0 : col > kScreenCols - 1 ? kScreenCols - 1 : col);
   row_ = static_cast<uint8_t>(row < 0 ? 0 : row > kScreenRows - 1 ? kScreenRows - 1 : row);
-  if (event.wheel) return;
+  if (event.wheel || page_hidden_) return;
 
+  // Beyond the page (a terminal larger than 80x25) a button goes up as
+  // anywhere, but does not go down.
+  const bool on_page = event.col <= kScreenCols && event.row <= kScreenRows;
   const uint8_t bit = event.button == 0 ? kLeftBit : event.button == 2 ? kRightBit : 0;
   if (event.motion) {
     // A move with no button held ends a press whose release was lost; a
@@ -105,9 +108,9 @@ void InputTracker::MouseEvent(const InputEvent& event) {
     if (event.button == 3) {
       left_down_ = false;
       right_down_ = false;
-    } else if (bit == kLeftBit) {
+    } else if (bit == kLeftBit && on_page) {
       left_down_ = true;
-    } else if (bit == kRightBit) {
+    } else if (bit == kRightBit && on_page) {
       right_down_ = true;
     }
     return;
@@ -124,15 +127,25 @@ void InputTracker::MouseEvent(const InputEvent& event) {
     }
     return;
   }
+  if (!on_page) return;
   if (bit == kLeftBit) left_down_ = true;
   if (bit == kRightBit) right_down_ = true;
   buttons_pressed_this_read_ |= bit;
 }
 
-void InputTracker::PassStart(uint64_t now_us) {
-  for (int k = static_cast<int>(KeyCode::Up); k <= static_cast<int>(KeyCode::End); ++k) {
-    if (clear_at_pass_ & (1u << k)) FlagOf(static_cast<KeyCode>(k)) = 0;
+void InputTracker::SetPageHidden(bool hidden) {
+  if (hidden && !page_hidden_) {
+    ClearFlags(0xFF);
+    queue_count_ = 0;
+    pressed_this_read_ = clear_at_pass_ = held_release_ = tentative_release_ = 0;
+    left_down_ = right_down_ = false;
+    buttons_pressed_this_read_ = pending_latch_ = tentative_latch_ = visible_latch_ = 0;
   }
+  page_hidden_ = hidden;
+}
+
+void InputTracker::PassStart(uint64_t now_us) {
+  ClearFlags(clear_at_pass_);
   clear_at_pass_ = held_release_ | tentative_release_;
   held_release_ = 0;
   tentative_release_ = 0;
@@ -147,10 +160,10 @@ void InputTracker::PassStart(uint64_t now_us) {
     --queue_count_;
   }
   if (queue_count_ > 0 && keyboard_installed_) {
-    const KeyCode key = queue_[queue_head_].key;
+    const Key key = queue_[queue_head_].key;
     queue_head_ = (queue_head_ + 1) % kQueueSize;
     --queue_count_;
-    FlagOf(key) = 1;
+    SetFlag(key, true);
     clear_at_pass_ |= BitOf(key);
   }
 }

@@ -14,13 +14,17 @@
 //
 // Mouse. The pointer is the last reported cell, 0-based and clamped to the
 // screen; column 40 and row 12 before any report. The buttons follow press
-// and release. A press and its release that arrive in one read while a pass
+// and release; a press outside the 80x25 page (in a larger terminal) does
+// nothing. A press and its release that arrive in one read while a pass
 // is testing still make one pass see the button down (and likewise a key
 // press and its release with exact keys). So does such a pair read during a
 // single frame's wait, which is far shorter than any real click; but one
 // read in a wait that another wait follows before any pass (a glide) or in
 // the pause counts only by the state it leaves, as a click made entirely
 // inside a glide does nothing on the PC.
+//
+// While the page is hidden (the terminal is too small to show it) no key but
+// Esc and no button acts.
 #pragma once
 
 #include <stddef.h>
@@ -36,11 +40,23 @@ class InputTracker : public EventSink {
  public:
   static constexpr uint64_t kStaleUs = 100000;
 
-  explicit InputTracker(KeyFlagSet& flags) : flags_(flags) {}
+  // Where the flags are set: the keyboard handler's own intake, as every
+  // build feeds it, unless a test puts another in.
+  using ScanCodeIntake = bool (*)(uint8_t code);
+  explicit InputTracker(ScanCodeIntake intake = ApplyScanCode) : intake_(intake) {}
 
-  // The terminal reports releases (the keyboard protocol is on).
+  // The terminal reports releases (the keyboard protocol is on). Set by the
+  // answer AwaitProtocolFlags waits for; tests set it directly.
   void SetExactKeys(bool exact) { exact_keys_ = exact; }
-  bool exact_keys() const { return exact_keys_; }
+
+  // The keyboard protocol's flags have been pushed and asked for again: the
+  // next protocol answer gives the flags in force, and key releases are
+  // used only if release reporting is among them.
+  void AwaitProtocolFlags() { awaiting_flags_ = true; }
+
+  // The page is hidden (true) or shown again. Hiding it lets go of every
+  // movement key and button, and drops presses not yet taken in.
+  void SetPageHidden(bool hidden);
 
   // Key events change the flags only while the keyboard is taken over.
   void SetKeyboardInstalled(bool installed) { keyboard_installed_ = installed; }
@@ -68,32 +84,42 @@ class InputTracker : public EventSink {
   bool Left() const { return left_down_ || (visible_latch_ & kLeftBit) != 0; }
   bool Right() const { return right_down_ || (visible_latch_ & kRightBit) != 0; }
 
-  // With exact keys: Esc has been pressed and not yet released.
+  // With exact keys: Esc has been reported pressed by the protocol and not
+  // yet released (an Esc sent as the bare ESC byte has no release).
   bool esc_held() const { return esc_held_; }
 
   // The replies to the start-up queries, as they came.
   bool protocol_reply_seen() const { return protocol_reply_seen_; }
   bool attributes_reply_seen() const { return attributes_reply_seen_; }
+  // An answer the terminal still owes: the attributes, or the flags after
+  // the push.
+  bool answer_pending() const { return !attributes_reply_seen_ || awaiting_flags_; }
   bool direct_colour_seen() const { return direct_colour_seen_; }
 
  private:
   static constexpr uint8_t kLeftBit = 1;
+  static constexpr uint32_t kReportEventTypes = 2;  // the protocol flag for repeats and releases
   static constexpr uint8_t kRightBit = 2;
   static constexpr int kQueueSize = 32;
 
   struct QueuedPress {
-    KeyCode key;
+    Key key;
     uint64_t at_us;
   };
 
-  volatile uint8_t& FlagOf(KeyCode key);
-  static uint8_t BitOf(KeyCode key) { return static_cast<uint8_t>(1u << static_cast<int>(key)); }
+  // A key's flag set (its make code) or cleared (its break code).
+  void SetFlag(Key key, bool down) { intake_(down ? MakeCode(key) : BreakCode(key)); }
+  // The movement keys' flags whose bits are in `bits` cleared.
+  void ClearFlags(uint8_t bits);
+  static uint8_t BitOf(Key key) { return static_cast<uint8_t>(1u << static_cast<int>(key)); }
   void KeyEvent(const InputEvent& event);
   void MouseEvent(const InputEvent& event);
 
-  KeyFlagSet& flags_;
+  ScanCodeIntake intake_;
   bool exact_keys_ = false;
+  bool awaiting_flags_ = false;
   bool keyboard_installed_ = false;
+  bool page_hidden_ = false;
   bool pass_window_ = false;
   uint64_t read_at_us_ = 0;
 
@@ -101,7 +127,7 @@ class InputTracker : public EventSink {
   int queue_head_ = 0;
   int queue_count_ = 0;
 
-  // Key flags by bit (1 << KeyCode): set this read, to clear at the next
+  // Key flags by bit (1 << Key): set this read, to clear at the next
   // pass start, and released in the read of their press (held one pass).
   uint8_t pressed_this_read_ = 0;
   uint8_t clear_at_pass_ = 0;

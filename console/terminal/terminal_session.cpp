@@ -17,9 +17,6 @@ TerminalSession g_terminal;
 
 namespace {
 
-// Signals that end the program: the undo runs, then the default action.
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT};
-
 // Sent before the undo from a signal handler: CAN ends any sequence the
 // interrupted write left half-sent, and the synchronized update it may have
 // begun is ended, so the undo is read as it is meant.
@@ -29,6 +26,44 @@ constexpr char kEmergencyPrefix[] = "\x18\x1b[?2026l";
 alignas(16) char signal_stack[64 * 1024];
 
 uint16_t WriteErrorCode(int error) { return static_cast<uint16_t>(error == 0 ? EIO : error); }
+
+// The signals whose default action does not end the process: it stops it,
+// continues it or ignores the signal (SIGKILL and SIGSTOP cannot be caught).
+constexpr int kNotEnding[] = {SIGKILL, SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU,
+                              SIGCONT, SIGCHLD, SIGURG,  SIGWINCH};
+
+bool EndsTheProcess(int signal_number) {
+  for (int s : kNotEnding) {
+    if (s == signal_number) return false;
+  }
+  return true;
+}
+
+// A write from the signal path: it gives up (false) once the terminal has
+// taken nothing for kStalledMs, or on an error, so a stalled link cannot
+// hold the process. Only async-signal-safe calls.
+bool WriteBounded(int fd, std::string_view bytes) {
+  const char* data = bytes.data();
+  size_t size = bytes.size();
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      pollfd p = {fd, POLLOUT, 0};
+      const int ready = poll(&p, 1, TerminalSession::kStalledMs);
+      if (ready > 0 || (ready < 0 && errno == EINTR)) continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+bool InForeground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
 
 }  // namespace
 
@@ -41,7 +76,9 @@ uint64_t NowUs() {
 bool TerminalSession::Open() {
   in_ = open("/dev/tty", O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (in_ < 0) return false;
-  out_ = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  // Writes never block either: the signal path bounds its waits, and the
+  // orderly path waits in Write.
+  out_ = open("/dev/tty", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (out_ < 0 || !isatty(in_)) {
     close(in_);
     if (out_ >= 0) close(out_);
@@ -49,6 +86,14 @@ bool TerminalSession::Open() {
     return false;
   }
   return true;
+}
+
+void TerminalSession::Catch(int signal_number, void (*handler)(int), int flags, const sigset_t& mask) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  action.sa_mask = mask;
+  action.sa_flags = flags;
+  sigaction(signal_number, &action, nullptr);
 }
 
 void TerminalSession::CatchSignals() {
@@ -59,31 +104,46 @@ void TerminalSession::CatchSignals() {
   stack.ss_size = sizeof signal_stack;
   sigaltstack(&stack, nullptr);
 
-  struct sigaction ending = {};
-  ending.sa_handler = OnEndingSignal;
-  sigfillset(&ending.sa_mask);  // one ending at a time
-  ending.sa_flags = SA_ONSTACK;
-  for (int s : kEndingSignals) sigaction(s, &ending, nullptr);
+  // A signal the program was started with ignored stays ignored, as it
+  // would be if the program did not catch it (nohup, a background job).
+  const auto ignored = [](int signal_number) {
+    struct sigaction found = {};
+    return sigaction(signal_number, nullptr, &found) == 0 && found.sa_handler == SIG_IGN;
+  };
 
-  struct sigaction resize = {};
-  resize.sa_handler = OnResize;
-  sigemptyset(&resize.sa_mask);
-  resize.sa_flags = SA_RESTART;
-  sigaction(SIGWINCH, &resize, nullptr);
+  // An ending signal may interrupt its own handler (the second one ends the
+  // process at once); a stop or continue waits until it is done.
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGTSTP);
+  sigaddset(&stops, SIGCONT);
+  for (int s = 1; s < NSIG; ++s) {
+    // Real-time signals the C library keeps for itself refuse a handler.
+    if (EndsTheProcess(s) && !ignored(s)) Catch(s, OnEndingSignal, SA_ONSTACK | SA_NODEFER, stops);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  // The continue may come while the stop's handler is stopped in it.
+  if (!ignored(SIGTSTP)) Catch(SIGTSTP, OnStop, SA_ONSTACK | SA_RESTART, none);
+  sigset_t stop_only;
+  sigemptyset(&stop_only);
+  sigaddset(&stop_only, SIGTSTP);
+  Catch(SIGCONT, OnContinue, SA_ONSTACK | SA_RESTART, stop_only);
+  Catch(SIGWINCH, OnResize, SA_RESTART, none);
 }
 
 void TerminalSession::EnterRawMode() {
   if (tcgetattr(in_, &saved_modes_) != 0) return;
+  raw_modes_ = saved_modes_;
+  cfmakeraw(&raw_modes_);
+  raw_modes_.c_cc[VMIN] = 1;
+  raw_modes_.c_cc[VTIME] = 0;
   modes_saved_ = 1;
-  struct termios raw = saved_modes_;
-  cfmakeraw(&raw);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  tcsetattr(in_, TCSANOW, &raw);
+  tcsetattr(in_, TCSANOW, &raw_modes_);
 }
 
 void TerminalSession::Change(std::string_view change, std::string_view undo) {
-  undo_.Push(undo);
+  undo_.Push(undo, change);
   Write(change);
 }
 
@@ -96,6 +156,12 @@ void TerminalSession::Write(const char* data, size_t size) {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      // A slow terminal: wait until it takes more.
+      pollfd p = {out_, POLLOUT, 0};
+      poll(&p, 1, -1);
+      continue;
+    }
     // The terminal is gone (a hang-up gives EIO at once). While the undo
     // itself is being sent there is nothing more to try.
     if (undoing_) return;
@@ -126,16 +192,19 @@ TerminalSession::Wake TerminalSession::Wait(uint64_t deadline_us) {
     timeout_ptr = &timeout;
   }
   const int ready = ppoll(fds, wake_pipe_[0] >= 0 ? 2 : 1, timeout_ptr, nullptr);
-  if (ready <= 0) return wake;
-  // A hang-up or error shows as POLLHUP/POLLERR: the read that follows
-  // finds it and ends the program.
-  wake.input = (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
-  if (wake_pipe_[0] >= 0 && (fds[1].revents & POLLIN) != 0) {
-    char drain[64];
-    while (read(wake_pipe_[0], drain, sizeof drain) > 0) {
+  if (ready > 0) {
+    // A hang-up or error shows as POLLHUP/POLLERR: the read that follows
+    // finds it and ends the program.
+    wake.input = (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+    if (wake_pipe_[0] >= 0 && (fds[1].revents & POLLIN) != 0) {
+      char drain[64];
+      while (read(wake_pipe_[0], drain, sizeof drain) > 0) {
+      }
     }
-    wake.resized = true;
   }
+  // What the handlers saw, taken in one step each so that none is lost.
+  wake.resized = __atomic_exchange_n(&resized_, 0, __ATOMIC_SEQ_CST) != 0;
+  wake.retaken = __atomic_exchange_n(&retaken_, 0, __ATOMIC_SEQ_CST) != 0;
   return wake;
 }
 
@@ -147,50 +216,116 @@ void TerminalSession::Size(int& cols, int& rows) const {
 }
 
 void TerminalSession::UndoAll() {
+  // From here a stop gives the terminal back as usual, but the continue
+  // does not take it again.
+  finished_ = 1;
   undoing_ = true;
   Write(undo_.Bytes());
-  undo_.Clear();
   if (modes_saved_) {
     // TCSADRAIN: the undo bytes reach the terminal before the modes change.
     tcsetattr(in_, TCSADRAIN, &saved_modes_);
     modes_saved_ = 0;
   }
+  undo_.Clear();
   undoing_ = false;
 }
 
 void TerminalSession::DiscardInput() { tcflush(in_, TCIFLUSH); }
 
-void TerminalSession::EmergencyUndo() {
-  // Only async-signal-safe calls: write and tcsetattr.
-  if (out_ >= 0) {
-    ssize_t ignored = write(out_, kEmergencyPrefix, sizeof kEmergencyPrefix - 1);
-    const std::string_view bytes = undo_.Bytes();
-    if (!bytes.empty()) ignored = write(out_, bytes.data(), bytes.size());
-    (void)ignored;
-  }
+void TerminalSession::GiveBack() {
+  // Keys typed before the signal are the reader's, not the shell's: thrown
+  // away first, and again once the undo has been sent.
+  tcflush(in_, TCIFLUSH);
+  const std::string_view bytes = undo_.Bytes();
+  if (out_ >= 0 && !bytes.empty() && WriteBounded(out_, kEmergencyPrefix)) WriteBounded(out_, bytes);
   if (modes_saved_) tcsetattr(in_, TCSANOW, &saved_modes_);
+  tcflush(in_, TCIFLUSH);
+}
+
+void TerminalSession::Retake() {
+  // In the background the shell has the terminal; the continue that brings
+  // the reader to the foreground takes it.
+  if (finished_ || !modes_saved_ || !InForeground(in_)) return;
+  tcsetattr(in_, TCSANOW, &raw_modes_);
+  WriteBounded(out_, undo_.Redo());
+  given_back_ = 0;
+  retaken_ = 1;
+  WakeWait();
+}
+
+void TerminalSession::WakeWait() {
+  if (wake_pipe_[1] < 0) return;
+  const char byte = 0;
+  ssize_t ignored = write(wake_pipe_[1], &byte, 1);
+  (void)ignored;
 }
 
 void TerminalSession::TerminateBySignal(int signal_number) {
-  g_terminal.EmergencyUndo();
-  signal(signal_number, SIG_DFL);
+  TerminalSession& t = g_terminal;
+  if (t.ending_) {
+    // A second ending signal while the first is handled (a terminal that
+    // reads nothing, or a crash in the handler): the modes and the unread
+    // input, which never wait, and the end at once.
+    if (t.modes_saved_) tcsetattr(t.in_, TCSANOW, &t.saved_modes_);
+    tcflush(t.in_, TCIFLUSH);
+  } else {
+    t.ending_ = 1;
+    t.GiveBack();
+  }
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, signal_number);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(signal_number);
-  _exit(128 + signal_number);  // a signal whose default action is to ignore it
+  _exit(128 + signal_number);  // not reached: every signal taken here ends the process
 }
 
 void TerminalSession::OnEndingSignal(int signal_number) { TerminateBySignal(signal_number); }
 
+void TerminalSession::OnStop(int signal_number) {
+  TerminalSession& t = g_terminal;
+  if (t.ending_) return;
+  const int saved_errno = errno;
+  t.GiveBack();
+  t.given_back_ = 1;
+  // The stop itself, as if the signal were not caught; the continue's
+  // handler takes the terminal again. A stop the system refuses (the
+  // process group has no shell to come back to) returns at once.
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  struct sigaction caught = {};
+  sigaction(signal_number, &action, &caught);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal_number);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal_number);
+  sigaction(signal_number, &caught, nullptr);
+  if (t.given_back_) t.Retake();
+  errno = saved_errno;
+}
+
+void TerminalSession::OnContinue(int) {
+  TerminalSession& t = g_terminal;
+  if (t.ending_ || t.finished_ || !InForeground(t.in_)) return;
+  const int saved_errno = errno;
+  // After a stop that did not give the terminal back (SIGSTOP) the shell may
+  // have changed it meanwhile: give it back first, so every change is made
+  // afresh and the keyboard protocol is pushed once.
+  if (!t.given_back_) t.GiveBack();
+  t.Retake();
+  errno = saved_errno;
+}
+
 void TerminalSession::OnResize(int) {
   const int saved_errno = errno;
-  if (g_terminal.wake_pipe_[1] >= 0) {
-    const char byte = 0;
-    ssize_t ignored = write(g_terminal.wake_pipe_[1], &byte, 1);
-    (void)ignored;
-  }
+  g_terminal.resized_ = 1;
+  g_terminal.WakeWait();
   errno = saved_errno;
 }
 

@@ -1,11 +1,13 @@
 // The controlling terminal as the reader uses it: /dev/tty in raw mode,
 // every change paired with its undo, the signals that must give the
-// terminal back, and waiting for input with a deadline.
+// terminal back (and take it again after a stop), and waiting for input
+// with a deadline.
 //
 // Everything that touches the terminal device goes through this class; the
 // platform operations decide what to send and when.
 #pragma once
 
+#include <signal.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <termios.h>
@@ -21,13 +23,27 @@ uint64_t NowUs();
 
 class TerminalSession {
  public:
-  // Opens the controlling terminal for reading (non-blocking) and writing.
-  // False when the process has none; then nothing has been changed.
+  // How long the signal path waits for a terminal that reads nothing before
+  // it gives up on what it still has to send.
+  static constexpr int kStalledMs = 1000;
+
+  // Opens the controlling terminal for reading and writing, both without
+  // blocking. False when the process has none; then nothing has been
+  // changed.
   bool Open();
 
-  // Catches SIGTERM, SIGHUP, SIGINT, SIGQUIT and the crash signals, which
-  // undo every change and then take their default action, and SIGWINCH,
-  // which only wakes Wait. Called before the first change.
+  // Catches the signals (every one whose default action ends the process,
+  // unless it was ignored when the program started), the stop from the
+  // terminal (SIGTSTP) and the continue (SIGCONT), and SIGWINCH, which only
+  // wakes Wait. Called before the first change.
+  //
+  // An ending signal gives the terminal back (each write bounded by
+  // kStalledMs) and throws away unread input, then takes its default action,
+  // so the exit status is the signal's; a second one while that runs ends the
+  // process at once. SIGTSTP gives the terminal back the same way and stops.
+  // SIGCONT, after a stop of any kind, takes the terminal again (raw mode
+  // and every change made so far, when the reader is the terminal's
+  // foreground job) and makes the next Wait report it.
   void CatchSignals();
 
   // Raw input: no echo, no line editing, no signals or flow control from
@@ -41,8 +57,8 @@ class TerminalSession {
   // scroll region) without sending anything now.
   void PushUndo(std::string_view undo) { undo_.Push(undo); }
 
-  // Sends bytes; a failed write ends the program with the write's error
-  // number through the fatal-error path.
+  // Sends bytes, waiting while the terminal is slow; a failed write ends
+  // the program with the write's error number through the fatal-error path.
   void Write(const char* data, size_t size);
   void Write(std::string_view bytes) { Write(bytes.data(), bytes.size()); }
 
@@ -55,35 +71,54 @@ class TerminalSession {
   struct Wake {
     bool input = false;
     bool resized = false;
+    bool retaken = false;  // the terminal was taken again after a stop: repaint all
   };
-  // Waits until input arrives, the terminal is resized or deadline_us
-  // passes (0: no deadline).
+  // Waits until input arrives, the terminal is resized or taken again, or
+  // deadline_us passes (0: no deadline).
   Wake Wait(uint64_t deadline_us);
+
+  // True while a stop has given the terminal back and no continue has taken
+  // it again (the reader was continued in the background): nothing is to
+  // be drawn on the shell's screen.
+  bool given_back() const { return given_back_ != 0; }
 
   // The terminal's size in cells; 0 when it does not say.
   void Size(int& cols, int& rows) const;
 
   // Takes back every change, the latest first, then gives back the tty
-  // modes; failures are ignored (the terminal may be gone).
+  // modes; failures are ignored (the terminal may be gone). Nothing is
+  // taken again after it.
   void UndoAll();
 
   // Throws away input not yet read, so nothing typed reaches the shell.
   void DiscardInput();
 
-  // UndoAll from a signal handler or a hang-up, then the signal's default
-  // action.
+  // Gives the terminal back from a signal handler or a hang-up, then takes
+  // the signal's default action.
   [[noreturn]] static void TerminateBySignal(int signal_number);
 
  private:
   static void OnEndingSignal(int signal_number);
+  static void OnStop(int signal_number);
+  static void OnContinue(int signal_number);
   static void OnResize(int signal_number);
-  void EmergencyUndo();
+  static void Catch(int signal_number, void (*handler)(int), int flags, const sigset_t& mask);
+  // The signal path's halves; only async-signal-safe calls.
+  void GiveBack();
+  void Retake();
+  void WakeWait();
 
   int in_ = -1;
   int out_ = -1;
   int wake_pipe_[2] = {-1, -1};
   struct termios saved_modes_ = {};
+  struct termios raw_modes_ = {};
   volatile sig_atomic_t modes_saved_ = 0;
+  volatile sig_atomic_t ending_ = 0;      // an ending signal is being handled
+  volatile sig_atomic_t given_back_ = 0;  // by a stop, until taken again
+  volatile sig_atomic_t finished_ = 0;    // given back for good: never taken again
+  volatile sig_atomic_t resized_ = 0;
+  volatile sig_atomic_t retaken_ = 0;
   bool undoing_ = false;
   UndoStack undo_;
 };

@@ -1,9 +1,11 @@
 // libFuzzer target: arbitrary bytes, split into reads at arbitrary times,
 // through the input decoder and the tracker. Neither may crash, hang or
-// trip a sanitizer, and once every open construct is closed and every key
-// released, no movement flag may stay set.
+// trip a sanitizer; whatever came before, an ESC left alone for its wait is
+// the Esc key and no ESC waits past its time; and once every open construct
+// is closed and every key released, no movement flag may stay set.
 //
-// Input layout: byte 0 chooses exact keys (bit 0); then chunks, each a
+// Input layout: byte 0 chooses exact keys (bit 0) and a paste bound of 16
+// bytes instead of the real one (bit 1); then chunks, each a
 // header byte (bits 0-4: length, bits 5-6: time step, bit 7: read inside a
 // pass) followed by that many bytes of terminal input.
 #include <stddef.h>
@@ -35,9 +37,10 @@ void FeedString(term::InputDecoder& decoder, term::InputTracker& tracker, std::s
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  KeyFlagSet flags{};
-  term::InputDecoder decoder;
-  term::InputTracker tracker(flags);
+  KeyFlagSet& flags = KeyFlags;
+  for (const KeyEntry& entry : kKeyTable) FlagOf(flags, entry.key) = 0;
+  term::InputDecoder decoder((data[0] & 2) != 0 ? 16 : term::InputDecoder::kPasteLimit);
+  term::InputTracker tracker;
   tracker.SetKeyboardInstalled(true);
   tracker.SetExactKeys((data[0] & 1) != 0);
 
@@ -61,6 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tracker.SetPassWindow(false);
   now += 1000000;
   decoder.Advance(now, tracker);
+  if (decoder.HasDeadline()) abort();
+  // Esc always works: a lone ESC now, whatever state the input left.
+  flags.Esc = 0;
+  FeedString(decoder, tracker, "\x1b", now);
+  now += term::InputDecoder::kLoneEscUs;
+  decoder.Advance(now, tracker);
+  if (!flags.Esc || decoder.HasDeadline()) abort();
   FeedString(decoder, tracker, kCloseAll, now);
   now += 1000000;
   decoder.Advance(now, tracker);

@@ -12,17 +12,15 @@ namespace {
 using term::InputDecoder;
 using term::InputEvent;
 using term::KeyAction;
-using term::KeyCode;
 
 // The events as short words, so a table can state them.
 struct Recorder : term::EventSink {
   std::vector<std::string> got;
   void OnEvent(const InputEvent& e) override {
-    static const char* kKeys[] = {"Esc", "Up", "Down", "PageUp", "PageDown", "Home", "End"};
     static const char* kActions[] = {"", "+repeat", "+release"};
     switch (e.kind) {
       case InputEvent::Kind::Key:
-        got.push_back(std::string(kKeys[static_cast<int>(e.key)]) + kActions[static_cast<int>(e.action)]);
+        got.push_back(std::string(EntryOf(e.key).name) + kActions[static_cast<int>(e.action)]);
         break;
       case InputEvent::Kind::Mouse:
         got.push_back("mouse " + std::to_string(e.button) + (e.motion ? " move" : "") + (e.wheel ? " wheel" : "") +
@@ -41,68 +39,93 @@ struct Case {
   const char* name;
   std::string bytes;
   Events want;
+  uint32_t paste_limit = InputDecoder::kPasteLimit;
 };
 
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
       // Cursor keys, normal and application mode, with modifiers.
-      {"csi_arrows", "\x1b[A\x1b[B\x1b[H\x1b[F", {"Up", "Down", "Home", "End"}},
-      {"ss3_arrows", "\x1bOA\x1bOB\x1bOH\x1bOF", {"Up", "Down", "Home", "End"}},
-      {"csi_modified", "\x1b[1;2A\x1b[1;5B\x1b[1;3H\x1b[1;6F", {"Up", "Down", "Home", "End"}},
-      {"ss3_modified", "\x1bO5A\x1bO2B", {"Up", "Down"}},
-      {"tilde_keys", "\x1b[1~\x1b[4~\x1b[5~\x1b[6~\x1b[7~\x1b[8~", {"Home", "End", "PageUp", "PageDown", "Home", "End"}},
-      {"tilde_modified", "\x1b[5;5~\x1b[6;2~\x1b[1;129~", {"PageUp", "PageDown", "Home"}},
-      {"rxvt_modified", "\x1b[5^\x1b[6$\x1b[7@", {"PageUp", "PageDown", "Home"}},
-      {"keypad_application_digits", "\x1bOx\x1bOr\x1bOy\x1bOs\x1bOw\x1bOq",
-       {"Up", "Down", "PageUp", "PageDown", "Home", "End"}},
+      {"csi_arrows", "\x1b[A\x1b[B\x1b[H\x1b[F", {"up", "down", "home", "end"}},
+      {"ss3_arrows", "\x1bOA\x1bOB\x1bOH\x1bOF", {"up", "down", "home", "end"}},
+      {"csi_modified", "\x1b[1;2A\x1b[1;5B\x1b[1;3H\x1b[1;6F", {"up", "down", "home", "end"}},
+      {"ss3_modified", "\x1bO5A\x1bO2B", {"up", "down"}},
+      {"tilde_keys",
+       "\x1b[1~\x1b[4~\x1b[5~\x1b[6~\x1b[7~\x1b[8~",
+       {"home", "end", "pgup", "pgdn", "home", "end"}},
+      {"tilde_modified", "\x1b[5;5~\x1b[6;2~\x1b[1;129~", {"pgup", "pgdn", "home"}},
+      {"rxvt_modified", "\x1b[5^\x1b[6$\x1b[7@", {"pgup", "pgdn", "home"}},
+      {"keypad_application_digits",
+       "\x1bOx\x1bOr\x1bOy\x1bOs\x1bOw\x1bOq",
+       {"up", "down", "pgup", "pgdn", "home", "end"}},
       {"keypad_other_digits", "\x1bOp\x1bOt\x1bOu\x1bOv\x1bOM\x1bOk", {}},
       // The keyboard protocol: event types, lock modifiers, keypad codes.
-      {"kitty_arrows_events", "\x1b[A\x1b[1;1:2A\x1b[1;1:3A", {"Up", "Up+repeat", "Up+release"}},
-      {"kitty_tilde_events", "\x1b[5;1:1~\x1b[5;1:3~\x1b[6;65:2~", {"PageUp", "PageUp+release", "PageDown+repeat"}},
-      {"kitty_esc", "\x1b[27u\x1b[27;1:3u\x1b[27;129u", {"Esc", "Esc+release", "Esc"}},
-      {"kitty_keypad_without_numlock", "\x1b[57419u\x1b[57420u\x1b[57421u\x1b[57422u\x1b[57423u\x1b[57424u",
-       {"Up", "Down", "PageUp", "PageDown", "Home", "End"}},
+      {"kitty_arrows_events", "\x1b[A\x1b[1;1:2A\x1b[1;1:3A", {"up", "up+repeat", "up+release"}},
+      {"kitty_tilde_events", "\x1b[5;1:1~\x1b[5;1:3~\x1b[6;65:2~", {"pgup", "pgup+release", "pgdn+repeat"}},
+      {"kitty_esc", "\x1b[27u\x1b[27;1:3u\x1b[27;129u", {"esc", "esc+release", "esc"}},
+      {"kitty_keypad_without_numlock",
+       "\x1b[57419u\x1b[57420u\x1b[57421u\x1b[57422u\x1b[57423u\x1b[57424u",
+       {"up", "down", "pgup", "pgdn", "home", "end"}},
       {"kitty_keypad_with_numlock",
        "\x1b[57407;129u\x1b[57401;129u\x1b[57408;129:2u\x1b[57402;129u\x1b[57406;129u\x1b[57400;129:3u",
-       {"Up", "Down", "PageUp+repeat", "PageDown", "Home", "End+release"}},
+       {"up", "down", "pgup+repeat", "pgdn", "home", "end+release"}},
       {"kitty_other_keys", "\x1b[97u\x1b[97;1:3u\x1b[57441u\x1b[13u\x1b[57399u\x1b[57404u", {}},
       {"kitty_unknown_event_type", "\x1b[1;1:7A\x1b[27;1:9u", {}},
       // Mouse reports.
-      {"sgr_mouse", "\x1b[<0;10;5M\x1b[<0;10;5m\x1b[<2;1;1M\x1b[<35;80;25M\x1b[<32;3;4M",
+      {"sgr_mouse",
+       "\x1b[<0;10;5M\x1b[<0;10;5m\x1b[<2;1;1M\x1b[<35;80;25M\x1b[<32;3;4M",
        {"mouse 0 10,5", "mouse 0 up 10,5", "mouse 2 1,1", "mouse 3 move 80,25", "mouse 0 move 3,4"}},
-      {"sgr_wheel_middle", "\x1b[<64;5;5M\x1b[<65;5;5M\x1b[<1;6;6M", {"mouse 0 wheel 5,5", "mouse 1 wheel 5,5", "mouse 1 6,6"}},
+      {"sgr_wheel_middle",
+       "\x1b[<64;5;5M\x1b[<65;5;5M\x1b[<1;6;6M",
+       {"mouse 0 wheel 5,5", "mouse 1 wheel 5,5", "mouse 1 6,6"}},
       {"sgr_beyond_screen", "\x1b[<0;300;200M", {"mouse 0 300,200"}},
       {"x10_mouse", "\x1b[M !!\x1b[M#\"\"", {"mouse 0 1,1", "mouse 3 up 2,2"}},
       // Replies to the start-up queries.
       {"replies", "\x1b[?11u\x1b[?62;22c\x1b[?0u", {"protocol 11", "attributes", "protocol 0"}},
       {"colour_capability_replies",
        "\x1bP1+r524742=38\x1b\\\x1bP0+r5463\x1b\\\x1bP1+r5463\x07\x1bP1$r0m\x1b\\\x1bP1+r414243\x1b\\\x1b[A",
-       {"direct colour", "direct colour", "Up"}},
-      {"colour_reply_cancelled", "\x1bP1+r524742\x18\x1bP1+r5463\x1bx\x1b[B", {"Down"}},
+       {"direct colour", "direct colour", "up"}},
+      {"colour_reply_cancelled", "\x1bP1+r524742\x18\x1bP1+r5463\x1bx\x1b[B", {"down"}},
       {"secondary_attributes_ignored", "\x1b[>1;10;0c", {}},
       // What changes nothing.
       {"text_and_controls", "hello\r\n\t\x03\x1a\x7f\xc3\xa9", {}},
-      {"focus_reports", "\x1b[I\x1b[O\x1b[A", {"Up"}},
-      {"bracketed_paste", "\x1b[200~\x1b[A\x1b[B\x1b\x1b[6~text\x1b[20\x1b[201~\x1b[B", {"Down"}},
-      {"alt_letters", "\x1bx\x1b[B", {"Down"}},
-      {"meta_escape_arrow", "\x1b\x1b[A", {"Up"}},
+      {"focus_reports", "\x1b[I\x1b[O\x1b[A", {"up"}},
+      {"bracketed_paste", "\x1b[200~\x1b[A\x1b[B\x1b\x1b[6~text\x1b[20\x1b[201~\x1b[B", {"down"}},
+      {"alt_letters", "\x1bx\x1b[B", {"down"}},
+      // Esc is a key of its own before whatever cannot continue it.
+      {"escape_then_arrow", "\x1b\x1b[A", {"esc", "up"}},
+      {"escape_between_autorepeats", "\x1b[B\x1b\x1b[B", {"down", "esc", "down"}},
+      {"escape_before_mouse_reports",
+       "\x1b[<35;9;9M\x1b\x1b[<35;10;9M\x1b\x1b[M#!!",
+       {"mouse 3 move 9,9", "esc", "mouse 3 move 10,9", "esc", "mouse 3 up 1,1"}},
+      {"escape_before_high_bytes", "\x1b\x9b\x1b\xff\x1b\xc3\xa9\x1b[A", {"esc", "esc", "up"}},
+      {"escape_ends_x10_report", "\x1b[M\x1b", {"esc"}},
+      {"control_byte_ends_x10_report", "\x1b[M \r\x1b[A", {"up"}},
+      {"escape_inside_x10_report", "\x1b[M \x1b\x1b[B", {"esc", "down"}},
+      // An unfinished paste or string gives way to an ESC left alone.
+      {"unfinished_paste_then_escape", "\x1b[200~text\x1b[20\x1b", {"esc"}},
+      {"unfinished_osc_then_escape", "\x1b]0;title\x1b", {"esc"}},
+      {"unfinished_dcs_then_escape", "\x1bP1+r524742\x1b", {"esc"}},
+      {"unfinished_osc_then_escape_and_mouse", "\x1b]0;t\x1b\x1b[<0;2;3M", {"esc", "mouse 0 2,3"}},
+      {"paste_past_its_bound", "\x1b[200~0123456789\x1b[B\x1b[201~\x1b", {"down", "esc"}, 10},
+      {"paste_within_its_bound", "\x1b[200~0123456789\x1b[B\x1b[201~\x1b[A", {"up"}, 19},
       {"function_keys", "\x1bOP\x1b[15~\x1b[1;2P\x1b[2~\x1b[3~\x1b[Z", {}},
-      {"linux_console_function_keys", "\x1b[[A\x1b[[E\x1b[A", {"Up"}},
-      {"strings_skipped", "\x1b]11;rgb:0/0/0\x07\x1bP1$r0m\x1b\\\x1b_x\x1b\\\x1b[B", {"Down"}},
-      {"cancelled_sequence", "\x1b[1;5\x18\x1b[A\x1b[5\x1a~\x1b[B", {"Up", "Down"}},
-      {"escape_restarts_sequence", "\x1b[1;\x1b[A", {"Up"}},
+      {"linux_console_function_keys", "\x1b[[A\x1b[[E\x1b[A", {"up"}},
+      {"strings_skipped", "\x1b]11;rgb:0/0/0\x07\x1bP1$r0m\x1b\\\x1b_x\x1b\\\x1b[B", {"down"}},
+      {"cancelled_sequence", "\x1b[1;5\x18\x1b[A\x1b[5\x1a~\x1b[B", {"up", "down"}},
+      {"escape_restarts_sequence", "\x1b[1;\x1b[A", {"up"}},
       {"arrow_with_other_first_field", "\x1b[2A\x1b[1;2;3A", {}},
-      {"too_many_fields", "\x1b[1;1;1;1;1;1;1;1;1;1;1~\x1b[A", {"Up"}},
+      {"too_many_fields", "\x1b[1;1;1;1;1;1;1;1;1;1;1~\x1b[A", {"up"}},
       {"huge_numbers", "\x1b[99999999999999999999~\x1b[<0;99999999999;1M", {"mouse 0 1000000,1"}},
-      {"intermediates", "\x1b[1 q\x1b[?2026;1$y\x1b[A", {"Up"}},
+      {"intermediates", "\x1b[1 q\x1b[?2026;1$y\x1b[A", {"up"}},
       {"malformed_mouse", "\x1b[<0;5M\x1b[<0;5;5;5M\x1b[<;;M\x1b[<0;0;5M", {}},
-      {"high_bytes_end_sequence", "\x1b[1\xff\x1b[A", {"Up"}},
+      {"high_bytes_end_sequence", "\x1b[1\xff\x1b[A", {"up"}},
   };
   return cases;
 }
 
-Events Decode(const std::vector<std::string>& reads, uint64_t step_us = 1000) {
-  InputDecoder decoder;
+Events Decode(const std::vector<std::string>& reads, uint64_t step_us = 1000,
+              uint32_t paste_limit = InputDecoder::kPasteLimit) {
+  InputDecoder decoder(paste_limit);
   Recorder sink;
   uint64_t now = 1000000;
   for (const std::string& r : reads) {
@@ -115,7 +138,7 @@ Events Decode(const std::vector<std::string>& reads, uint64_t step_us = 1000) {
 
 TEST(InputDecoder, EveryEncodingInOneRead) {
   for (const Case& c : Cases()) {
-    EXPECT_EQ(Decode({c.bytes}), c.want) << c.name;
+    EXPECT_EQ(Decode({c.bytes}, 1000, c.paste_limit), c.want) << c.name;
   }
 }
 
@@ -123,11 +146,12 @@ TEST(InputDecoder, EveryEncodingSplitAcrossReads) {
   // Split at every point into two reads, and byte by byte: the same events.
   for (const Case& c : Cases()) {
     for (size_t cut = 1; cut < c.bytes.size(); ++cut) {
-      EXPECT_EQ(Decode({c.bytes.substr(0, cut), c.bytes.substr(cut)}), c.want) << c.name << " cut at " << cut;
+      EXPECT_EQ(Decode({c.bytes.substr(0, cut), c.bytes.substr(cut)}, 1000, c.paste_limit), c.want)
+          << c.name << " cut at " << cut;
     }
     std::vector<std::string> bytes;
     for (char b : c.bytes) bytes.emplace_back(1, b);
-    EXPECT_EQ(Decode(bytes), c.want) << c.name << " byte by byte";
+    EXPECT_EQ(Decode(bytes, 1000, c.paste_limit), c.want) << c.name << " byte by byte";
   }
 }
 
@@ -141,7 +165,7 @@ TEST(InputDecoder, LoneEscIsEscAfterItsTime) {
   decoder.Advance(InputDecoder::kLoneEscUs - 1, sink);
   EXPECT_TRUE(sink.got.empty());
   decoder.Advance(InputDecoder::kLoneEscUs, sink);
-  EXPECT_EQ(sink.got, Events{"Esc"});
+  EXPECT_EQ(sink.got, Events{"esc"});
   EXPECT_FALSE(decoder.HasDeadline());
 }
 
@@ -152,7 +176,7 @@ TEST(InputDecoder, EscFollowedInTimeStartsASequence) {
   const uint8_t rest[] = {'[', 'B'};
   decoder.Feed(&esc, 1, 0, sink);
   decoder.Feed(rest, 2, InputDecoder::kLoneEscUs - 1, sink);
-  EXPECT_EQ(sink.got, Events{"Down"});
+  EXPECT_EQ(sink.got, Events{"down"});
 }
 
 TEST(InputDecoder, EscFollowedTooLateIsEscThenText) {
@@ -162,12 +186,47 @@ TEST(InputDecoder, EscFollowedTooLateIsEscThenText) {
   const uint8_t rest[] = {'[', 'B'};
   decoder.Feed(&esc, 1, 0, sink);
   decoder.Feed(rest, 2, InputDecoder::kLoneEscUs, sink);
-  EXPECT_EQ(sink.got, Events{"Esc"});
+  EXPECT_EQ(sink.got, Events{"esc"});
 }
 
-TEST(InputDecoder, TwoLoneEscapesAreEsc) {
-  EXPECT_EQ(Decode({"\x1b\x1b"}), Events{"Esc"});
-  EXPECT_EQ(Decode({"\x1b", "\x1b"}, InputDecoder::kLoneEscUs), (Events{"Esc", "Esc"}));
+TEST(InputDecoder, AnEscLeftAloneForItsWaitIsEscWhereverItStands) {
+  // Reads a wait apart: the ESC at the end of each first read stood alone.
+  const struct {
+    const char* name;
+    std::vector<std::string> reads;
+    Events want;
+  } cases[] = {
+      {"two escapes", {"\x1b\x1b"}, {"esc", "esc"}},
+      {"escapes a wait apart", {"\x1b", "\x1b"}, {"esc", "esc"}},
+      {"inside a paste", {"\x1b[200~ab\x1b", "\x1b[B"}, {"esc", "down"}},
+      {"inside a paste, end marker late", {"\x1b[200~ab\x1b", "[201~\x1b[B"}, {"esc", "down"}},
+      {"inside an osc", {"\x1b]11;?\x1b", "\\\x1b[A"}, {"esc", "up"}},
+      {"inside a dcs", {"\x1bP1+r524742\x1b", "\\"}, {"esc"}},
+      {"after an unfinished csi", {"\x1b[1;\x1b", "5A"}, {"esc"}},
+      {"inside an x10 report", {"\x1b[M!\x1b", "!!"}, {"esc"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Decode(c.reads, InputDecoder::kLoneEscUs), c.want) << c.name;
+}
+
+TEST(InputDecoder, AnEscInsideAPasteOrStringWaitsOnlyForItsTime) {
+  InputDecoder decoder;
+  Recorder sink;
+  const std::string paste = "\x1b[200~x\x1b";
+  decoder.Feed(reinterpret_cast<const uint8_t*>(paste.data()), paste.size(), 0, sink);
+  ASSERT_TRUE(decoder.HasDeadline());
+  EXPECT_EQ(decoder.Deadline(), InputDecoder::kLoneEscUs);
+  const uint8_t more = 'y';
+  decoder.Feed(&more, 1, 1000, sink);
+  EXPECT_FALSE(decoder.HasDeadline()) << "pasted text after the ESC: still the paste";
+  const std::string osc = "\x1b[201~\x1b]0;t\x1b";
+  decoder.Feed(reinterpret_cast<const uint8_t*>(osc.data()), osc.size(), 2000, sink);
+  ASSERT_TRUE(decoder.HasDeadline());
+  EXPECT_EQ(decoder.Deadline(), 2000 + InputDecoder::kLoneEscUs);
+  decoder.Advance(1999 + InputDecoder::kLoneEscUs, sink);
+  EXPECT_TRUE(sink.got.empty());
+  decoder.Advance(2000 + InputDecoder::kLoneEscUs, sink);
+  EXPECT_EQ(sink.got, Events{"esc"});
+  EXPECT_FALSE(decoder.HasDeadline());
 }
 
 }  // namespace

@@ -131,7 +131,11 @@ TEST(TerminalEndToEnd, PointerHoverChapterJumpRightButtonAndBarClick) {
 }
 
 TEST(TerminalEndToEnd, EverySignalGivesTheTerminalBack) {
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT}) {
+  // Every signal whose default action ends a process, the real-time ones
+  // included.
+  for (int sig : {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT,   SIGSEGV, SIGBUS,  SIGFPE,   SIGABRT,
+                  SIGPIPE, SIGILL,    SIGTRAP, SIGSYS,    SIGXCPU, SIGXFSZ, SIGUSR1,  SIGUSR2,
+                  SIGALRM, SIGVTALRM, SIGPROF, SIGSTKFLT, SIGPWR,  SIGIO,   SIGRTMIN, SIGRTMAX}) {
     SCOPED_TRACE(strsignal(sig));
     TmuxPane pane(kProgram);
     const std::string flags_before = pane.ModeFlags();
@@ -162,6 +166,60 @@ TEST(TerminalEndToEnd, TooSmallTerminalShowsANoticeUntilLargeEnough) {
   int code = -1;
   ASSERT_TRUE(pane.WaitUntil([&] { return pane.Ended(&code); }));
   EXPECT_EQ(code, 0);
+}
+
+TEST(TerminalEndToEnd, TheNoticeIsWrappedToTheTerminalAndNothingButEscActsBehindIt) {
+  TmuxPane pane(kProgram);
+  StartAndWaitForFirstFrame(pane);
+  const struct {
+    int cols, rows;
+    std::vector<std::string> lines;
+  } sizes[] = {
+      {40, 10, {"Quillmor needs a terminal of 80x25 or", "larger. Esc ends it."}},
+      {20, 3, {"Quillmor needs a", "terminal of 80x25 or", "larger. Esc ends it."}},
+      {10, 2, {"Quillmor", "needs a"}},
+  };
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(testing::Message() << size.cols << "x" << size.rows);
+    pane.Resize(size.cols, size.rows);
+    const auto shows_notice = [&] {
+      for (int y = 0; y < size.rows; ++y) {
+        const std::string want = y < static_cast<int>(size.lines.size()) ? size.lines[y] : "";
+        if (pane.Line(y) != want) return false;
+      }
+      return true;
+    };
+    ASSERT_TRUE(pane.WaitUntil(shows_notice)) << pane.Line(0) << "|" << pane.Line(1);
+  }
+  // Keys and a click on the footer bar while the notice shows: none acts on
+  // the page behind it; only the pointer follows.
+  pane.SendKeys("End Down PageDown");
+  pane.SendBytes("\x1b[<0;41;25M\x1b[<0;41;25m");
+  usleep(300000);
+  pane.Resize(80, 25);
+  std::string diff;
+  ASSERT_TRUE(pane.WaitForScreen(runs::FrameWithPointer(1, 40, 24), &diff)) << diff;
+}
+
+TEST(TerminalEndToEnd, InALargerTerminalAClickBeyondThePageDoesNothing) {
+  const vc::RunResult r = vc::Run(vc::Script().At(500).Click(40, 24).At(2000).Tap(Key::Esc));
+  runs::ExpectCleanEnd(r);
+  TmuxPane pane(kProgram);
+  StartAndWaitForFirstFrame(pane);
+  pane.Resize(100, 30);
+  std::string diff;
+  ASSERT_TRUE(pane.WaitForScreen(StartScreen(), &diff)) << diff;
+  // Below the footer bar and right of the page's corner: the pointer parks
+  // on the nearest edge cell, and the click does nothing there.
+  pane.SendBytes("\x1b[<0;41;29M\x1b[<0;41;29m");
+  usleep(300000);
+  ASSERT_TRUE(pane.WaitForScreen(runs::FrameWithPointer(1, 40, 24), &diff)) << diff;
+  pane.SendBytes("\x1b[<0;95;30M\x1b[<0;95;30m");
+  usleep(300000);
+  ASSERT_TRUE(pane.WaitForScreen(runs::FrameWithPointer(1, 79, 24), &diff)) << diff;
+  // The same click on the footer bar itself acts.
+  pane.SendBytes("\x1b[<0;41;25M\x1b[<0;41;25m");
+  ASSERT_TRUE(pane.WaitForScreen(runs::FrameBefore(r, 2000), &diff)) << diff;
 }
 
 TEST(TerminalEndToEnd, WithoutATerminalItSaysSoAndChangesNothing) {

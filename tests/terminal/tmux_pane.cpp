@@ -90,12 +90,16 @@ void TmuxPane::SendBytes(const std::string& bytes) {
 
 vt::Screen TmuxPane::Capture() {
   const std::string text = Tmux({"capture-pane", "-p", "-e", "-N", "-t", "main"});
-  vt::Screen screen;
+  // At least the page's 80x25, so a larger pane's cells beyond it stay
+  // beyond it.
+  const int cols = cols_ > 80 ? cols_ : 80;
+  const int rows = rows_ > 25 ? rows_ : 25;
+  vt::Screen screen(cols, rows);
   screen.FillUnknown();
   screen.Feed("\x1b[?7l");
   int y = 0;
   size_t start = 0;
-  while (y < 25 && start <= text.size()) {
+  while (y < rows && start <= text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
     screen.Feed("\x1b[" + std::to_string(y + 1) + "H" + text.substr(start, end - start));
@@ -158,6 +162,8 @@ std::string TmuxPane::Line(int y) {
 }
 
 void TmuxPane::Resize(int cols, int rows) {
+  cols_ = cols;
+  rows_ = rows;
   Tmux({"resize-window", "-t", "main", "-x", std::to_string(cols), "-y", std::to_string(rows)});
 }
 

@@ -68,6 +68,8 @@ class TmuxPane {
   std::string dir_;
   std::string socket_;
   bool ready_ = false;
+  int cols_ = 80;  // the pane's size, as last set
+  int rows_ = 25;
 };
 
 }  // namespace e2e

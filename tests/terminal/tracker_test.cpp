@@ -1,20 +1,25 @@
 // The input tracker's timing rules: legacy presses one pass each, exact
 // keys with the keyboard protocol, and the mouse's buttons and pointer.
-#include "console/terminal/input_tracker.h"
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "console/terminal/input_tracker.h"
 
 namespace {
 
 using term::InputEvent;
 using term::InputTracker;
 using term::KeyAction;
-using term::KeyCode;
 
 constexpr uint64_t kMs = 1000;
 
-InputEvent KeyEvent(KeyCode key, KeyAction action = KeyAction::Press) {
+void ResetFlags() {
+  for (const KeyEntry& entry : kKeyTable) FlagOf(KeyFlags, entry.key) = 0;
+}
+
+InputEvent KeyEvent(Key key, KeyAction action = KeyAction::Press) {
   InputEvent e;
   e.kind = InputEvent::Kind::Key;
   e.key = key;
@@ -36,7 +41,10 @@ InputEvent Mouse(int col, int row, uint8_t button, bool release = false, bool mo
 
 class TrackerTest : public ::testing::Test {
  protected:
-  TrackerTest() { tracker.SetKeyboardInstalled(true); }
+  TrackerTest() {
+    ResetFlags();
+    tracker.SetKeyboardInstalled(true);
+  }
 
   // One read at time t, in a pass window or not.
   void Read(uint64_t t, std::initializer_list<InputEvent> events, bool window = true) {
@@ -49,12 +57,14 @@ class TrackerTest : public ::testing::Test {
     tracker.PassStart(t);
   }
 
-  KeyFlagSet flags{};
-  InputTracker tracker{flags};
+  // The tracker sets the program's own flags, through the keyboard
+  // handler's intake.
+  KeyFlagSet& flags = KeyFlags;
+  InputTracker tracker;
 };
 
 TEST_F(TrackerTest, LegacyPressIsSeenByExactlyOnePass) {
-  Read(0, {KeyEvent(KeyCode::Down)});
+  Read(0, {KeyEvent(Key::Down)});
   EXPECT_EQ(flags.Down, 0) << "set only when a pass takes it in";
   Pass(1 * kMs);
   EXPECT_EQ(flags.Down, 1);
@@ -64,7 +74,7 @@ TEST_F(TrackerTest, LegacyPressIsSeenByExactlyOnePass) {
 }
 
 TEST_F(TrackerTest, LegacyPressesQueueOnePerPass) {
-  Read(0, {KeyEvent(KeyCode::Down), KeyEvent(KeyCode::Down), KeyEvent(KeyCode::Up)});
+  Read(0, {KeyEvent(Key::Down), KeyEvent(Key::Down), KeyEvent(Key::Up)});
   const struct {
     uint8_t up, down;
   } want[] = {{0, 1}, {0, 1}, {1, 0}, {0, 0}};
@@ -78,24 +88,49 @@ TEST_F(TrackerTest, LegacyPressesQueueOnePerPass) {
 TEST_F(TrackerTest, LegacyPressNoPassTookInTimeIsDropped) {
   // Taken in during a glide: the first pass after it comes too late for
   // the first press and in time for the second.
-  Read(0, {KeyEvent(KeyCode::PageDown)}, false);
-  Read(500 * kMs, {KeyEvent(KeyCode::End)}, false);
+  Read(0, {KeyEvent(Key::PageDown)}, false);
+  Read(500 * kMs, {KeyEvent(Key::End)}, false);
   Pass(500 * kMs + InputTracker::kStaleUs);
   EXPECT_EQ(flags.PageDown, 0);
   EXPECT_EQ(flags.End, 1);
 }
 
+// The scan codes a tracker hands its intake, in order.
+std::vector<uint8_t> g_codes;
+bool RecordCode(uint8_t code) {
+  g_codes.push_back(code);
+  return true;
+}
+
+TEST(TrackerIntake, KeysReachTheFlagsAsTheKeyboardsScanCodes) {
+  g_codes.clear();
+  InputTracker t(RecordCode);
+  t.SetKeyboardInstalled(true);
+  t.SetPassWindow(true);
+  t.BeginRead(0);
+  t.OnEvent(KeyEvent(Key::Esc));
+  t.OnEvent(KeyEvent(Key::PageDown));  // legacy: made at a pass, broken at the next
+  t.PassStart(1 * kMs);
+  t.PassStart(2 * kMs);
+  t.SetExactKeys(true);
+  t.BeginRead(3 * kMs);
+  t.OnEvent(KeyEvent(Key::Home));
+  t.BeginRead(4 * kMs);
+  t.OnEvent(KeyEvent(Key::Home, KeyAction::Release));
+  EXPECT_EQ(g_codes, (std::vector<uint8_t>{0x01, 0x51, 0xD1, 0x47, 0xC7}));
+}
+
 TEST_F(TrackerTest, EscLatchesWheneverItComes) {
-  Read(0, {KeyEvent(KeyCode::Esc)}, false);
+  Read(0, {KeyEvent(Key::Esc)}, false);
   EXPECT_EQ(flags.Esc, 1);
   Pass(InputTracker::kStaleUs * 10);
-  Read(InputTracker::kStaleUs * 10, {KeyEvent(KeyCode::Esc, KeyAction::Release)});
+  Read(InputTracker::kStaleUs * 10, {KeyEvent(Key::Esc, KeyAction::Release)});
   EXPECT_EQ(flags.Esc, 1);
 }
 
 TEST_F(TrackerTest, KeysBeforeTheKeyboardIsTakenOverDoNothing) {
   tracker.SetKeyboardInstalled(false);
-  Read(0, {KeyEvent(KeyCode::Esc), KeyEvent(KeyCode::Down)});
+  Read(0, {KeyEvent(Key::Esc), KeyEvent(Key::Down)});
   tracker.SetKeyboardInstalled(true);
   Pass(1 * kMs);
   EXPECT_EQ(flags.Esc, 0);
@@ -104,30 +139,114 @@ TEST_F(TrackerTest, KeysBeforeTheKeyboardIsTakenOverDoNothing) {
 
 TEST_F(TrackerTest, ExactKeysFollowPressRepeatAndRelease) {
   tracker.SetExactKeys(true);
-  Read(0, {KeyEvent(KeyCode::Up)});
+  Read(0, {KeyEvent(Key::Up)});
   EXPECT_EQ(flags.Up, 1) << "at once, as the keyboard's make code";
   for (int i = 1; i <= 5; ++i) Pass(i * kMs);
   EXPECT_EQ(flags.Up, 1) << "held across passes";
-  Read(10 * kMs, {KeyEvent(KeyCode::Up, KeyAction::Repeat)}, false);
+  Read(10 * kMs, {KeyEvent(Key::Up, KeyAction::Repeat)}, false);
   EXPECT_EQ(flags.Up, 1);
-  Read(20 * kMs, {KeyEvent(KeyCode::Up, KeyAction::Release)}, false);
+  Read(20 * kMs, {KeyEvent(Key::Up, KeyAction::Release)}, false);
   EXPECT_EQ(flags.Up, 0);
 }
 
 TEST_F(TrackerTest, EscIsHeldUntilItsReleaseWithExactKeys) {
   tracker.SetExactKeys(true);
-  Read(0, {KeyEvent(KeyCode::Esc)});
+  Read(0, {KeyEvent(Key::Esc)});
   EXPECT_TRUE(tracker.esc_held());
-  Read(1 * kMs, {KeyEvent(KeyCode::Esc, KeyAction::Repeat)});
+  Read(1 * kMs, {KeyEvent(Key::Esc, KeyAction::Repeat)});
   EXPECT_TRUE(tracker.esc_held());
-  Read(2 * kMs, {KeyEvent(KeyCode::Esc, KeyAction::Release)});
+  Read(2 * kMs, {KeyEvent(Key::Esc, KeyAction::Release)});
   EXPECT_FALSE(tracker.esc_held());
   EXPECT_EQ(flags.Esc, 1);
 }
 
+TEST_F(TrackerTest, AnEscSentAsTheBareByteIsNotHeld) {
+  // A terminal that takes the protocol but sends Esc as the ESC byte will
+  // never report its release.
+  tracker.SetExactKeys(true);
+  InputEvent bare = KeyEvent(Key::Esc);
+  bare.bare_byte = true;
+  Read(0, {bare});
+  EXPECT_EQ(flags.Esc, 1);
+  EXPECT_FALSE(tracker.esc_held());
+}
+
+TEST_F(TrackerTest, TheFlagsInForceAfterThePushDecideOnReleases) {
+  const struct {
+    uint32_t flags;
+    bool releases_used;
+  } cases[] = {{11, true}, {2, true}, {1, false}, {9, false}, {0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    ResetFlags();
+    KeyFlagSet& f = KeyFlags;
+    InputTracker t;
+    t.SetKeyboardInstalled(true);
+    InputEvent attributes;
+    attributes.kind = InputEvent::Kind::DeviceAttributesReply;
+    t.OnEvent(attributes);
+    t.AwaitProtocolFlags();
+    EXPECT_TRUE(t.answer_pending());
+    InputEvent reply;
+    reply.kind = InputEvent::Kind::KeyboardProtocolReply;
+    reply.flags = c.flags;
+    t.OnEvent(reply);
+    EXPECT_FALSE(t.answer_pending());
+    // One press, never released: held with releases, one pass without.
+    t.SetPassWindow(true);
+    t.BeginRead(0);
+    t.OnEvent(KeyEvent(Key::Down));
+    for (int i = 1; i <= 3; ++i) t.PassStart(i * kMs);
+    EXPECT_EQ(f.Down, c.releases_used ? 1 : 0);
+  }
+}
+
+TEST_F(TrackerTest, NothingButEscActsWhileThePageIsHidden) {
+  tracker.SetExactKeys(true);
+  Read(0, {KeyEvent(Key::Down), Mouse(5, 5, 0)});
+  ASSERT_EQ(flags.Down, 1);
+  tracker.SetPageHidden(true);
+  EXPECT_EQ(flags.Down, 0) << "a key held when the page goes is let go";
+  EXPECT_FALSE(tracker.Left());
+  Read(1 * kMs, {KeyEvent(Key::End), Mouse(6, 6, 2), Mouse(7, 7, 0, false, true)});
+  Pass(2 * kMs);
+  EXPECT_EQ(flags.End, 0);
+  EXPECT_FALSE(tracker.Right());
+  EXPECT_FALSE(tracker.Left());
+  EXPECT_FALSE(tracker.HasWork());
+  Read(3 * kMs, {KeyEvent(Key::Esc)});
+  EXPECT_EQ(flags.Esc, 1);
+  tracker.SetPageHidden(false);
+  Read(4 * kMs, {KeyEvent(Key::Up)});
+  EXPECT_EQ(flags.Up, 1) << "keys act again once the page shows";
+}
+
+TEST_F(TrackerTest, AButtonPressedBeyondThePageDoesNothing) {
+  const struct {
+    int col, row;
+    bool acts;
+  } cases[] = {{80, 25, true}, {81, 10, false}, {10, 26, false}, {200, 90, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.col << "," << c.row);
+    Read(0, {Mouse(c.col, c.row, 0)});
+    EXPECT_EQ(tracker.Left(), c.acts);
+    Read(0, {Mouse(c.col, c.row, 2, false, true)});
+    EXPECT_EQ(tracker.Right(), c.acts) << "a move with the button held";
+    EXPECT_EQ(tracker.Col(), std::min(c.col, 80) - 1) << "the pointer parks on the edge";
+    EXPECT_EQ(tracker.Row(), std::min(c.row, 25) - 1);
+    Read(0, {Mouse(c.col, c.row, 0, true), Mouse(c.col, c.row, 2, true)});
+    EXPECT_FALSE(tracker.Left());
+    EXPECT_FALSE(tracker.Right());
+  }
+  // Pressed on the page, released beyond it: the release counts.
+  Read(0, {Mouse(5, 5, 0)});
+  Read(1 * kMs, {Mouse(90, 5, 0, true)});
+  EXPECT_FALSE(tracker.Left());
+}
+
 TEST_F(TrackerTest, ExactKeyTappedWithinOneReadIsSeenByOnePass) {
   tracker.SetExactKeys(true);
-  Read(0, {KeyEvent(KeyCode::Home), KeyEvent(KeyCode::Home, KeyAction::Release)});
+  Read(0, {KeyEvent(Key::Home), KeyEvent(Key::Home, KeyAction::Release)});
   EXPECT_TRUE(tracker.HasWork());
   Pass(1 * kMs);
   EXPECT_EQ(flags.Home, 1);
@@ -137,7 +256,7 @@ TEST_F(TrackerTest, ExactKeyTappedWithinOneReadIsSeenByOnePass) {
 
 TEST_F(TrackerTest, ExactKeyTappedDuringAGlideDoesNothing) {
   tracker.SetExactKeys(true);
-  Read(0, {KeyEvent(KeyCode::Home), KeyEvent(KeyCode::Home, KeyAction::Release)}, false);
+  Read(0, {KeyEvent(Key::Home), KeyEvent(Key::Home, KeyAction::Release)}, false);
   Read(14 * kMs, {}, false);  // the glide's next frame begins its wait
   Pass(30 * kMs);
   EXPECT_EQ(flags.Home, 0);
@@ -147,8 +266,8 @@ TEST_F(TrackerTest, TapsReadDuringOneFrameWaitAreSeenByTheNextPass) {
   // A press and its release that come together while the last frame of a
   // movement waits for its refresh: the pass right after it sees them once.
   tracker.SetExactKeys(true);
-  Read(0, {KeyEvent(KeyCode::End), KeyEvent(KeyCode::End, KeyAction::Release), Mouse(11, 1, 0),
-           Mouse(11, 1, 0, true)},
+  Read(0,
+       {KeyEvent(Key::End), KeyEvent(Key::End, KeyAction::Release), Mouse(11, 1, 0), Mouse(11, 1, 0, true)},
        false);
   EXPECT_TRUE(tracker.HasWork());
   Pass(5 * kMs);
@@ -225,15 +344,13 @@ TEST_F(TrackerTest, TheFirstQueryAnswerDecidesTheProtocol) {
   InputEvent attributes;
   attributes.kind = InputEvent::Kind::DeviceAttributesReply;
   {
-    KeyFlagSet f{};
-    InputTracker t(f);
+    InputTracker t;
     t.OnEvent(protocol);
     t.OnEvent(attributes);
     EXPECT_TRUE(t.protocol_reply_seen());
   }
   {
-    KeyFlagSet f{};
-    InputTracker t(f);
+    InputTracker t;
     t.OnEvent(attributes);
     t.OnEvent(protocol);
     EXPECT_FALSE(t.protocol_reply_seen()) << "a late answer is not an answer to the query";
@@ -241,15 +358,13 @@ TEST_F(TrackerTest, TheFirstQueryAnswerDecidesTheProtocol) {
   InputEvent colour;
   colour.kind = InputEvent::Kind::DirectColourReply;
   {
-    KeyFlagSet f{};
-    InputTracker t(f);
+    InputTracker t;
     t.OnEvent(colour);
     t.OnEvent(attributes);
     EXPECT_TRUE(t.direct_colour_seen());
   }
   {
-    KeyFlagSet f{};
-    InputTracker t(f);
+    InputTracker t;
     t.OnEvent(attributes);
     t.OnEvent(colour);
     EXPECT_FALSE(t.direct_colour_seen());

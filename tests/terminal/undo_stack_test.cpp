@@ -1,5 +1,5 @@
-// The undo stack: the latest change is undone first, and a push that does
-// not fit leaves the stack as it was.
+// The undo stack: the latest change is undone first and redone last, and a
+// push that does not fit leaves the stack as it was.
 #include "console/terminal/undo_stack.h"
 
 #include <gtest/gtest.h>
@@ -11,14 +11,18 @@ namespace {
 TEST(UndoStack, LatestChangeIsUndoneFirst) {
   term::UndoStack stack;
   EXPECT_EQ(stack.Bytes(), "");
-  stack.Push("<tty>");
-  stack.Push("<screen>");
-  stack.Push("<mouse>");
-  EXPECT_EQ(stack.Bytes(), "<mouse><screen><tty>");
+  stack.Push("<tty>", "[tty]");
+  stack.Push("<pen>");
+  stack.Push("<screen>", "[screen]");
+  stack.Push("<mouse>", "[mouse]");
+  EXPECT_EQ(stack.Bytes(), "<mouse><screen><pen><tty>");
+  EXPECT_EQ(stack.Redo(), "[tty][screen][mouse]");
   stack.Clear();
   EXPECT_EQ(stack.Bytes(), "");
-  stack.Push("<again>");
+  EXPECT_EQ(stack.Redo(), "");
+  stack.Push("<again>", "[again]");
   EXPECT_EQ(stack.Bytes(), "<again>");
+  EXPECT_EQ(stack.Redo(), "[again]");
 }
 
 TEST(UndoStack, APushThatDoesNotFitChangesNothing) {
@@ -26,6 +30,9 @@ TEST(UndoStack, APushThatDoesNotFitChangesNothing) {
   stack.Push("kept");
   EXPECT_FALSE(stack.Push(std::string(term::UndoStack::kCapacity, 'x')));
   EXPECT_EQ(stack.Bytes(), "kept");
+  EXPECT_FALSE(stack.Push("u", std::string(term::UndoStack::kCapacity + 1, 'x'))) << "a redo too long";
+  EXPECT_EQ(stack.Bytes(), "kept");
+  EXPECT_EQ(stack.Redo(), "");
   EXPECT_TRUE(stack.Push(std::string(term::UndoStack::kCapacity - 4, 'y')));
   EXPECT_EQ(stack.Bytes().size(), term::UndoStack::kCapacity);
 }

@@ -2,8 +2,11 @@
 // wait, key flags and mouse answers from the terminal's reports, 70 Hz
 // frame pacing on the monotonic clock, and the terminal given back exactly
 // as found on every way out.
+#include "console/platform.h"
+
 #include <stdio.h>
 #include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <new>
@@ -12,14 +15,15 @@
 #include "console/cell_store.h"
 #include "console/cp437.h"
 #include "console/key_flags.h"
-#include "console/platform.h"
 #include "console/refresh_clock.h"
 #include "console/terminal/byte_buffer.h"
 #include "console/terminal/colorterm.h"
 #include "console/terminal/input_decoder.h"
 #include "console/terminal/input_tracker.h"
+#include "console/terminal/line_ends.h"
 #include "console/terminal/presenter.h"
 #include "console/terminal/terminal_session.h"
+#include "console/terminal/word_wrap.h"
 #include "console/text_device.h"
 
 namespace {
@@ -29,17 +33,19 @@ using term::NowUs;
 
 constexpr uint64_t kFirstTickUs = 1000;
 constexpr int64_t kNanosPerMicro = 1000;
-// How long the exit waits for the answer to the start-up query, so that a
-// late answer does not end up in the shell.
-constexpr uint64_t kQueryAnswerUs = 200000;
+// How long after a query the exit still waits for its answer, so that a
+// late answer (a slow link) does not end up in the shell.
+constexpr uint64_t kAnswerWaitUs = 2000000;
 // How long the exit waits for the release of Esc with the keyboard protocol.
 constexpr uint64_t kEscReleaseUs = 500000;
 
 // Keyboard protocol flags pushed when the terminal has it: 1 disambiguate,
 // 2 report event types (repeats and releases), 8 report all keys as escape
-// codes (so the keypad's keys come as keypad keys).
+// codes (so the keypad's keys come as keypad keys). Asked for again after
+// the push: the answer says which flags the terminal took.
 constexpr std::string_view kProtocolPush = "\x1b[>11u";
 constexpr std::string_view kProtocolPop = "\x1b[<u";
+constexpr std::string_view kProtocolQuery = "\x1b[?u";
 // The keyboard protocol query, the 24-bit colour capabilities by their two
 // names (XTGETTCAP "RGB" and "Tc", asked one at a time since one unknown
 // name spoils a joint answer), then primary device attributes, which every
@@ -47,51 +53,77 @@ constexpr std::string_view kProtocolPop = "\x1b[<u";
 constexpr std::string_view kQueries = "\x1b[?u\x1bP+q524742\x1b\\\x1bP+q5463\x1b\\\x1b[c";
 
 constexpr char kSmallNotice[] = "Quillmor needs a terminal of 80x25 or larger. Esc ends it.";
+constexpr int kSmallNoticeMaxLines = sizeof kSmallNotice;  // one character a line at the most
 
-term::InputDecoder decoder;
-term::InputTracker tracker(KeyFlags);
-term::Presenter presenter;
-term::ByteBuffer output;
+// Everything the terminal backend keeps between the platform operations.
+struct TerminalMachine {
+  term::InputDecoder decoder;
+  term::InputTracker tracker;
+  term::Presenter presenter;
+  term::ByteBuffer output;
 
-RefreshClock refresh_clock{0};
-uint64_t query_sent_us = 0;
-bool in_frame = false;           // between the retrace wait and the frame's end
-bool frame_drawn = false;        // nothing is presented before the first frame
-bool mouse_on = false;           // the protocol push waits for the mouse modes
-bool protocol_pushed = false;
-bool direct_colour = false;
-bool too_small = false;
-bool restored = false;
+  RefreshClock refresh_clock{0};
+  uint64_t answer_due_us = 0;  // the exit waits for an owed answer until then
+  bool in_frame = false;       // between the retrace wait and the frame's end
+  bool frame_drawn = false;    // nothing is presented before the first frame
+  bool mouse_on = false;       // the protocol push waits for the mouse modes
+  bool protocol_pushed = false;
+  bool direct_colour = false;
+  bool too_small = false;
+  bool restored = false;
 
-char stdout_buffer[128];
-size_t stdout_size = 0;
+  char stdout_buffer[128] = {};
+  size_t stdout_size = 0;
+};
+
+TerminalMachine machine;
 
 // Takes in everything the terminal has sent.
 void Intake() {
+  term::InputTracker& tracker = machine.tracker;
   uint8_t buffer[512];
   for (;;) {
     const size_t n = g_terminal.Read(buffer, sizeof buffer);
     const uint64_t now = NowUs();
     if (n == 0) {
-      decoder.Advance(now, tracker);
+      machine.decoder.Advance(now, tracker);
       break;
     }
     tracker.BeginRead(now);
-    decoder.Feed(buffer, n, now, tracker);
+    machine.decoder.Feed(buffer, n, now, tracker);
     if (n < sizeof buffer) break;
   }
-  if (tracker.direct_colour_seen() && !direct_colour) {
+  if (tracker.direct_colour_seen() && !machine.direct_colour) {
     // The exact VGA palette; the next present repaints in it.
-    direct_colour = true;
-    presenter.SetDirectColour(true);
+    machine.direct_colour = true;
+    machine.presenter.SetDirectColour(true);
   }
-  if (tracker.protocol_reply_seen() && !protocol_pushed && mouse_on && !restored) {
+  if (tracker.protocol_reply_seen() && !machine.protocol_pushed && machine.mouse_on && !machine.restored) {
     // Pushed last, so it is the first thing popped, while the alternate
-    // screen (which has its own protocol flags) is still shown.
-    protocol_pushed = true;
+    // screen (which has its own protocol flags) is still shown. Releases
+    // are used once the terminal says it reports them.
+    machine.protocol_pushed = true;
     g_terminal.Change(kProtocolPush, kProtocolPop);
-    tracker.SetExactKeys(true);
+    g_terminal.Write(kProtocolQuery);
+    machine.answer_due_us = NowUs() + kAnswerWaitUs;
+    tracker.AwaitProtocolFlags();
   }
+}
+
+// The notice on the cleared terminal, word-wrapped to its width in as many
+// rows as it has.
+void ShowSmallNotice(int cols, int rows) {
+  std::string_view lines[kSmallNoticeMaxLines];
+  const int count =
+      term::WrapWords(kSmallNotice, cols, lines, rows < kSmallNoticeMaxLines ? rows : kSmallNoticeMaxLines);
+  term::ByteBuffer& output = machine.output;
+  output.Clear();
+  output.Put("\x1b[0m\x1b[H\x1b[2J");
+  for (int i = 0; i < count; ++i) {
+    output.PutCursorPosition(1, static_cast<unsigned>(i + 1));
+    output.Put(lines[i]);
+  }
+  g_terminal.Write(output.view());
 }
 
 void CheckSize() {
@@ -100,24 +132,30 @@ void CheckSize() {
   g_terminal.Size(cols, rows);
   // A terminal that does not give its size is taken to be large enough.
   const bool small = cols != 0 && rows != 0 && (cols < kScreenCols || rows < kScreenRows);
-  if (small) {
-    output.Clear();
-    output.Put("\x1b[0m\x1b[H\x1b[2J");
-    const std::string_view notice(kSmallNotice, sizeof kSmallNotice - 1);
-    output.Put(notice.substr(0, static_cast<size_t>(cols)));
-    g_terminal.Write(output.view());
-  }
-  too_small = small;
+  if (small && !g_terminal.given_back()) ShowSmallNotice(cols, rows);
+  // While the notice shows, nothing but Esc acts on the page behind it.
+  machine.too_small = small;
+  machine.tracker.SetPageHidden(small);
   // Whatever the terminal shows now is not the last frame.
-  presenter.SetTerminalSize(cols, rows);
-  presenter.Invalidate();
+  machine.presenter.SetTerminalSize(cols, rows);
+  machine.presenter.Invalidate();
+}
+
+// Waits until input arrives, the terminal changes or deadline_us passes
+// (0: no deadline), then takes in what came.
+void WaitAndTakeIn(uint64_t deadline_us) {
+  const term::TerminalSession::Wake wake = g_terminal.Wait(deadline_us);
+  // A resize, or the terminal taken again after a stop: the whole page is
+  // drawn afresh (or the notice, at the size it now has).
+  if (wake.resized || wake.retaken) CheckSize();
+  Intake();
 }
 
 void Present() {
-  if (!frame_drawn || too_small || restored) return;
-  output.Clear();
-  presenter.Present(g_cell_store, output);
-  if (output.size() != 0) g_terminal.Write(output.view());
+  if (!machine.frame_drawn || machine.too_small || machine.restored || g_terminal.given_back()) return;
+  machine.output.Clear();
+  machine.presenter.Present(g_cell_store, machine.output);
+  if (machine.output.size() != 0) g_terminal.Write(machine.output.view());
 }
 
 // Waits until deadline_us, taking in input as it comes.
@@ -126,44 +164,49 @@ void SleepUntil(uint64_t deadline_us) {
     const uint64_t now = NowUs();
     if (now >= deadline_us) break;
     uint64_t wake_at = deadline_us;
-    if (decoder.HasDeadline() && decoder.Deadline() < wake_at) wake_at = decoder.Deadline();
-    const term::TerminalSession::Wake wake = g_terminal.Wait(wake_at);
-    if (wake.resized) CheckSize();
-    Intake();
+    if (machine.decoder.HasDeadline() && machine.decoder.Deadline() < wake_at)
+      wake_at = machine.decoder.Deadline();
+    WaitAndTakeIn(wake_at);
   }
 }
 
 // Before the terminal is given back, what it is still to send must not
-// reach the shell: the answer to the start-up query when the terminal is
-// slow, and with the keyboard protocol the release of the Esc that ended
+// reach the shell: an answer to a query that has not come yet (a slow
+// link), and with the keyboard protocol the release of the Esc that ended
 // the run (after the protocol is popped it would come as text).
 void AwaitLastInput() {
-  const uint64_t query_until = query_sent_us + kQueryAnswerUs;
-  while (!tracker.attributes_reply_seen() && NowUs() < query_until) {
-    g_terminal.Wait(query_until);
-    Intake();
+  while (machine.tracker.answer_pending() && NowUs() < machine.answer_due_us) {
+    WaitAndTakeIn(machine.answer_due_us);
   }
   const uint64_t release_until = NowUs() + kEscReleaseUs;
-  while (tracker.esc_held() && NowUs() < release_until) {
-    g_terminal.Wait(release_until);
-    Intake();
-  }
+  while (machine.tracker.esc_held() && NowUs() < release_until) WaitAndTakeIn(release_until);
 }
 
+// Writes what the fatal-error path gave for standard output. A terminal in
+// its own modes (given back by now) ends a line with the line feed alone and
+// adds the carriage return itself, so there the message's CR LF is written
+// as LF: one line end, as the terminal expects. A file or pipe gets the bytes
+// as they are.
 void FlushStandardOutput() {
+  struct termios modes = {};
+  const bool adds_return = isatty(STDOUT_FILENO) && tcgetattr(STDOUT_FILENO, &modes) == 0 &&
+                           (modes.c_oflag & OPOST) != 0 && (modes.c_oflag & ONLCR) != 0;
+  size_t size = machine.stdout_size;
+  if (adds_return) size = term::DropReturnsBeforeLineFeeds(machine.stdout_buffer, size);
+  machine.stdout_size = 0;
   size_t done = 0;
-  while (done < stdout_size) {
-    const ssize_t n = write(STDOUT_FILENO, stdout_buffer + done, stdout_size - done);
+  while (done < size) {
+    const ssize_t n = write(STDOUT_FILENO, machine.stdout_buffer + done, size - done);
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
-  stdout_size = 0;
 }
 
 // The screen left behind: the cell store's text (the farewell) in the
 // terminal's default colours on the cleared screen, the cursor where the
 // text device's cursor stands.
 void WriteLastScreen() {
+  term::ByteBuffer& output = machine.output;
   output.Clear();
   output.Put("\x1b[H\x1b[2J");
   for (int y = 0; y < kScreenRows; ++y) {
@@ -194,32 +237,32 @@ void InitTextScreen() {
   // From here on the presenter sets attributes and scroll regions.
   g_terminal.PushUndo("\x1b[0m");
   g_terminal.PushUndo("\x1b[r");
-  query_sent_us = NowUs();
   g_terminal.Write(kQueries);
+  machine.answer_due_us = NowUs() + kAnswerWaitUs;
   // 24-bit colour where the environment announces it, as well as where the
   // terminal answers the capability request.
   if (term::ColortermMeansDirectColour(getenv("COLORTERM"))) {
-    direct_colour = true;
-    presenter.SetDirectColour(true);
+    machine.direct_colour = true;
+    machine.presenter.SetDirectColour(true);
   }
   // The clock's phase is free: its first refresh comes a millisecond from
   // now, so the first frame is not held back by a whole refresh.
-  refresh_clock = RefreshClock(static_cast<int64_t>(NowUs() + kFirstTickUs) * kNanosPerMicro -
-                               kNanosPerSecond / kRefreshHz);
+  machine.refresh_clock = RefreshClock(static_cast<int64_t>(NowUs() + kFirstTickUs) * kNanosPerMicro -
+                                       kNanosPerSecond / kRefreshHz);
   CheckSize();
   TextDeviceStartBlank(kDosScreenAttr);
 }
 
 void WaitRetrace() {
-  tracker.SetPassWindow(false);
-  in_frame = true;
-  const RefreshClock::Wait wait = refresh_clock.Next(static_cast<int64_t>(NowUs()) * kNanosPerMicro);
+  machine.tracker.SetPassWindow(false);
+  machine.in_frame = true;
+  const RefreshClock::Wait wait = machine.refresh_clock.Next(static_cast<int64_t>(NowUs()) * kNanosPerMicro);
   if (wait.present) Present();
   SleepUntil(static_cast<uint64_t>((wait.deadline_ns + kNanosPerMicro - 1) / kNanosPerMicro));
 }
 
 void Pause(uint16_t ms) {
-  tracker.SetPassWindow(false);
+  machine.tracker.SetPassWindow(false);
   Present();
   SleepUntil(NowUs() + static_cast<uint64_t>(ms) * 1000);
 }
@@ -234,80 +277,80 @@ uint16_t CursorShapeAtStart() { return kDosCursorShape; }
 
 void InstallKeyboardHandler() {
   // Keys typed before the keyboard was taken over (type-ahead) are read
-  // now and change nothing, as they would be left to the system on a PC.
+  // now and change nothing. On a PC they would wait in the BIOS buffer for
+  // the shell; here what the terminal sends is mixed with the answers to
+  // the start-up queries, so nothing read is handed on: whatever is still
+  // unread at exit is thrown away too.
   Intake();
   g_terminal.Change("\x1b=", "\x1b>");              // keypad application mode
   g_terminal.Change("\x1b[?2004h", "\x1b[?2004l");  // bracketed paste: pastes ignored whole
-  tracker.SetKeyboardInstalled(true);
+  machine.tracker.SetKeyboardInstalled(true);
 }
 
-void RemoveKeyboardHandler() { tracker.SetKeyboardInstalled(false); }
+void RemoveKeyboardHandler() { machine.tracker.SetKeyboardInstalled(false); }
 
 void MouseReset() {
   // Any-motion tracking with SGR reports; at exit every mouse mode is off.
   g_terminal.Change("\x1b[?1003h\x1b[?1006h", "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l");
-  mouse_on = true;
+  machine.mouse_on = true;
   Intake();
 }
 
 uint8_t MouseCol() {
-  if (!in_frame) {
+  if (!machine.in_frame) {
     // The first query of a pass.
-    tracker.SetPassWindow(true);
+    machine.tracker.SetPassWindow(true);
     Intake();
-    tracker.PassStart(NowUs());
+    machine.tracker.PassStart(NowUs());
   } else {
     Intake();
   }
-  return tracker.Col();
+  return machine.tracker.Col();
 }
 
 uint8_t MouseRow() {
   Intake();
-  return tracker.Row();
+  return machine.tracker.Row();
 }
 
 bool MouseLeft() {
   Intake();
-  return tracker.Left();
+  return machine.tracker.Left();
 }
 
 bool MouseRight() {
   Intake();
-  return tracker.Right();
+  return machine.tracker.Right();
 }
 
 void IdlePass() {
-  tracker.SetPassWindow(true);
+  machine.tracker.SetPassWindow(true);
   Present();
-  if (tracker.HasWork() || KeyFlags.Esc) return;
-  const uint64_t deadline = decoder.HasDeadline() ? decoder.Deadline() : 0;
-  const term::TerminalSession::Wake wake = g_terminal.Wait(deadline);
-  if (wake.resized) CheckSize();
-  Intake();
+  if (machine.tracker.HasWork() || KeyFlags.Esc) return;
+  WaitAndTakeIn(machine.decoder.HasDeadline() ? machine.decoder.Deadline() : 0);
 }
 
 void CursorMoved(uint8_t, uint8_t) {}
 
 void FrameComplete(int16_t) {
-  in_frame = false;
-  frame_drawn = true;
+  machine.in_frame = false;
+  machine.frame_drawn = true;
 }
 
 void WriteStandardOutput(uint8_t ch) {
-  if (stdout_size == sizeof stdout_buffer) FlushStandardOutput();
-  stdout_buffer[stdout_size++] = static_cast<char>(ch);
+  if (machine.stdout_size == sizeof machine.stdout_buffer) FlushStandardOutput();
+  machine.stdout_buffer[machine.stdout_size++] = static_cast<char>(ch);
 }
 
 void RestoreMachine() {
-  if (restored) return;
-  restored = true;
+  if (machine.restored) return;
+  machine.restored = true;
   AwaitLastInput();
   g_terminal.UndoAll();
 }
 
 void ExitProcess(uint8_t code) {
-  if (!restored) {
+  if (!machine.restored) {
     // The orderly end: everything undone, unread input thrown away, then
     // the farewell on the cleared screen in the user's own colours.
     RestoreMachine();

@@ -1,0 +1,388 @@
+#include "pty_run.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string_view>
+
+#include "console/virtual/virtual_console.h"
+#include "support/runs.h"
+
+namespace e2e {
+namespace {
+
+const char* const kProgram = QUILLMOR_TERMINAL_PROGRAM;
+const int kMaxTop = kBuiltInIssue.line_count - 12;  // the issue's last top line
+
+// The shell's reports to the test: a kind byte, a length, the data (the
+// reader's pid, the tty modes found at a stop, its exit status, the input
+// left for the shell).
+enum Report : char { kReaderPid = 'P', kStopped = 'S', kEnded = 'E', kLeftInput = 'I' };
+// The test's commands to the shell.
+constexpr char kContinue = 'f';
+constexpr char kBackground = 'b';
+constexpr char kReadLeftInput = 'r';
+
+void WriteAll(int fd, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = write(fd, p, size);
+    if (n <= 0) return;
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+void SendReport(int fd, Report kind, const void* data, uint32_t size) {
+  std::string record(1, kind);
+  record.append(reinterpret_cast<const char*>(&size), sizeof size);
+  record.append(static_cast<const char*>(data), size);
+  WriteAll(fd, record.data(), record.size());
+}
+
+[[noreturn]] void ExecReader(int slave, const std::function<void()>& before_exec, const char* program) {
+  dup2(slave, STDIN_FILENO);
+  dup2(slave, STDOUT_FILENO);
+  dup2(slave, STDERR_FILENO);
+  if (slave > STDERR_FILENO) close(slave);
+  if (before_exec) before_exec();
+  execl(program, program, static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+// The job-control shell: runs the reader as its foreground job in a process
+// group of its own, takes the terminal back (and its own modes, as shells
+// do) when the job stops, gives it back on kContinue, and once the job has
+// ended reads what input was left on kReadLeftInput.
+[[noreturn]] void RunShell(int slave, int reports, int commands, const std::function<void()>& before_exec,
+                           const char* program) {
+  signal(SIGTTOU, SIG_IGN);  // the shell sets the foreground job from the background
+  termios shell_modes = {};
+  tcgetattr(slave, &shell_modes);
+  const pid_t job = fork();
+  if (job == 0) {
+    setpgid(0, 0);
+    tcsetpgrp(slave, getpid());
+    signal(SIGTTOU, SIG_DFL);
+    close(reports);
+    close(commands);
+    ExecReader(slave, before_exec, program);
+  }
+  setpgid(job, job);
+  tcsetpgrp(slave, job);
+  SendReport(reports, kReaderPid, &job, sizeof job);
+  int status = 0;
+  for (;;) {
+    if (waitpid(job, &status, WUNTRACED) != job) _exit(1);
+    if (!WIFSTOPPED(status)) break;
+    termios found = {};
+    tcgetattr(slave, &found);
+    SendReport(reports, kStopped, &found, sizeof found);
+    tcsetpgrp(slave, getpgrp());
+    tcsetattr(slave, TCSADRAIN, &shell_modes);
+    constexpr char kNotice[] = "\r\n[1]+  Stopped                 quillmor\r\n$ ";
+    WriteAll(slave, kNotice, sizeof kNotice - 1);
+    char command = 0;
+    if (read(commands, &command, 1) != 1) _exit(1);
+    if (command == kContinue) tcsetpgrp(slave, job);
+    kill(-job, SIGCONT);
+  }
+  tcsetpgrp(slave, getpgrp());
+  struct {
+    int status;
+    termios modes;
+  } end = {status, {}};
+  tcgetattr(slave, &end.modes);
+  SendReport(reports, kEnded, &end, sizeof end);
+  char command = 0;
+  if (read(commands, &command, 1) != 1) _exit(1);
+  // What the shell would read next: everything still queued, whole lines
+  // or not.
+  termios modes = shell_modes;
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  modes.c_cc[VMIN] = 0;
+  modes.c_cc[VTIME] = 0;
+  tcsetattr(slave, TCSANOW, &modes);
+  std::string left;
+  char buf[512];
+  ssize_t n;
+  while ((n = read(slave, buf, sizeof buf)) > 0) left.append(buf, static_cast<size_t>(n));
+  SendReport(reports, kLeftInput, left.data(), static_cast<uint32_t>(left.size()));
+  _exit(0);
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+}  // namespace
+
+PtyRun::PtyRun(TerminalKind kind, Launch launch, int cols, int rows, const std::function<void()>& before_exec,
+               const char* program)
+    : kind_(kind), launch_(launch) {
+  if (program == nullptr) program = kProgram;
+  winsize ws = {};
+  ws.ws_col = static_cast<unsigned short>(cols);
+  ws.ws_row = static_cast<unsigned short>(rows);
+  int slave = -1;
+  if (openpty(&master_, &slave, nullptr, nullptr, &ws) != 0) return;
+  tcgetattr(slave, &modes_before_);
+  int report_pipe[2] = {-1, -1};
+  int command_pipe[2] = {-1, -1};
+  if (launch == Launch::UnderShell && (pipe(report_pipe) != 0 || pipe(command_pipe) != 0)) return;
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(master_);
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    if (launch == Launch::Alone) ExecReader(slave, before_exec, program);
+    close(report_pipe[0]);
+    close(command_pipe[1]);
+    RunShell(slave, report_pipe[1], command_pipe[0], before_exec, program);
+  }
+  close(slave);
+  if (launch == Launch::Alone) {
+    reader_pid_ = pid_;
+    return;
+  }
+  close(report_pipe[1]);
+  close(command_pipe[0]);
+  reports_ = report_pipe[0];
+  commands_ = command_pipe[1];
+  fcntl(reports_, F_SETFL, O_NONBLOCK);
+  PumpUntil([&] { return reader_pid_ > 0; }, 10);
+}
+
+PtyRun::~PtyRun() {
+  if (pid_ > 0 && !ended_) {
+    if (reader_pid_ > 0) kill(reader_pid_, SIGKILL);
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (stopper_ >= 0) close(stopper_);
+  if (master_ >= 0) close(master_);
+  if (reports_ >= 0) close(reports_);
+  if (commands_ >= 0) close(commands_);
+}
+
+termios PtyRun::Modes() const {
+  termios modes = {};
+  tcgetattr(master_, &modes);
+  return modes;
+}
+
+void PtyRun::Send(const std::string& bytes) { WriteAll(master_, bytes.data(), bytes.size()); }
+
+bool PtyRun::Pump(int ms) {
+  const auto now = std::chrono::steady_clock::now();
+  for (const Answer& a : pending_) {
+    const int until_due =
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(a.due - now).count());
+    if (until_due < ms) ms = until_due < 0 ? 0 : until_due;
+  }
+  pollfd fds[2] = {{master_, POLLIN, 0}, {reports_, POLLIN, 0}};
+  const int ready = master_ >= 0 ? poll(fds, reports_ >= 0 ? 2 : 1, ms) : 0;
+  bool got = false;
+  if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
+    char buf[8192];
+    const ssize_t n = read(master_, buf, sizeof buf);
+    if (n > 0) {
+      output_.append(buf, static_cast<size_t>(n));
+      screen_.Feed(std::string_view(buf, static_cast<size_t>(n)));
+      AnswerQueries();
+      got = true;
+    }
+  }
+  ReadReports();
+  SendDueAnswers();
+  return got;
+}
+
+void PtyRun::AnswerQueries() {
+  const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(kind_.answer_delay_ms);
+  const auto answer = [&](std::string bytes) {
+    if (!bytes.empty()) pending_.push_back({due, std::move(bytes)});
+  };
+  const std::string_view kKnown[] = {"\x1b[?u",           "\x1b[>", "\x1b[<u", "\x1bP+q524742\x1b\\",
+                                     "\x1bP+q5463\x1b\\", "\x1b[c"};
+  for (;;) {
+    const size_t esc = output_.find('\x1b', scanned_);
+    if (esc == std::string::npos) {
+      scanned_ = output_.size();
+      return;
+    }
+    const std::string_view rest = std::string_view(output_).substr(esc);
+    scanned_ = esc + 1;
+    if (StartsWith(rest, "\x1b[?u")) {
+      const int flags = kind_.keeps_flags && !flag_stack_.empty() ? flag_stack_.back() : 0;
+      if (kind_.protocol) answer("\x1b[?" + std::to_string(flags) + "u");
+    } else if (StartsWith(rest, "\x1b[>")) {
+      const size_t u = rest.find_first_not_of("0123456789", 3);
+      if (u == std::string_view::npos) {
+        scanned_ = esc;  // the rest has not come yet
+        return;
+      }
+      if (rest[u] == 'u') flag_stack_.push_back(std::stoi(std::string(rest.substr(3, u - 3))));
+    } else if (StartsWith(rest, "\x1b[<u")) {
+      if (!flag_stack_.empty()) flag_stack_.pop_back();
+    } else if (StartsWith(rest, "\x1bP+q524742\x1b\\")) {
+      // The protocol's terminal also has 24-bit colour and says so for "RGB".
+      if (kind_.protocol) answer("\x1bP1+r524742=38\x1b\\");
+    } else if (StartsWith(rest, "\x1bP+q5463\x1b\\")) {
+      if (kind_.protocol) answer("\x1bP0+r5463\x1b\\");
+    } else if (StartsWith(rest, "\x1b[c")) {
+      answer("\x1b[?62;22c");
+    } else {
+      for (std::string_view known : kKnown) {
+        if (rest.size() < known.size() && StartsWith(known, rest)) {
+          scanned_ = esc;  // perhaps a query, not all here yet
+          return;
+        }
+      }
+    }
+  }
+}
+
+void PtyRun::SendDueAnswers() {
+  const auto now = std::chrono::steady_clock::now();
+  while (!pending_.empty() && pending_.front().due <= now) {
+    if (master_ >= 0) Send(pending_.front().bytes);
+    pending_.erase(pending_.begin());
+  }
+}
+
+void PtyRun::ReadReports() {
+  if (reports_ < 0) return;
+  std::string& buffer = report_buffer_;
+  char buf[1024];
+  ssize_t n;
+  while ((n = read(reports_, buf, sizeof buf)) > 0) buffer.append(buf, static_cast<size_t>(n));
+  for (;;) {
+    if (buffer.size() < 5) return;
+    uint32_t size = 0;
+    memcpy(&size, buffer.data() + 1, sizeof size);
+    if (buffer.size() < 5 + size) return;
+    const char kind = buffer[0];
+    const std::string data = buffer.substr(5, size);
+    buffer.erase(0, 5 + size);
+    int value = 0;
+    if (data.size() >= sizeof value) memcpy(&value, data.data(), sizeof value);
+    switch (kind) {
+      case kReaderPid:
+        reader_pid_ = value;
+        break;
+      case kStopped:
+        stopped_ = true;
+        if (data.size() == sizeof modes_at_stop_) memcpy(&modes_at_stop_, data.data(), sizeof modes_at_stop_);
+        break;
+      case kEnded:
+        reader_ended_ = true;
+        reader_status_ = value;
+        if (data.size() >= sizeof(int) + sizeof modes_at_end_) {
+          memcpy(&modes_at_end_, data.data() + data.size() - sizeof modes_at_end_, sizeof modes_at_end_);
+        }
+        break;
+      case kLeftInput:
+        left_for_shell_ = data;
+        break;
+    }
+  }
+}
+
+bool PtyRun::PumpUntil(const std::function<bool()>& condition, double seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    Pump(20);
+  }
+  return true;
+}
+
+void PtyRun::Settle(int quiet_ms) {
+  while (Pump(quiet_ms)) {
+  }
+}
+
+int PtyRun::ShownTop() const {
+  // Every frame of the issue with the pointer at its start, made once.
+  static const std::vector<vc::Screen> frames = [] {
+    std::vector<vc::Screen> all;
+    for (int pos = 1; pos <= kMaxTop; ++pos) all.push_back(runs::FrameWithPointer(pos, 40, 12));
+    return all;
+  }();
+  for (int pos = 1; pos <= kMaxTop; ++pos) {
+    if (screen_.DiffFrom(frames[pos - 1]).empty()) return pos;
+  }
+  return 0;
+}
+
+bool PtyRun::Ended(int* status) {
+  if (launch_ == Launch::Alone) {
+    if (waitpid(pid_, status, WNOHANG) != pid_) return false;
+    ended_ = true;
+    return true;
+  }
+  if (!reader_ended_) return false;
+  *status = reader_status_;
+  return true;
+}
+
+bool PtyRun::Wait(int* status) {
+  if (!PumpUntil([&] { return Ended(status); })) return false;
+  // Late answers still on their way reach the terminal's input first; then
+  // the shell looks at what was left for it.
+  PumpUntil([&] { return pending_.empty(); }, 5);
+  Settle(100);
+  if (launch_ == Launch::UnderShell) CollectLeftInput();
+  return true;
+}
+
+bool PtyRun::CollectLeftInput() {
+  WriteAll(commands_, &kReadLeftInput, 1);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  int shell_status = 0;
+  while (waitpid(pid_, &shell_status, WNOHANG) != pid_) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    usleep(10000);
+  }
+  ended_ = true;
+  ReadReports();
+  return true;
+}
+
+bool PtyRun::WaitStopped(double seconds) {
+  const bool stopped = PumpUntil([&] { return stopped_; }, seconds);
+  stopped_ = false;
+  return stopped;
+}
+
+void PtyRun::Continue() { WriteAll(commands_, &kContinue, 1); }
+
+void PtyRun::ContinueInBackground() { WriteAll(commands_, &kBackground, 1); }
+
+void PtyRun::StopReading() {
+  if (stopper_ < 0) stopper_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+  tcflow(stopper_, TCOOFF);
+}
+
+void PtyRun::HangUp() {
+  close(master_);
+  master_ = -1;
+}
+
+bool PtyRun::WaitGone(int* status, double seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < until) {
+    if (Ended(status)) return true;
+    ReadReports();
+    usleep(10000);
+  }
+  return false;
+}
+
+}  // namespace e2e
