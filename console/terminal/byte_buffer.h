@@ -49,6 +49,13 @@ class ByteBuffer {
     }
     Put('H');
   }
+  // A control sequence with one number: "\e[" n final, the number left
+  // out when it is 1 (the terminal takes 1 for a missing one).
+  void PutCsi(unsigned n, char final) {
+    Put("\x1b[");
+    if (n != 1) PutNumber(n);
+    Put(final);
+  }
   // Writes n in decimal without padding.
   void PutNumber(unsigned n) {
     char digits[10];
@@ -74,5 +81,8 @@ inline int DigitCount(unsigned n) {
   }
   return count;
 }
+
+// The bytes of PutCsi(n, final).
+inline int CsiCost(unsigned n) { return 3 + (n == 1 ? 0 : DigitCount(n)); }
 
 }  // namespace term

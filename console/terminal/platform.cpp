@@ -5,6 +5,7 @@
 #include "console/platform.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "console/key_flags.h"
 #include "console/refresh_clock.h"
 #include "console/terminal/byte_buffer.h"
+#include "console/terminal/colorterm.h"
 #include "console/terminal/input_decoder.h"
 #include "console/terminal/input_tracker.h"
 #include "console/terminal/line_ends.h"
@@ -237,6 +239,12 @@ void InitTextScreen() {
   g_terminal.PushUndo("\x1b[r");
   g_terminal.Write(kQueries);
   machine.answer_due_us = NowUs() + kAnswerWaitUs;
+  // 24-bit colour where the environment announces it, as well as where the
+  // terminal answers the capability request.
+  if (term::ColortermMeansDirectColour(getenv("COLORTERM"))) {
+    machine.direct_colour = true;
+    machine.presenter.SetDirectColour(true);
+  }
   // The clock's phase is free: its first refresh comes a millisecond from
   // now, so the first frame is not held back by a whole refresh.
   machine.refresh_clock = RefreshClock(static_cast<int64_t>(NowUs() + kFirstTickUs) * kNanosPerMicro -

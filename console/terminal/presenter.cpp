@@ -4,6 +4,7 @@
 
 #include "console/cp437.h"
 #include "console/terminal/ansi_colour.h"
+#include "console/terminal/cursor_move.h"
 #include "console/vga_palette.h"
 
 namespace term {
@@ -19,35 +20,28 @@ constexpr int kScrollGain = 2;
 // Erasing to the end of the row costs three to five bytes; below this many
 // cells writing the blanks is as cheap.
 constexpr int kEraseMinCells = 4;
-constexpr char kBackspace = 0x08;
-constexpr char kLineFeed = 0x0A;
-constexpr char kCarriageReturn = 0x0D;
 
-// Cells 00h and 20h both show as a blank, whose foreground cannot be seen.
-bool IsBlank(uint8_t ch) { return ch == kBlank || ch == 0x00; }
-
-int Utf8Length(uint8_t ch) {
-  char scratch[3];
-  return Cp437ToUtf8(ch, scratch);
+// The attribute most of the cells have (the first of them on a tie).
+uint8_t MostCommonAttr(const uint16_t* cells, int count) {
+  int tally[256] = {};
+  int best = CellAttr(cells[0]);
+  for (int i = 0; i < count; ++i) {
+    const int attr = CellAttr(cells[i]);
+    if (++tally[attr] > tally[best]) best = attr;
+  }
+  return static_cast<uint8_t>(best);
 }
-
-// "\e[" n final, with n left out when it is 1.
-void PutCsi(ByteBuffer& out, unsigned n, char final) {
-  out.Put("\x1b[");
-  if (n != 1) out.PutNumber(n);
-  out.Put(final);
-}
-int CsiCost(unsigned n) { return 3 + (n == 1 ? 0 : DigitCount(n)); }
 
 }  // namespace
 
 bool Presenter::Same(int index, uint16_t cell) const {
   const Shown shown = shown_[index];
+  if (shown == kNotShown) return false;
   const uint8_t ch = CellChar(cell);
   const uint8_t bg = AttrBackground(CellAttr(cell));
-  if (shown & kErased) return IsBlank(ch) && (shown & 0xFF) == bg;
+  if (shown & kErased) return ShowsBlank(ch) && (shown & 0xFF) == bg;
   if (shown == cell) return true;
-  return IsBlank(ch) && IsBlank(CellChar(static_cast<uint16_t>(shown))) &&
+  return ShowsBlank(ch) && ShowsBlank(CellChar(static_cast<uint16_t>(shown))) &&
          AttrBackground(CellAttr(static_cast<uint16_t>(shown))) == bg;
 }
 
@@ -66,16 +60,11 @@ void Presenter::Clear(const uint16_t* cells, ByteBuffer& out) {
   if (terminal_cols_ >= kScreenCols && terminal_rows_ >= kScreenRows) {
     // The most common attribute of the cells: the erase gives their
     // background to the whole screen, and the pen stays ready for them.
-    int count[256] = {};
-    int best = CellAttr(cells[0]);
-    for (int i = 0; i < kCellCount; ++i) {
-      const int attr = CellAttr(cells[i]);
-      if (++count[attr] > count[best]) best = attr;
-    }
+    const uint8_t best = MostCommonAttr(cells, kCellCount);
     pen_ = kUnknown;
-    SetPen(static_cast<uint8_t>(best), false, out);
+    SetPen(best, false, out);
     out.Put("\x1b[H\x1b[2J");
-    fill_bg = AttrBackground(static_cast<uint8_t>(best));
+    fill_bg = AttrBackground(best);
     // Beyond 80x25 the terminal stays blank in its own colours.
     if (terminal_cols_ > kScreenCols || terminal_rows_ > kScreenRows) {
       out.Put("\x1b[0m");
@@ -130,25 +119,25 @@ void Presenter::ScrollBody(const uint16_t* cells, ByteBuffer& out) {
   if (best_k == 0 || best_matches < still_matches + kScrollGain) return;
 
   const int k = best_k > 0 ? best_k : -best_k;
-  // The rows that come in are erased in the current background: take the
-  // colours of the first uncovered cell, so its row needs the least drawing.
-  const int first_new = best_k > 0 ? kLastBodyRow - k + 1 : kFirstBodyRow;
-  // The scroll moves whole rows of the terminal: on one wider than 80
-  // columns (or of a width not known) the rows that come in must be blank
-  // in the default colours beyond column 80, so there they are erased in
-  // those.
-  uint8_t fill_bg = kDefaultBackground;
-  if (terminal_cols_ == kScreenCols) {
-    const uint16_t sample = cells[first_new * kScreenCols];
-    SetPen(CellAttr(sample), false, out);
-    fill_bg = AttrBackground(CellAttr(sample));
-  } else if (pen_ != kPenDefault) {
-    out.Put("\x1b[0m");
-    pen_ = kPenDefault;
+  // Terminals fill the rows a scroll brings in with the current background
+  // (most) or with their default one whatever the current colours are
+  // (kitty). On a terminal of exactly 80 columns those rows count as not
+  // shown, and drawing them erases them first in their own colours. A wider
+  // terminal (or one of a width not known) scrolls whole rows, which beyond
+  // column 80 must stay in the default colours: the scroll is made with the
+  // default pen, in which both kinds of terminal fill, and the rows are
+  // then known to be erased in the default colours.
+  Shown incoming = kNotShown;
+  if (terminal_cols_ != kScreenCols) {
+    if (pen_ != kPenDefault) {
+      out.Put("\x1b[0m");
+      pen_ = kPenDefault;
+    }
+    incoming = kErased | kDefaultBackground;
   }
 
   out.Put("\x1b[2;24r");  // DECSTBM over screen rows 2..24; homes the cursor
-  PutCsi(out, static_cast<unsigned>(k), best_k > 0 ? 'S' : 'T');  // SU or SD
+  out.PutCsi(static_cast<unsigned>(k), best_k > 0 ? 'S' : 'T');  // SU or SD
   out.Put("\x1b[r");  // the whole screen again; homes the cursor
   cursor_x_ = 0;
   cursor_y_ = 0;
@@ -158,7 +147,7 @@ void Presenter::ScrollBody(const uint16_t* cells, ByteBuffer& out) {
     const int from = r + best_k;
     Shown* dst = moved + (r - kFirstBodyRow) * kScreenCols;
     if (from < kFirstBodyRow || from > kLastBodyRow) {
-      for (int x = 0; x < kScreenCols; ++x) dst[x] = kErased | fill_bg;
+      for (int x = 0; x < kScreenCols; ++x) dst[x] = incoming;
     } else {
       memcpy(dst, shown_ + from * kScreenCols, sizeof(Shown) * kScreenCols);
     }
@@ -204,105 +193,9 @@ void Presenter::SetPen(uint8_t attr, bool blank, ByteBuffer& out) {
   out.Put('m');
 }
 
-void Presenter::PutCellText(uint16_t cell, ByteBuffer& out) { out.PutCp437(CellChar(cell)); }
-
-int Presenter::RewriteCost(const uint16_t* cells, int x, int y) const {
-  if (pen_ < 0) return -1;
-  const uint8_t pen = static_cast<uint8_t>(pen_);
-  int cost = 0;
-  for (int cx = cursor_x_; cx < x; ++cx) {
-    const uint16_t cell = cells[y * kScreenCols + cx];
-    const uint8_t attr = CellAttr(cell);
-    const bool looks_same = IsBlank(CellChar(cell)) ? AttrBackground(attr) == AttrBackground(pen) : attr == pen;
-    if (!looks_same) return -1;
-    cost += Utf8Length(CellChar(cell));
-  }
-  return cost;
-}
-
 void Presenter::MoveTo(const uint16_t* cells, int x, int y, ByteBuffer& out) {
-  if (cursor_x_ == x && cursor_y_ == y) return;
-
-  // Absolute: CUP, with the column left out for column 1.
-  int best = 3 + (y == 0 && x == 0 ? 0 : DigitCount(static_cast<unsigned>(y + 1))) +
-             (x == 0 ? 0 : 1 + DigitCount(static_cast<unsigned>(x + 1)));
-  enum class Way { Cup, Relative } way = Way::Cup;
-  int vertical = 0;    // cost of reaching row y
-  int horizontal = 0;  // cost of reaching column x from the column we are in
-  bool use_cr = false;
-  bool rewrite = false;
-
-  if (cursor_y_ != kUnknown) {
-    const int dy = y - cursor_y_;
-    // Line feeds go down one row each; the target row is at most 25, so
-    // none of them starts on the last row and none scrolls.
-    vertical = dy > 0 ? (dy < CsiCost(static_cast<unsigned>(dy)) ? dy : CsiCost(static_cast<unsigned>(dy)))
-                      : dy < 0 ? CsiCost(static_cast<unsigned>(-dy)) : 0;
-    // From column 1 after a carriage return.
-    const int via_cr = 1 + (x == 0 ? 0 : CsiCost(static_cast<unsigned>(x)));
-    int from_here = -1;
-    bool here_rewrites = false;
-    if (cursor_x_ != kUnknown) {
-      const int dx = x - cursor_x_;
-      if (dx > 0) {
-        from_here = CsiCost(static_cast<unsigned>(dx));
-        if (dy == 0) {
-          const int rw = RewriteCost(cells, x, y);
-          if (rw >= 0 && rw < from_here) {
-            from_here = rw;
-            here_rewrites = true;
-          }
-        }
-      } else if (dx < 0) {
-        from_here = -dx < CsiCost(static_cast<unsigned>(-dx)) ? -dx : CsiCost(static_cast<unsigned>(-dx));
-      } else {
-        from_here = 0;
-      }
-    }
-    if (from_here >= 0 && from_here <= via_cr) {
-      horizontal = from_here;
-      rewrite = here_rewrites;
-    } else {
-      horizontal = via_cr;
-      use_cr = true;
-    }
-    if (vertical + horizontal < best) {
-      best = vertical + horizontal;
-      way = Way::Relative;
-    }
-  }
-
-  if (way == Way::Cup) {
-    out.PutCursorPosition(static_cast<unsigned>(x + 1), static_cast<unsigned>(y + 1));
-  } else {
-    const int dy = y - cursor_y_;
-    if (dy > 0) {
-      if (dy < CsiCost(static_cast<unsigned>(dy))) {
-        for (int i = 0; i < dy; ++i) out.Put(kLineFeed);
-      } else {
-        PutCsi(out, static_cast<unsigned>(dy), 'B');
-      }
-    } else if (dy < 0) {
-      PutCsi(out, static_cast<unsigned>(-dy), 'A');
-    }
-    if (use_cr) {
-      out.Put(kCarriageReturn);
-      if (x != 0) PutCsi(out, static_cast<unsigned>(x), 'C');
-    } else if (rewrite) {
-      for (int cx = cursor_x_; cx < x; ++cx) PutCellText(cells[y * kScreenCols + cx], out);
-    } else {
-      const int dx = x - cursor_x_;
-      if (dx > 0) {
-        PutCsi(out, static_cast<unsigned>(dx), 'C');
-      } else if (dx < 0) {
-        if (-dx < CsiCost(static_cast<unsigned>(-dx))) {
-          for (int i = 0; i < -dx; ++i) out.Put(kBackspace);
-        } else {
-          PutCsi(out, static_cast<unsigned>(-dx), 'D');
-        }
-      }
-    }
-  }
+  const uint16_t* row = cells + y * kScreenCols;
+  WriteCursorMove(PlanCursorMove(cursor_x_, cursor_y_, x, y, row, pen_), row, out);
   cursor_x_ = x;
   cursor_y_ = y;
 }
@@ -311,11 +204,21 @@ void Presenter::DrawRow(const uint16_t* cells, int y, ByteBuffer& out) {
   const uint16_t* row = cells + y * kScreenCols;
   Shown* shown = shown_ + y * kScreenCols;
 
+  if (shown[0] == kNotShown) {
+    // A row of the terminal whose colours are not known (it came in by a
+    // scroll): erased to the end first in the colours most of it has.
+    const uint8_t attr = MostCommonAttr(row, kScreenCols);
+    MoveTo(cells, 0, y, out);
+    SetPen(attr, true, out);
+    out.Put("\x1b[K");
+    for (int x = 0; x < kScreenCols; ++x) shown[x] = kErased | AttrBackground(attr);
+  }
+
   // tail_from: the first column from which every cell to column 80 is a
   // blank in one background, so erasing to the end of the row draws them.
   int tail_from = kScreenCols;
   const uint8_t tail_bg = AttrBackground(CellAttr(row[kScreenCols - 1]));
-  while (tail_from > 0 && IsBlank(CellChar(row[tail_from - 1])) &&
+  while (tail_from > 0 && ShowsBlank(CellChar(row[tail_from - 1])) &&
          AttrBackground(CellAttr(row[tail_from - 1])) == tail_bg) {
     --tail_from;
   }
@@ -337,14 +240,14 @@ void Presenter::DrawRow(const uint16_t* cells, int y, ByteBuffer& out) {
       } else {
         // On a wider terminal EL would reach beyond column 80: ECH erases
         // just the cells up to it.
-        PutCsi(out, static_cast<unsigned>(kScreenCols - x), 'X');
+        out.PutCsi(static_cast<unsigned>(kScreenCols - x), 'X');
       }
       for (int cx = x; cx < kScreenCols; ++cx) shown[cx] = kErased | tail_bg;
       return;
     }
     MoveTo(cells, x, y, out);
-    SetPen(CellAttr(row[x]), IsBlank(CellChar(row[x])), out);
-    PutCellText(row[x], out);
+    SetPen(CellAttr(row[x]), ShowsBlank(CellChar(row[x])), out);
+    out.PutCp437(CellChar(row[x]));
     shown[x] = row[x];
     // With auto-wrap off the cursor stays on column 80 after writing there;
     // rather than rely on that, the column counts as unknown.

@@ -10,14 +10,16 @@
 //
 // It relies on the terminal being in the state the backend sets up: auto-wrap
 // off, no scroll region between presents, line feed without carriage return,
-// and erasures in the current background colour, as every current emulator
-// does.
+// and erasures (EL, ED, ECH) in the current background colour, as every
+// current emulator does. It does not rely on the colour in which a scroll
+// fills the rows it brings in, in which emulators differ.
 #pragma once
 
 #include <stdint.h>
 
 #include "console/cell_store.h"
 #include "console/terminal/byte_buffer.h"
+#include "console/terminal/cursor_move.h"
 
 namespace term {
 
@@ -49,12 +51,14 @@ class Presenter {
   }
 
  private:
-  // The model of one terminal cell: a PC cell, or an erased blank in a
-  // background colour (kDefaultBackground for the terminal's own).
+  // The model of one terminal cell: a PC cell, an erased blank in a
+  // background colour (kDefaultBackground for the terminal's own), or
+  // kNotShown for a cell whose colours are not known (rows only, whole).
   using Shown = uint32_t;
   static constexpr Shown kErased = 0x10000;
+  static constexpr Shown kNotShown = 0x20000;
   static constexpr uint8_t kDefaultBackground = 16;
-  static constexpr int kUnknown = -1;
+  static constexpr int kUnknown = kNotKnown;
   static constexpr int kPenDefault = -2;  // after SGR 0: no PC attribute
 
   bool Same(int index, uint16_t cell) const;
@@ -62,14 +66,11 @@ class Presenter {
   void Clear(const uint16_t* cells, ByteBuffer& out);
   void ScrollBody(const uint16_t* cells, ByteBuffer& out);
   void DrawRow(const uint16_t* cells, int y, ByteBuffer& out);
+  // Moves the cursor to cell (x, y) the cheapest way.
   void MoveTo(const uint16_t* cells, int x, int y, ByteBuffer& out);
   void SetPen(uint8_t attr, bool blank, ByteBuffer& out);
   // One SGR colour parameter (or the five of a 24-bit colour).
   void PutColour(bool background, uint8_t pc, ByteBuffer& out) const;
-  void PutCellText(uint16_t cell, ByteBuffer& out);
-  // What writing the unchanged cells from the cursor up to x costs, or -1
-  // when rewriting them with the current pen would change how they look.
-  int RewriteCost(const uint16_t* cells, int x, int y) const;
 
   Shown shown_[kCellCount] = {};
   bool valid_ = false;

@@ -3,6 +3,7 @@
 // release events, and follows the screen through a model terminal.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <termios.h>
 
@@ -88,20 +89,31 @@ TEST(KeyboardProtocolEndToEnd, HeldKeysRepeatsReleasesAndKeypadCodes) {
 
 TEST(KeyboardProtocolEndToEnd, WithoutAnAnswerTheLegacyPathIsTaken) {
   // A terminal that answers only the attributes request: no push, and a
-  // legacy press is one step.
-  PtyRun run({});
-  ASSERT_TRUE(run.started());
-  ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 1; }));
-  run.Send("\x1b[B");
-  ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 2; }));
-  run.Settle();
-  EXPECT_EQ(run.ShownTop(), 2);
-  run.Send("\x1b");
-  int status = 0;
-  ASSERT_TRUE(run.Wait(&status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(run.output().find("\x1b[>11u"), std::string::npos);
-  EXPECT_EQ(run.output().find("38;2;"), std::string::npos);
+  // legacy press is one step; its colours are the sixteen ANSI ones unless
+  // COLORTERM announces 24-bit colour.
+  for (const char* colorterm : {static_cast<const char*>(nullptr), "truecolor"}) {
+    SCOPED_TRACE(colorterm ? colorterm : "COLORTERM not set");
+    const auto set_colorterm = [colorterm] {
+      if (colorterm != nullptr) {
+        setenv("COLORTERM", colorterm, 1);
+      } else {
+        unsetenv("COLORTERM");
+      }
+    };
+    PtyRun run({}, PtyRun::Launch::Alone, 80, 25, set_colorterm);
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 1; }));
+    run.Send("\x1b[B");
+    ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 2; }));
+    run.Settle();
+    EXPECT_EQ(run.ShownTop(), 2);
+    run.Send("\x1b");
+    int status = 0;
+    ASSERT_TRUE(run.Wait(&status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(run.output().find("\x1b[>11u"), std::string::npos);
+    EXPECT_EQ(run.output().find("38;2;") != std::string::npos, colorterm != nullptr);
+  }
 }
 
 TEST(KeyboardProtocolEndToEnd, AHangUpEndsTheReaderAtOnce) {

@@ -27,9 +27,13 @@ struct Pipeline {
   vt::Screen terminal;
 
   // The terminal as the backend sets it up: auto-wrap off, and its size
-  // told to the presenter (0 when the terminal does not say).
-  explicit Pipeline(int cols = 80, int rows = 25, bool size_known = true, bool direct = false)
+  // told to the presenter (0 when the terminal does not say). default_fill:
+  // the terminal fills the rows a scroll brings in with its default
+  // background rather than the current one.
+  explicit Pipeline(int cols = 80, int rows = 25, bool size_known = true, bool direct = false,
+                    bool default_fill = false)
       : terminal(cols, rows) {
+    terminal.FillScrolledRowsWithDefault(default_fill);
     terminal.Feed("\x1b[?7l");
     if (size_known) presenter.SetTerminalSize(cols, rows);
     presenter.SetDirectColour(direct);
@@ -103,22 +107,28 @@ TEST(Presenter, EveryScreenOfARunIsShownExactly) {
     bool direct;
   } terminals[] = {{80, 25, true, false}, {100, 30, true, false}, {80, 25, false, false},
                    {120, 25, true, false}, {80, 40, true, false}, {80, 25, true, true}};
-  for (const auto& t : terminals) {
-    for (const Scenario& scenario : Scenarios()) {
-      SCOPED_TRACE(std::string(scenario.name) + " on " + std::to_string(t.cols) + "x" + std::to_string(t.rows) +
-                   (t.known ? "" : " (size not known)") + (t.direct ? " in 24-bit colour" : ""));
-      const vc::RunResult r = vc::Run(scenario.script);
-      runs::ExpectCleanEnd(r);
-      Pipeline p(t.cols, t.rows, t.known, t.direct);
-      p.cols_ = t.cols;
-      p.rows_ = t.rows;
-      const std::vector<vc::Screen> screens = ScreensOf(r);
-      for (size_t i = 0; i < screens.size(); ++i) {
-        p.Show(screens[i]);
-        ASSERT_EQ(p.terminal.DiffFrom(screens[i]), "") << "screen " << i;
-        ASSERT_TRUE(p.terminal.errors().empty()) << p.terminal.errors().front();
-        ASSERT_EQ(p.terminal.sync_depth(), 0);
-        ASSERT_TRUE(p.OutsideBlank()) << "screen " << i;
+  // Each also as a terminal that fills the rows a scroll brings in with its
+  // default background.
+  for (const Scenario& scenario : Scenarios()) {
+    const vc::RunResult r = vc::Run(scenario.script);
+    runs::ExpectCleanEnd(r);
+    const std::vector<vc::Screen> screens = ScreensOf(r);
+    for (const auto& t : terminals) {
+      for (bool default_fill : {false, true}) {
+        SCOPED_TRACE(std::string(scenario.name) + " on " + std::to_string(t.cols) + "x" +
+                     std::to_string(t.rows) + (t.known ? "" : " (size not known)") +
+                     (t.direct ? " in 24-bit colour" : "") +
+                     (default_fill ? ", scrolls filling in the default background" : ""));
+        Pipeline p(t.cols, t.rows, t.known, t.direct, default_fill);
+        p.cols_ = t.cols;
+        p.rows_ = t.rows;
+        for (size_t i = 0; i < screens.size(); ++i) {
+          p.Show(screens[i]);
+          ASSERT_EQ(p.terminal.DiffFrom(screens[i]), "") << "screen " << i;
+          ASSERT_TRUE(p.terminal.errors().empty()) << p.terminal.errors().front();
+          ASSERT_EQ(p.terminal.sync_depth(), 0);
+          ASSERT_TRUE(p.OutsideBlank()) << "screen " << i;
+        }
       }
     }
   }
@@ -132,14 +142,18 @@ TEST(Presenter, ScreensInAnyOrderAreShownExactly) {
     const auto screens = ScreensOf(vc::Run(scenario.script));
     pool.insert(pool.end(), screens.begin(), screens.end());
   }
-  std::mt19937 rng(4);
-  Pipeline p;
-  for (int i = 0; i < 600; ++i) {
-    const vc::Screen& next = pool[rng() % pool.size()];
-    p.Show(next);
-    ASSERT_EQ(p.terminal.DiffFrom(next), "") << "step " << i;
+  for (bool default_fill : {false, true}) {
+    SCOPED_TRACE(default_fill ? "scrolls filling in the default background"
+                              : "scrolls filling in the current one");
+    std::mt19937 rng(4);
+    Pipeline p(80, 25, true, false, default_fill);
+    for (int i = 0; i < 600; ++i) {
+      const vc::Screen& next = pool[rng() % pool.size()];
+      p.Show(next);
+      ASSERT_EQ(p.terminal.DiffFrom(next), "") << "step " << i;
+    }
+    EXPECT_TRUE(p.terminal.errors().empty());
   }
-  EXPECT_TRUE(p.terminal.errors().empty());
 }
 
 TEST(Presenter, NothingIsSentForAnUnchangedScreen) {
@@ -149,17 +163,30 @@ TEST(Presenter, NothingIsSentForAnUnchangedScreen) {
   EXPECT_EQ(p.Show(r.frames.front().cells), "");
 }
 
-TEST(Presenter, OneLineScrollMovesTheBodyWithAScrollRegion) {
+TEST(Presenter, LineAndGlideStepsMoveTheBodyWithAScrollRegion) {
   const vc::RunResult r = vc::Run(vc::Script().At(200).Tap(Key::Down).At(400).Tap(Key::Up).At(600).Tap(Key::Esc));
   ASSERT_EQ(runs::Cat({{1, 1, 2, 1}}), vc::Positions(r));
-  Pipeline p;
-  p.Show(r.frames[0].cells);
-  p.Show(r.frames[1].cells);
-  const std::string down = p.Show(r.frames[2].cells);
-  EXPECT_NE(down.find("\x1b[2;24r\x1b[S\x1b[r"), std::string::npos) << down;
-  const std::string up = p.Show(r.frames[3].cells);
-  EXPECT_NE(up.find("\x1b[2;24r\x1b[T\x1b[r"), std::string::npos) << up;
-  EXPECT_EQ(p.terminal.DiffFrom(r.frames[3].cells), "");
+  // The End glide's steps of five lines scroll too.
+  const vc::RunResult glide = vc::Run(vc::Script().At(200).Tap(Key::End).At(2000).Tap(Key::Esc));
+  for (bool default_fill : {false, true}) {
+    SCOPED_TRACE(default_fill ? "scrolls filling in the default background"
+                              : "scrolls filling in the current one");
+    Pipeline p(80, 25, true, false, default_fill);
+    p.Show(r.frames[0].cells);
+    p.Show(r.frames[1].cells);
+    const std::string down = p.Show(r.frames[2].cells);
+    EXPECT_NE(down.find("\x1b[2;24r\x1b[S\x1b[r"), std::string::npos) << down;
+    const std::string up = p.Show(r.frames[3].cells);
+    EXPECT_NE(up.find("\x1b[2;24r\x1b[T\x1b[r"), std::string::npos) << up;
+    EXPECT_EQ(p.terminal.DiffFrom(r.frames[3].cells), "");
+
+    Pipeline q(80, 25, true, false, default_fill);
+    q.Show(glide.frames[0].cells);
+    q.Show(glide.frames[1].cells);
+    const std::string step = q.Show(glide.frames[2].cells);
+    EXPECT_NE(step.find("\x1b[2;24r\x1b[5S\x1b[r"), std::string::npos) << step;
+    EXPECT_EQ(q.terminal.DiffFrom(glide.frames[2].cells), "");
+  }
 }
 
 TEST(Presenter, AfterInvalidateTheTerminalIsClearedAndRepainted) {

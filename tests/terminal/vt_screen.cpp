@@ -144,12 +144,14 @@ void Screen::Print(uint32_t cp) {
   }
 }
 
+Cell Screen::ScrollFill() const { return Cell{0x20, kDefault, scroll_fill_default_ ? kDefault : bg_}; }
+
 void Screen::ScrollUp(int top, int bottom, int n) {
   for (int i = 0; i < n; ++i) {
     for (int y = top; y < bottom; ++y) {
       std::copy_n(cells_.begin() + (y + 1) * cols_, cols_, cells_.begin() + y * cols_);
     }
-    for (int x = 0; x < cols_; ++x) cells_[bottom * cols_ + x] = Cell{0x20, kDefault, bg_};
+    for (int x = 0; x < cols_; ++x) cells_[bottom * cols_ + x] = ScrollFill();
   }
 }
 
@@ -158,7 +160,7 @@ void Screen::ScrollDown(int top, int bottom, int n) {
     for (int y = bottom; y > top; --y) {
       std::copy_n(cells_.begin() + (y - 1) * cols_, cols_, cells_.begin() + y * cols_);
     }
-    for (int x = 0; x < cols_; ++x) cells_[top * cols_ + x] = Cell{0x20, kDefault, bg_};
+    for (int x = 0; x < cols_; ++x) cells_[top * cols_ + x] = ScrollFill();
   }
 }
 

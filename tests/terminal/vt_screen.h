@@ -33,6 +33,11 @@ class Screen {
   // Marks every cell as not known (a blank in kUnknown colours).
   void FillUnknown();
 
+  // How the rows a scroll brings in are filled: in the current background
+  // (the start, as xterm and most emulators do), or in the terminal's
+  // default colours whatever the current ones are (as kitty does).
+  void FillScrolledRowsWithDefault(bool on) { scroll_fill_default_ = on; }
+
   // Applies the bytes as a terminal would (sequences may be split).
   void Feed(std::string_view bytes);
 
@@ -54,6 +59,8 @@ class Screen {
   void Print(uint32_t cp);
   void Csi(std::string_view params, char final);
   void Sgr(std::string_view params);
+  // A blank of a row that a scroll brings in.
+  Cell ScrollFill() const;
   void ScrollUp(int top, int bottom, int n);
   void ScrollDown(int top, int bottom, int n);
   void Error(const std::string& what);
@@ -68,6 +75,7 @@ class Screen {
   int top_ = 0;
   int bottom_;
   bool autowrap_ = true;
+  bool scroll_fill_default_ = false;
   bool keypad_app_ = false;
   int sync_ = 0;
   std::vector<int> modes_;

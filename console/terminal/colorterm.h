@@ -1,0 +1,12 @@
+// The one variable of the environment the reader reads: COLORTERM, by which
+// terminals that have 24-bit colour but do not answer the capability
+// request (alacritty among them) announce it.
+#pragma once
+
+namespace term {
+
+// Whether a COLORTERM of `value` (null when it is not set) announces 24-bit
+// colour: "truecolor" or "24bit", exactly, as the convention has it.
+bool ColortermMeansDirectColour(const char* value);
+
+}  // namespace term
