@@ -12,7 +12,10 @@ RefreshClock::Wait RefreshClock::Next(int64_t now_ns) {
   int64_t current = now_ns < origin_ns_ ? -1 : (now_ns - origin_ns_) * kRefreshHz / kNanosPerSecond;
   while (RefreshStart(current + 1) <= now_ns) ++current;  // integer rounding
   int64_t k = last_ + 1;
-  if (k < current) k = current + 1;  // more than a whole refresh late
+  // More than a whole refresh late, or after a rest: a late frame is caught
+  // up only while the loop keeps drawing.
+  if (k < current || rested_) k = current + 1 > k ? current + 1 : k;
+  rested_ = false;
   last_ = k;
   const int64_t deadline = RefreshStart(k);
   return Wait{deadline, now_ns < deadline};

@@ -3,11 +3,12 @@
 //
 // Pure and freestanding (every hosted backend and the web build use it):
 // fed the monotonic time in nanoseconds. Refresh k begins at
-// origin + k / 70 s. Each retrace wait takes the refresh after the one the
-// previous wait took, so a frame that ran late is caught up and the view
-// still moves 70 times a second; a wait that comes more than a whole
-// refresh late (after an idle spell or a pause) starts again from the next
-// refresh after now. Presenting is skipped for a wait whose refresh has
+// origin + k / 70 s. While the loop is busy, each retrace wait takes the
+// refresh after the one the previous wait took, so a frame that ran late is
+// caught up and the view still moves 70 times a second; a wait that comes
+// more than a whole refresh late, or after the loop rested (waited for
+// input or paused), takes the next refresh after now, as the PC's wait
+// always does. Presenting is skipped for a wait whose refresh has
 // already begun, so that a present that waits for a slower monitor or a
 // slow terminal drops frames from the screen rather than slowing the
 // reader down.
@@ -29,10 +30,16 @@ class RefreshClock {
   // The refresh that a retrace wait beginning at now_ns waits for.
   Wait Next(int64_t now_ns);
 
+  // Tells the clock that the loop rested (waited for input or paused) since
+  // the last wait: the next wait takes the next refresh after its moment,
+  // so a frame after a rest never comes twice within one refresh.
+  void Rest() { rested_ = true; }
+
   // When refresh k begins.
   int64_t RefreshStart(int64_t k) const;
 
  private:
   int64_t origin_ns_;
-  int64_t last_ = -2;  // the refresh the previous wait took
+  int64_t last_ = -2;    // the refresh the previous wait took
+  bool rested_ = false;  // the loop rested since that wait
 };

@@ -263,6 +263,7 @@ void WaitRetrace() {
 
 void Pause(uint16_t ms) {
   machine.tracker.SetPassWindow(false);
+  machine.refresh_clock.Rest();
   Present();
   SleepUntil(NowUs() + static_cast<uint64_t>(ms) * 1000);
 }
@@ -325,6 +326,7 @@ bool MouseRight() {
 
 void IdlePass() {
   machine.tracker.SetPassWindow(true);
+  machine.refresh_clock.Rest();
   Present();
   if (machine.tracker.HasWork() || KeyFlags.Esc) return;
   WaitAndTakeIn(machine.decoder.HasDeadline() ? machine.decoder.Deadline() : 0);

@@ -21,8 +21,9 @@ using vc::machine;
 void InitTextScreen() { TextDeviceStartBlank(kDosScreenAttr); }
 
 void WaitRetrace() {
-  // Drawing takes no virtual time, so a wait is late only after a pause or
-  // a jump to an event; the deadline is rounded up to the microsecond.
+  // Drawing takes no virtual time and a pause or a jump to an event rests
+  // the clock, so every wait takes the next refresh after now, as on the
+  // PC; the deadline is rounded up to the microsecond.
   const RefreshClock::Wait wait = machine->clock.Next(static_cast<int64_t>(machine->now_us * kNanosPerMicro));
   const uint64_t deadline_us =
       (static_cast<uint64_t>(wait.deadline_ns) + kNanosPerMicro - 1) / kNanosPerMicro;
@@ -36,6 +37,7 @@ void Pause(uint16_t ms) {
     machine->result->pauses.push_back(vc::PauseShot{ms, machine->now_us, vc::CopyCells()});
   }
   machine->now_us += static_cast<uint64_t>(ms) * 1000;
+  machine->clock.Rest();
   vc::ApplyDueEvents();
 }
 
@@ -65,6 +67,7 @@ bool MouseRight() { return machine->right; }
 void IdlePass() {
   vc::Bookkeeping quiet;
   ++machine->result->idle_passes;
+  machine->clock.Rest();
   const auto& events = *machine->events;
   if (machine->next_event >= events.size()) {
     vc::StopRunaway(machine->result->script_ran_out);

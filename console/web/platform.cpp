@@ -86,6 +86,7 @@ void WaitRetrace() {
 void Pause(uint16_t ms) {
   if (ms == 0) return;
   const double deadline = host_now_ms() + ms;
+  machine.clock.Rest();
   Present();
   host_sleep_until(deadline);
 }
@@ -107,6 +108,7 @@ bool MouseLeft() { return machine.left; }
 bool MouseRight() { return machine.right; }
 
 void IdlePass() {
+  machine.clock.Rest();
   Present();
   host_wait_input();
 }

@@ -297,6 +297,7 @@ void WaitRetrace() {
 void Pause(uint16_t ms) {
   if (ms == 0) return;
   const int64_t deadline = NowNs() + static_cast<int64_t>(ms) * kNanosPerMilli;
+  machine.clock.Rest();
   TakeInEvents();
   Present();
   WaitUntil(deadline);
@@ -341,6 +342,7 @@ bool MouseRight() {
 void IdlePass() {
   // The loop has looked at everything taken in so far.
   machine.hold_back = false;
+  machine.clock.Rest();
   TakeInEventsForQuery();
   // Input taken in during the pass, after the loop looked at it, may call
   // for a change: one more pass looks before the program goes to sleep.

@@ -46,6 +46,22 @@ TEST(RefreshClock, AfterAnIdleSpellTheNextRefreshAfterNowIsTaken) {
   EXPECT_TRUE(w.present);
 }
 
+TEST(RefreshClock, AfterARestANewFrameWaitsForTheNextRefreshEvenIfOneIsUnderWay) {
+  RefreshClock clock(kOrigin);
+  const int64_t first = clock.Next(kOrigin).deadline_ns;  // refresh 1
+  // The loop waited for input and a key came 20 ms later, in refresh 2: a
+  // busy loop would catch refresh 2 up, a rested one waits for refresh 3.
+  const int64_t key_at = first + 20000000;
+  clock.Rest();
+  const RefreshClock::Wait w = clock.Next(key_at);
+  EXPECT_EQ(w.deadline_ns, clock.RefreshStart(3));
+  EXPECT_TRUE(w.present);
+  // The rest counts for one wait only: a late frame after it is caught up.
+  const RefreshClock::Wait late = clock.Next(w.deadline_ns + 20000000);
+  EXPECT_EQ(late.deadline_ns, clock.RefreshStart(4));
+  EXPECT_FALSE(late.present);
+}
+
 TEST(RefreshClock, NeverTheSameRefreshTwice) {
   RefreshClock clock(kOrigin);
   int64_t previous = -1;

@@ -71,6 +71,17 @@ TEST(Navigation, KeyScenariosDrawExactlyTheseFrames) {
   keypad_twin.At(100).KeyDown(Key::Down).At(100 + 2 * kTickMs).ScanCode(0xE0).ScanCode(0xD0)
       .At(500).ScanCode(0x1E).ScanCode(0x9E).At(600).Tap(Key::Esc);
 
+  // Short taps a few refreshes apart: each comes while the loop waits for
+  // input, and the frame it causes waits for the next refresh, by which
+  // time the key is up again, so every tap is one step.
+  Script spaced_taps;
+  std::vector<int> one_step_a_tap = {1, 1};
+  for (int i = 0; i < 30; ++i) {
+    spaced_taps.At(100 + 40 * i).Tap(Key::Down);
+    one_step_a_tap.push_back(i + 2);
+  }
+  spaced_taps.At(1500).Tap(Key::Esc);
+
   Scenario cases[] = {
       {"End from the top, then Home", end_then_home,
        Cat({{1, 1}, Glide(1, 203, 5), {203}, Glide(203, 1, 5), {1}})},
@@ -84,6 +95,7 @@ TEST(Navigation, KeyScenariosDrawExactlyTheseFrames) {
       {"Esc during a glide: the glide ends, nothing more is drawn", esc_during_glide,
        Cat({{1, 1}, Glide(1, 203, 5)})},
       {"Esc before the first frame: one frame", esc_at_start, {1}},
+      {"a short tap is one step, however the refreshes fall", spaced_taps, one_step_a_tap},
       {"the cursor block's break clears the keypad's flag; other keys do nothing", keypad_twin,
        {1, 1, 2, 3}},
   };
