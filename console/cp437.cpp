@@ -1,5 +1,6 @@
 #include "console/cp437.h"
 
+// clang-format off
 const uint16_t kCp437ToUnicode[256] = {
     // 00h-1Fh: the display's graphics for the control bytes.
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -39,6 +40,7 @@ const uint16_t kCp437ToUnicode[256] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 int Cp437ToUtf8(uint8_t ch, char* out) {
   const uint16_t cp = kCp437ToUnicode[ch];

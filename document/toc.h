@@ -18,6 +18,6 @@ inline constexpr int kTocEntries = 6;
 // character k of its line in column k, so the number is in column 17 and the
 // zone ends at the line's length without trailing blanks.
 inline constexpr TocEntry TocTable[kTocEntries] = {
-    {23, 33, 17, 28},  {24, 49, 17, 28},  {25, 75, 17, 22},
-    {26, 96, 17, 31},  {27, 155, 17, 40}, {28, 202, 17, 42},
+    {23, 33, 17, 28}, {24, 49, 17, 28},  {25, 75, 17, 22},
+    {26, 96, 17, 31}, {27, 155, 17, 40}, {28, 202, 17, 42},
 };

@@ -39,8 +39,8 @@ int main(int argc, char** argv) {
   }
 
   if (lines.size() > static_cast<size_t>(kLineTableCapacity)) {
-    std::fprintf(stderr, "%s: %zu lines, but the program's line table holds at most %d\n", argv[1], lines.size(),
-                 kLineTableCapacity);
+    std::fprintf(stderr, "%s: %zu lines, but the program's line table holds at most %d\n", argv[1],
+                 lines.size(), kLineTableCapacity);
     return 1;
   }
 
@@ -61,8 +61,8 @@ int main(int argc, char** argv) {
       const int found = UnicodeToCp437(cp);
       const int b = (found < 0x20 || found == 0x7F) ? -1 : found;
       if (b < 0) {
-        std::fprintf(stderr, "%s:%zu: character U+%04X has no printable code page 437 byte\n", argv[1],
-                     n + 1, static_cast<unsigned>(cp));
+        std::fprintf(stderr, "%s:%zu: character U+%04X has no printable code page 437 byte\n", argv[1], n + 1,
+                     static_cast<unsigned>(cp));
         return 1;
       }
       bytes.push_back(static_cast<char>(b));

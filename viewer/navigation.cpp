@@ -59,8 +59,8 @@ void ViewerSession::Run() {
       if (state_.Pos > last_top) state_.Pos = last_top;
       if (state_.Pos < 1) state_.Pos = 1;
 
-      if (state_.Pos != state_.OldPos || state_.Col != state_.OldCol ||
-          state_.Row != state_.OldRow || KeyFlags.Esc) {
+      if (state_.Pos != state_.OldPos || state_.Col != state_.OldCol || state_.Row != state_.OldRow ||
+          KeyFlags.Esc) {
         break;
       }
       // A pass that drew nothing (a glide may have drawn frames without

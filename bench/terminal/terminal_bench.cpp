@@ -8,6 +8,7 @@
 #define _XOPEN_SOURCE_EXTENDED 1
 #include <fcntl.h>
 #include <locale.h>
+#include <ncursesw/curses.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -16,8 +17,6 @@
 #include <time.h>
 #include <unistd.h>
 #include <wchar.h>
-
-#include <ncursesw/curses.h>
 
 #include <algorithm>
 #include <chrono>
@@ -159,8 +158,13 @@ struct Case {
 void BytesPerFrame() {
   // The one-line scroll over the whole issue: Down held from the top to the
   // end (one frame per line).
-  const Screens scroll = FramesOf(vc::Script().At(200).KeyDown(Key::Down).At(200 + 215 * kTickMs).KeyUp(Key::Down)
-                                      .At(5000).Tap(Key::Esc));
+  const Screens scroll = FramesOf(vc::Script()
+                                      .At(200)
+                                      .KeyDown(Key::Down)
+                                      .At(200 + 215 * kTickMs)
+                                      .KeyUp(Key::Down)
+                                      .At(5000)
+                                      .Tap(Key::Esc));
   // The five-line glide of End.
   const Screens glide = FramesOf(vc::Script().At(200).Tap(Key::End).At(2000).Tap(Key::Esc));
   // The pointer moved one cell at a time along a body row and down a column.
@@ -244,7 +248,8 @@ void Process(const char* program) {
   while (first_frame_ms < 0) {
     read_some(1000);
     if (out.find("\x1b[?2026l") != std::string::npos) {
-      first_frame_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      first_frame_ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
   }
   // Settle, then ten idle seconds.
@@ -262,8 +267,8 @@ void Process(const char* program) {
   int status = 0;
   for (int i = 0; i < 200 && waitpid(pid, &status, WNOHANG) == 0; ++i) read_some(10);
   std::printf("\n%-42s %10.2f ms\n", "start to first frame", first_frame_ms);
-  std::printf("%-42s %10.4f %% of a core (%.3f ms CPU in %.1f s)\n", "CPU while idle", (cpu1 - cpu0) / 1e7 / idle_s,
-              (cpu1 - cpu0) / 1e6, idle_s);
+  std::printf("%-42s %10.4f %% of a core (%.3f ms CPU in %.1f s)\n", "CPU while idle",
+              (cpu1 - cpu0) / 1e7 / idle_s, (cpu1 - cpu0) / 1e6, idle_s);
   std::printf("%-42s %10s (peak %s)\n", "resident memory", rss.c_str(), hwm.c_str());
   close(master);
 }

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "console/virtual/virtual_console.h"
 #include "console/vga/text_picture.h"
+#include "console/virtual/virtual_console.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ struct Frames {
 
 const Frames& TwoFrames() {
   static const Frames frames = [] {
-    const vc::RunResult r =
-        vc::Run(vc::Script().At(0).KeyDown(vc::Key::Down).At(20).KeyUp(vc::Key::Down).At(100).Tap(vc::Key::Esc));
+    const vc::RunResult r = vc::Run(
+        vc::Script().At(0).KeyDown(vc::Key::Down).At(20).KeyUp(vc::Key::Down).At(100).Tap(vc::Key::Esc));
     return Frames{r.frames.front().cells, r.frames.back().cells};
   }();
   return frames;

@@ -40,6 +40,6 @@ class HeapArena {
 
   uint8_t* base_ = nullptr;
   size_t capacity_ = 0;
-  size_t top_ = 0;           // first free byte
-  uint16_t last_ = kNone;    // offset of the topmost block's header
+  size_t top_ = 0;         // first free byte
+  uint16_t last_ = kNone;  // offset of the topmost block's header
 };

@@ -97,7 +97,8 @@ void InitTextScreen() {
   cursor_placed = static_cast<uint16_t>(cursor.row << 8 | cursor.col);
   cursor_wanted = cursor_placed;
   const uint16_t under = LoadCell(cursor.row * kScreenCols + cursor.col);
-  TextDeviceAttach(static_cast<uint8_t>(cursor.col + 1), static_cast<uint8_t>(cursor.row + 1), CellAttr(under));
+  TextDeviceAttach(static_cast<uint8_t>(cursor.col + 1), static_cast<uint8_t>(cursor.row + 1),
+                   CellAttr(under));
   CalibratePause();
 }
 

@@ -14,16 +14,11 @@ namespace term {
 inline constexpr uint8_t kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The SGR parameter that sets PC colour `pc` (0..15) as the foreground.
-inline constexpr int ForegroundCode(uint8_t pc) {
-  return (pc & 8 ? 90 : 30) + kPcToAnsi[pc & 7];
-}
+inline constexpr int ForegroundCode(uint8_t pc) { return (pc & 8 ? 90 : 30) + kPcToAnsi[pc & 7]; }
 
 // The SGR parameter that sets PC colour `pc` (0..15) as the background. The
 // attribute's bit 7 is taken as the bright background (the VGA's blink bit
 // with blinking switched off), since a terminal has no blinking cells.
-inline constexpr int BackgroundCode(uint8_t pc) {
-  return (pc & 8 ? 100 : 40) + kPcToAnsi[pc & 7];
-}
-
+inline constexpr int BackgroundCode(uint8_t pc) { return (pc & 8 ? 100 : 40) + kPcToAnsi[pc & 7]; }
 
 }  // namespace term

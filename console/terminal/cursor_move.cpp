@@ -19,23 +19,19 @@ int Utf8Length(uint8_t ch) {
 // The bytes of one step of `move`.
 int StepCost(const MoveStep& step, const CursorMove& move, const uint16_t* row) {
   switch (step.kind) {
-    case Kind::kNone:
-      return 0;
+    case Kind::kNone: return 0;
     case Kind::kPosition:
       // As ByteBuffer::PutCursorPosition writes it: the row left out for
       // the top left corner, the column for column 1.
       return 3 + (move.x == 0 && move.y == 0 ? 0 : DigitCount(static_cast<unsigned>(move.y + 1))) +
              (move.x == 0 ? 0 : 1 + DigitCount(static_cast<unsigned>(move.x + 1)));
     case Kind::kLineFeeds:
-    case Kind::kBackspaces:
-      return static_cast<int>(step.n);
+    case Kind::kBackspaces: return static_cast<int>(step.n);
     case Kind::kDown:
     case Kind::kUp:
     case Kind::kForward:
-    case Kind::kBack:
-      return CsiCost(step.n);
-    case Kind::kReturn:
-      return 1 + (step.n == 0 ? 0 : CsiCost(step.n));
+    case Kind::kBack: return CsiCost(step.n);
+    case Kind::kReturn: return 1 + (step.n == 0 ? 0 : CsiCost(step.n));
     case Kind::kRewrite: {
       int cost = 0;
       for (unsigned i = 0; i < step.n; ++i)
@@ -109,8 +105,7 @@ CursorMove PlanCursorMove(int from_x, int from_y, int x, int y, const uint16_t* 
 void WriteCursorMove(const CursorMove& move, const uint16_t* row, ByteBuffer& out) {
   for (const MoveStep& step : {move.vertical, move.horizontal}) {
     switch (step.kind) {
-      case Kind::kNone:
-        break;
+      case Kind::kNone: break;
       case Kind::kPosition:
         out.PutCursorPosition(static_cast<unsigned>(move.x + 1), static_cast<unsigned>(move.y + 1));
         break;
@@ -120,18 +115,10 @@ void WriteCursorMove(const CursorMove& move, const uint16_t* row, ByteBuffer& ou
       case Kind::kBackspaces:
         for (unsigned i = 0; i < step.n; ++i) out.Put(kBackspace);
         break;
-      case Kind::kDown:
-        out.PutCsi(step.n, 'B');
-        break;
-      case Kind::kUp:
-        out.PutCsi(step.n, 'A');
-        break;
-      case Kind::kForward:
-        out.PutCsi(step.n, 'C');
-        break;
-      case Kind::kBack:
-        out.PutCsi(step.n, 'D');
-        break;
+      case Kind::kDown: out.PutCsi(step.n, 'B'); break;
+      case Kind::kUp: out.PutCsi(step.n, 'A'); break;
+      case Kind::kForward: out.PutCsi(step.n, 'C'); break;
+      case Kind::kBack: out.PutCsi(step.n, 'D'); break;
       case Kind::kReturn:
         out.Put(kCarriageReturn);
         if (step.n != 0) out.PutCsi(step.n, 'C');

@@ -322,7 +322,9 @@ void InputDecoder::Mouse(MouseForm form, int32_t code, int32_t col, int32_t row,
 
 KeyAction InputDecoder::ActionOf() const {
   const int32_t type = Field(1, 1, kEventPress);
-  return type == kEventRepeat ? KeyAction::Repeat : type == kEventRelease ? KeyAction::Release : KeyAction::Press;
+  return type == kEventRepeat    ? KeyAction::Repeat
+         : type == kEventRelease ? KeyAction::Release
+                                 : KeyAction::Press;
 }
 
 void InputDecoder::EmitKey(Key key, KeyAction action, EventSink& sink) {

@@ -138,7 +138,7 @@ void Presenter::ScrollBody(const uint16_t* cells, ByteBuffer& out) {
 
   out.Put("\x1b[2;24r");  // DECSTBM over screen rows 2..24; homes the cursor
   out.PutCsi(static_cast<unsigned>(k), best_k > 0 ? 'S' : 'T');  // SU or SD
-  out.Put("\x1b[r");  // the whole screen again; homes the cursor
+  out.Put("\x1b[r");                                             // the whole screen again; homes the cursor
   cursor_x_ = 0;
   cursor_y_ = 0;
 

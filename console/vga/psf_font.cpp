@@ -1,6 +1,7 @@
 #include "console/vga/psf_font.h"
 
 #include <cstring>
+
 #include "console/cp437.h"
 
 namespace vga {
@@ -28,10 +29,9 @@ constexpr size_t kPsf2HeaderSize = 32;
 constexpr int kGlyphWidth = 8;
 
 uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
 }
-
 
 }  // namespace
 

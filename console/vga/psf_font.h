@@ -35,8 +35,8 @@ class PsfFont {
 
   int height_ = 0;
   int glyph_count_ = 0;
-  std::vector<uint8_t> glyphs_;           // glyph_count_ * height_ bytes
-  std::map<uint32_t, int> glyph_of_cp_;   // first glyph listed for a code point
+  std::vector<uint8_t> glyphs_;          // glyph_count_ * height_ bytes
+  std::map<uint32_t, int> glyph_of_cp_;  // first glyph listed for a code point
 };
 
 }  // namespace vga

@@ -7,9 +7,9 @@ namespace {
 
 constexpr uint8_t kHideBit = 0x20;
 constexpr uint8_t kLineMask = 0x1F;
-constexpr int kCgaLastLine = 7;      // the CGA's cells are 8 lines high
-constexpr int kCgaUnderline = 6;     // from this line on a CGA cursor is an underline
-constexpr int kVgaUnderline = 13;    // where the VGA BIOS puts that underline
+constexpr int kCgaLastLine = 7;    // the CGA's cells are 8 lines high
+constexpr int kCgaUnderline = 6;   // from this line on a CGA cursor is an underline
+constexpr int kVgaUnderline = 13;  // where the VGA BIOS puts that underline
 
 }  // namespace
 

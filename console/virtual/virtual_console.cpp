@@ -63,7 +63,6 @@ Machine idle_machine = [] {
 Machine* machine = &idle_machine;
 int bookkeeping_depth = 0;
 
-
 Screen CopyCells() {
   Screen s;
   for (int i = 0; i < kCellCount; ++i) s[i] = LoadCell(i);

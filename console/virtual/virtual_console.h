@@ -86,9 +86,9 @@ struct RunResult {
   uint8_t cursor_col = 0;
   uint8_t cursor_row = 0;
   std::string standard_output;
-  int allocations = 0;                // storage requests through the seam
+  int allocations = 0;  // storage requests through the seam
   int allocations_after_first_frame = 0;
-  std::vector<int> release_order;     // allocation index of each released block
+  std::vector<int> release_order;  // allocation index of each released block
   std::vector<CursorShape> cursor_shapes;
   bool keyboard_installed_at_exit = false;
   int idle_passes = 0;

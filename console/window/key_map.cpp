@@ -15,6 +15,7 @@ struct KeyCode {
 };
 
 // Scan code set 1 of the PC/AT enhanced keyboard, US positions.
+// clang-format off
 constexpr KeyCode kKeyCodes[] = {
     {SDL_SCANCODE_ESCAPE, 0x01, false},
     {SDL_SCANCODE_1, 0x02, false}, {SDL_SCANCODE_2, 0x03, false}, {SDL_SCANCODE_3, 0x04, false},
@@ -65,6 +66,7 @@ constexpr KeyCode kKeyCodes[] = {
     {SDL_SCANCODE_LGUI, 0x5B, true}, {SDL_SCANCODE_RGUI, 0x5C, true},
     {SDL_SCANCODE_APPLICATION, 0x5D, true},
 };
+// clang-format on
 
 const KeyCode* Find(SDL_Scancode key) {
   for (const KeyCode& k : kKeyCodes) {

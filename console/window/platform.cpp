@@ -8,8 +8,9 @@
 // a pause, a pass with nothing to do), so the key flags follow the keys as
 // they would under the PC's keyboard interrupt.
 #define SDL_MAIN_HANDLED
-#include <SDL.h>
+#include "console/platform.h"
 
+#include <SDL.h>
 #include <time.h>
 
 #include <cerrno>
@@ -20,13 +21,12 @@
 
 #include "console/cell_store.h"
 #include "console/key_flags.h"
-#include "console/platform.h"
 #include "console/refresh_clock.h"
 #include "console/text_device.h"
-#include "console/window/key_map.h"
 #include "console/vga/screen_picture.h"
 #include "console/vga/text_picture.h"
 #include "console/vga/viewport.h"
+#include "console/window/key_map.h"
 
 namespace {
 
@@ -48,13 +48,13 @@ struct WindowMachine {
   vga::ScreenPicture picture{pixels.data(), vga::kArgbPixels};
   bool keyboard_installed = false;
   bool close_requested = false;
-  bool farewell_key = false;      // a key went down (not a repeat) since asked
-  bool repaint = false;           // the window system lost the picture (exposed, resized)
-  int input_events = 0;           // keys, buttons, moves and closes since the last idle pass
+  bool farewell_key = false;  // a key went down (not a repeat) since asked
+  bool repaint = false;       // the window system lost the picture (exposed, resized)
+  int input_events = 0;       // keys, buttons, moves and closes since the last idle pass
   // Set once an event has changed a key flag or a button: the queries take
   // in nothing more until the loop has looked (the next idle pass or wait).
   bool hold_back = false;
-  bool left = false;              // the buttons, as the events handled so far leave them
+  bool left = false;  // the buttons, as the events handled so far leave them
   bool right = false;
   int col = kMouseResetCol;
   int row = kMouseResetRow;
@@ -113,9 +113,9 @@ void Handle(const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP: {
       PointerAt(e.button.x, e.button.y);
       const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-      bool* button = e.button.button == SDL_BUTTON_LEFT ? &machine.left
+      bool* button = e.button.button == SDL_BUTTON_LEFT    ? &machine.left
                      : e.button.button == SDL_BUTTON_RIGHT ? &machine.right
-                                                            : nullptr;  // a middle button changes nothing
+                                                           : nullptr;  // a middle button changes nothing
       if (button != nullptr && *button != down) {
         *button = down;
         machine.hold_back = true;
@@ -123,17 +123,14 @@ void Handle(const SDL_Event& e) {
       ++machine.input_events;
       break;
     }
-    case SDL_QUIT:
-      Close();
-      break;
+    case SDL_QUIT: Close(); break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) Close();
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) {
         machine.repaint = true;  // at the next wait
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -146,7 +143,8 @@ void Handle(const SDL_Event& e) {
 void TakeInEventsForQuery() {
   SDL_PumpEvents();
   SDL_Event e;
-  while (!machine.hold_back && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) Handle(e);
+  while (!machine.hold_back && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+    Handle(e);
 }
 
 // Takes in every event that has arrived, while the program waits: as under
@@ -237,7 +235,8 @@ bool OpenVideo() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, c.driver);
     if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
     if (c.needs != nullptr && !named) {
-      std::snprintf(first_error, sizeof first_error, "%s=%s: %s", c.needs, std::getenv(c.needs), SDL_GetError());
+      std::snprintf(first_error, sizeof first_error, "%s=%s: %s", c.needs, std::getenv(c.needs),
+                    SDL_GetError());
       named = true;
     }
   }
@@ -303,9 +302,7 @@ void Pause(uint16_t ms) {
   WaitUntil(deadline);
 }
 
-void SetCursorShape(uint8_t start, uint8_t end) {
-  machine.picture.SetCursorShape(start, end);
-}
+void SetCursorShape(uint8_t start, uint8_t end) { machine.picture.SetCursorShape(start, end); }
 
 uint16_t CursorShapeAtStart() { return kDosCursorShape; }
 
@@ -356,9 +353,7 @@ void IdlePass() {
   machine.input_events = 0;
 }
 
-void CursorMoved(uint8_t col, uint8_t row) {
-  machine.picture.MoveCursor(col, row);
-}
+void CursorMoved(uint8_t col, uint8_t row) { machine.picture.MoveCursor(col, row); }
 
 void FrameComplete(int16_t) {}
 

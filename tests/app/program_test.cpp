@@ -178,9 +178,24 @@ TEST(Program, ARunStartsAsTheFirstWhateverTheRunBeforeLeft) {
 
 TEST(Program, NothingIsAllocatedOnceTheIssueIsLoaded) {
   Script s;
-  s.At(100).KeyDown(Key::End).At(120).KeyUp(Key::End).At(1000).Click(30, 5).At(1500).RightDown()
-      .At(1501).RightUp().At(2000).Click(20, 2).At(3000).KeyDown(Key::Home).At(3010).KeyUp(Key::Home)
-      .At(4000).Tap(Key::Esc);
+  s.At(100)
+      .KeyDown(Key::End)
+      .At(120)
+      .KeyUp(Key::End)
+      .At(1000)
+      .Click(30, 5)
+      .At(1500)
+      .RightDown()
+      .At(1501)
+      .RightUp()
+      .At(2000)
+      .Click(20, 2)
+      .At(3000)
+      .KeyDown(Key::Home)
+      .At(3010)
+      .KeyUp(Key::Home)
+      .At(4000)
+      .Tap(Key::Esc);
   counted = 0;
   counting = true;
   const vc::RunResult r = vc::Run(s);

@@ -1,10 +1,10 @@
 // The scan-code rules that keep the seven key flags.
+#include "console/key_flags.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
-
-#include "console/key_flags.h"
 
 namespace {
 
@@ -14,8 +14,8 @@ struct Flags {
 };
 
 Flags Read() {
-  return {KeyFlags.Esc, KeyFlags.Up, KeyFlags.Down, KeyFlags.PageUp, KeyFlags.PageDown, KeyFlags.Home,
-          KeyFlags.End};
+  return {KeyFlags.Esc,      KeyFlags.Up,   KeyFlags.Down, KeyFlags.PageUp,
+          KeyFlags.PageDown, KeyFlags.Home, KeyFlags.End};
 }
 
 Flags Feed(const std::vector<uint8_t>& codes) {
@@ -30,20 +30,22 @@ TEST(KeyFlags, ScanCodeSequences) {
     std::vector<uint8_t> codes;
     Flags want;
   } cases[] = {
-      {"each make code sets its flag",
-       {0x48, 0x50, 0x49, 0x51, 0x47, 0x4F}, {0, 1, 1, 1, 1, 1, 1}},
+      {"each make code sets its flag", {0x48, 0x50, 0x49, 0x51, 0x47, 0x4F}, {0, 1, 1, 1, 1, 1, 1}},
       {"each break code clears its flag",
-       {0x48, 0x50, 0x49, 0x51, 0x47, 0x4F, 0xC8, 0xD0, 0xC9, 0xD1, 0xC7, 0xCF}, {0, 0, 0, 0, 0, 0, 0}},
+       {0x48, 0x50, 0x49, 0x51, 0x47, 0x4F, 0xC8, 0xD0, 0xC9, 0xD1, 0xC7, 0xCF},
+       {0, 0, 0, 0, 0, 0, 0}},
       {"Esc latches: its break code does not clear it", {0x01, 0x81}, {1, 0, 0, 0, 0, 0, 0}},
       {"repeated make codes keep a held key set", {0x48, 0x48, 0x48}, {0, 1, 0, 0, 0, 0, 0}},
       {"the cursor block's E0h prefix is ignored", {0xE0, 0x48, 0xE0, 0x50}, {0, 1, 1, 0, 0, 0, 0}},
       {"keypad 8 and cursor Up share one flag: either break clears it",
-       {0x48, 0xE0, 0x48, 0xE0, 0xC8}, {0, 0, 0, 0, 0, 0, 0}},
+       {0x48, 0xE0, 0x48, 0xE0, 0xC8},
+       {0, 0, 0, 0, 0, 0, 0}},
       {"fake shifts around cursor keys change nothing",
-       {0xE0, 0x2A, 0xE0, 0x48, 0xE0, 0xAA}, {0, 1, 0, 0, 0, 0, 0}},
+       {0xE0, 0x2A, 0xE0, 0x48, 0xE0, 0xAA},
+       {0, 1, 0, 0, 0, 0, 0}},
       {"other keys, locks, Pause and status bytes change nothing",
-       {0x1E, 0x9E, 0x1C, 0x39, 0x3B, 0x1D, 0x38, 0x45, 0xC5, 0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5, 0xFA,
-        0xFE, 0x00, 0xFF, 0x53, 0x52},
+       {0x1E, 0x9E, 0x1C, 0x39, 0x3B, 0x1D, 0x38, 0x45, 0xC5, 0xE1, 0x1D,
+        0x45, 0xE1, 0x9D, 0xC5, 0xFA, 0xFE, 0x00, 0xFF, 0x53, 0x52},
        {0, 0, 0, 0, 0, 0, 0}},
   };
   for (const auto& c : cases) EXPECT_EQ(Feed(c.codes), c.want) << c.name;

@@ -1,11 +1,12 @@
 // The text device's cursor, wrap and scroll rules over the cell store.
+#include "console/text_device.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "console/cell_store.h"
-#include "console/text_device.h"
 
 namespace {
 
@@ -21,9 +22,7 @@ class TextDeviceTest : public ::testing::Test {
   }
   static uint16_t At(int col, int row) { return LoadCell((row - 1) * 80 + (col - 1)); }
   static std::string Run(char ch, int n) { return std::string(static_cast<size_t>(n), ch); }
-  static void Write(const std::string& s) {
-    WriteText(Text{s.data(), static_cast<uint8_t>(s.size())});
-  }
+  static void Write(const std::string& s) { WriteText(Text{s.data(), static_cast<uint8_t>(s.size())}); }
 };
 
 struct WrapCase {
@@ -136,7 +135,11 @@ TEST_F(TextDeviceTest, NumbersAreWrittenInDecimalWithoutPadding) {
   const struct {
     int32_t value;
     const char* text;
-  } cases[] = {{49, "49"}, {7, "7"}, {-5, "-5"}, {0, "0"}, {2147483647, "2147483647"},
+  } cases[] = {{49, "49"},
+               {7, "7"},
+               {-5, "-5"},
+               {0, "0"},
+               {2147483647, "2147483647"},
                {-2147483647 - 1, "-2147483648"}};
   for (const auto& c : cases) {
     SetUp();

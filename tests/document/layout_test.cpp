@@ -140,6 +140,7 @@ struct Range {
 };
 
 const std::vector<Range>& LayoutTable() {
+  // clang-format off
   static const std::vector<Range> table = {
       {1, Kind::kBlankLine, {34}},
       {2, Kind::kLogo, {39, 42, 44, 45, 45, 47, 62, 63, 62, 51, 52, 51, 52}, {6, 4, 3, 2, 1, 2, 3, 4, 4, 3, 2, 2, 4}},
@@ -206,6 +207,7 @@ const std::vector<Range>& LayoutTable() {
       {204, Kind::kBody, {72, 77, 74, 73, 74, 69, 71, 74, 76, 77, 16}},
       {215, Kind::kSignature, {42}, {21}},
   };
+  // clang-format on
   return table;
 }
 
@@ -242,11 +244,13 @@ struct Chapter {
   HeadingForm form;
   int title_length;  // of its contents entry
 };
+// clang-format off
 constexpr Chapter kChapters[kTocEntries] = {
     {33, HeadingForm::kCapitals, 9},   {49, HeadingForm::kCapitals, 9},
     {75, HeadingForm::kCapitals, 3},   {96, HeadingForm::kAsWritten, 12},
     {155, HeadingForm::kAsWritten, 21}, {202, HeadingForm::kOwnTitle, 23},
 };
+// clang-format on
 constexpr int kContentsFirst = 23;
 constexpr int kContentsIndent = 16;
 constexpr int kContentsTrailingBlankLine = 25;
@@ -284,7 +288,8 @@ TEST(IssueLayout, EveryLineHasItsLengthKindAndLeadingBlanks) {
 
   for (const LineSpec& spec : specs) {
     const std::string_view s = Line(spec.number);
-    const std::string where = "line " + std::to_string(spec.number) + " (" + KindName(spec.kind) + ") " + Show(s);
+    const std::string where =
+        "line " + std::to_string(spec.number) + " (" + KindName(spec.kind) + ") " + Show(s);
     EXPECT_EQ(static_cast<int>(s.size()), spec.length) << where << ": wrong length";
     if (spec.kind == Kind::kEmpty || s.empty()) continue;
     if (spec.kind == Kind::kBlankLine) {
@@ -318,14 +323,16 @@ TEST(IssueLayout, BytesAreBlanksPrintableAsciiShadesInTheLogoAndThreeAccents) {
         if (c == kAccents[a].byte) {
           known = true;
           ++accents_seen[a];
-          EXPECT_EQ(k, kAccents[a].line) << where << ": accented byte 0x" << std::hex << int{c} << " outside its line";
+          EXPECT_EQ(k, kAccents[a].line)
+              << where << ": accented byte 0x" << std::hex << int{c} << " outside its line";
         }
       }
       EXPECT_TRUE(known) << where << ": byte 0x" << std::hex << int{c} << " is not allowed";
     }
   }
   for (int a = 0; a < 3; ++a) {
-    EXPECT_EQ(accents_seen[a], 1) << "accented byte 0x" << std::hex << int{kAccents[a].byte} << " must occur exactly once";
+    EXPECT_EQ(accents_seen[a], 1) << "accented byte 0x" << std::hex << int{kAccents[a].byte}
+                                  << " must occur exactly once";
   }
 }
 
@@ -336,7 +343,8 @@ TEST(IssueLayout, LogoIsDrawnInTheThreeShadesWithEveryRowEndingInAShade) {
     ASSERT_GE(s.size(), 2u) << "line " << k;
     for (const char ch : s) {
       const unsigned char c = static_cast<unsigned char>(ch);
-      EXPECT_TRUE(c == ' ' || IsShade(c)) << "line " << k << ": logo rows hold blanks and shades only " << Show(s);
+      EXPECT_TRUE(c == ' ' || IsShade(c))
+          << "line " << k << ": logo rows hold blanks and shades only " << Show(s);
       if (IsShade(c)) shades.insert(c);
     }
     const unsigned char last = static_cast<unsigned char>(s.back());
@@ -395,7 +403,9 @@ TEST(IssueLayout, BannerIsBlockLettersEachDrawnWithItsCapitalThenAnExclamationMa
     ASSERT_EQ(glyphs[g].chars.size(), 1u) << "letter " << g + 1 << " must be drawn with one character";
     const char letter = *glyphs[g].chars.begin();
     EXPECT_TRUE(letter >= 'A' && letter <= 'Z') << "letter " << g + 1 << " is drawn with '" << letter << "'";
-    for (int r = 0; r < kRows; ++r) EXPECT_TRUE(glyphs[g].in_row[r]) << "letter " << g + 1 << " is five rows high; row " << r + 1 << " is empty";
+    for (int r = 0; r < kRows; ++r)
+      EXPECT_TRUE(glyphs[g].in_row[r])
+          << "letter " << g + 1 << " is five rows high; row " << r + 1 << " is empty";
   }
   const Glyph& mark = glyphs.back();
   EXPECT_EQ(mark.chars, std::set<char>{'!'}) << "the banner ends with an exclamation mark drawn in \"!\"";
@@ -414,9 +424,11 @@ TEST(IssueLayout, ContentsEntriesAreNumberedTitlesOfTheirLengths) {
     EXPECT_EQ(s[kContentsIndent], static_cast<char>('0' + j)) << "line " << k << ": entry number " << Show(s);
     EXPECT_EQ(s.substr(kContentsIndent + 1, 2), ". ") << "line " << k << " " << Show(s);
     const std::string_view title = ContentsTitle(j);
-    EXPECT_EQ(static_cast<int>(title.size()), kChapters[j - 1].title_length) << "line " << k << ": title length " << Show(s);
+    EXPECT_EQ(static_cast<int>(title.size()), kChapters[j - 1].title_length)
+        << "line " << k << ": title length " << Show(s);
     EXPECT_EQ(LeadingBlanks(title), 0) << "line " << k << " " << Show(s);
-    EXPECT_EQ(TrailingBlanks(s), k == kContentsTrailingBlankLine ? 1 : 0) << "line " << k << ": trailing blanks " << Show(s);
+    EXPECT_EQ(TrailingBlanks(s), k == kContentsTrailingBlankLine ? 1 : 0)
+        << "line " << k << ": trailing blanks " << Show(s);
   }
 }
 
@@ -425,18 +437,16 @@ TEST(IssueLayout, HeadingsRepeatTheContentsTitlesAndAreUnderlined) {
     const Chapter& ch = kChapters[j - 1];
     const std::string_view heading = Line(ch.heading);
     const std::string title(ContentsTitle(j));
-    const std::string where = "chapter " + std::to_string(j) + " heading, line " + std::to_string(ch.heading) + " " + Show(heading);
+    const std::string where =
+        "chapter " + std::to_string(j) + " heading, line " + std::to_string(ch.heading) + " " + Show(heading);
     switch (ch.form) {
-      case HeadingForm::kCapitals:
-        EXPECT_EQ(heading, Upper(title) + " :") << where;
-        break;
-      case HeadingForm::kAsWritten:
-        EXPECT_EQ(heading, title + " :") << where;
-        break;
+      case HeadingForm::kCapitals: EXPECT_EQ(heading, Upper(title) + " :") << where; break;
+      case HeadingForm::kAsWritten: EXPECT_EQ(heading, title + " :") << where; break;
       case HeadingForm::kOwnTitle: {
         const std::string_view own = Trimmed(heading);
         EXPECT_EQ(static_cast<int>(own.size()), kClosingTitleLength) << where;
-        EXPECT_TRUE(own.size() >= 2 && own.substr(own.size() - 2) == " !") << where << ": must end with \" !\"";
+        EXPECT_TRUE(own.size() >= 2 && own.substr(own.size() - 2) == " !")
+            << where << ": must end with \" !\"";
         EXPECT_NE(own, title) << where << ": must differ from its contents entry";
         EXPECT_TRUE(Line(ch.heading + 1).empty()) << where << ": no underline follows";
         continue;
@@ -444,7 +454,8 @@ TEST(IssueLayout, HeadingsRepeatTheContentsTitlesAndAreUnderlined) {
     }
     const std::string_view underline = Line(ch.heading + 1);
     EXPECT_EQ(underline.size(), heading.size()) << where << ": underline " << Show(underline);
-    EXPECT_EQ(underline.find_first_not_of('-'), std::string_view::npos) << where << ": underline " << Show(underline);
+    EXPECT_EQ(underline.find_first_not_of('-'), std::string_view::npos)
+        << where << ": underline " << Show(underline);
   }
   EXPECT_EQ(Line(34), Line(50)) << "the underlines of chapters 1 and 2 are the same text";
 }
@@ -455,7 +466,8 @@ TEST(IssueLayout, LineAboveEachHeadingIsEmptyExceptTheArrowTip) {
     if (above == 48) {
       EXPECT_FALSE(Line(above).empty()) << "line 48 is the tip of the arrow";
     } else {
-      EXPECT_TRUE(Line(above).empty()) << "line " << above << " above heading " << ch.heading << " " << Show(Line(above));
+      EXPECT_TRUE(Line(above).empty())
+          << "line " << above << " above heading " << ch.heading << " " << Show(Line(above));
     }
   }
 }
@@ -483,7 +495,8 @@ TEST(IssueLayout, BodyTextIsFlushLeftSingleSpacedProse) {
     const std::string_view s = Line(spec.number);
     const std::string_view words = Trimmed(s);
     EXPECT_LE(TrailingBlanks(s), 1) << "line " << spec.number << " " << Show(s);
-    EXPECT_EQ(words.find("  "), std::string_view::npos) << "line " << spec.number << ": run of blanks " << Show(s);
+    EXPECT_EQ(words.find("  "), std::string_view::npos)
+        << "line " << spec.number << ": run of blanks " << Show(s);
   }
 }
 
@@ -497,10 +510,13 @@ TEST(IssueLayout, SignaturesNameAWriter) {
   for (const Signature sig : {Signature{72, 40, " ", 2}, Signature{215, 21, " of ", 10}}) {
     const std::string_view s = Line(sig.line);
     const std::string where = "line " + std::to_string(sig.line) + " " + Show(s);
-    ASSERT_EQ(static_cast<int>(s.size()), sig.indent + 7 + static_cast<int>(sig.between.size()) + sig.tail) << where;
+    ASSERT_EQ(static_cast<int>(s.size()), sig.indent + 7 + static_cast<int>(sig.between.size()) + sig.tail)
+        << where;
     const std::string_view name = s.substr(sig.indent, 7);
     EXPECT_TRUE(name[0] >= 'A' && name[0] <= 'Z') << where << ": a name";
-    EXPECT_TRUE(std::all_of(name.begin(), name.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); })) << where;
+    EXPECT_TRUE(std::all_of(name.begin(), name.end(), [](char c) {
+      return std::isalpha(static_cast<unsigned char>(c));
+    })) << where;
     EXPECT_EQ(s.substr(sig.indent + 7, sig.between.size()), sig.between) << where;
     const std::string_view tail = s.substr(sig.indent + 7 + sig.between.size());
     EXPECT_EQ(tail.find(' '), std::string_view::npos) << where;
@@ -524,7 +540,8 @@ TEST(IssueLayout, ExclamationRowRepeatsOneFiveCapitalWordThirteenTimes) {
   ASSERT_EQ(row.size(), 13 * word.size());
   for (size_t i = 0; i < 5; ++i) EXPECT_TRUE(word[i] >= 'A' && word[i] <= 'Z') << Show(word);
   EXPECT_EQ(word[5], '!') << Show(word);
-  for (size_t i = 0; i < row.size(); i += word.size()) EXPECT_EQ(row.substr(i, word.size()), word) << "at column " << i + 1;
+  for (size_t i = 0; i < row.size(); i += word.size())
+    EXPECT_EQ(row.substr(i, word.size()), word) << "at column " << i + 1;
 }
 
 TEST(IssueLayout, ExchangeIsADialogueWithAnswersAfterADash) {
@@ -559,7 +576,8 @@ TEST(TocTable, PointsAtTheContentsLinesAndTheChapterHeadings) {
     ASSERT_GE(static_cast<int>(s.size()), first_col) << where;
     EXPECT_EQ(first_col, LeadingBlanks(s) + 1) << where << ": column of the entry's number " << Show(s);
     EXPECT_EQ(s[first_col - 1], static_cast<char>('0' + j)) << where;
-    EXPECT_EQ(last_col, static_cast<int>(s.size()) - TrailingBlanks(s)) << where << ": last visible character " << Show(s);
+    EXPECT_EQ(last_col, static_cast<int>(s.size()) - TrailingBlanks(s))
+        << where << ": last visible character " << Show(s);
 
     EXPECT_LE(1, first_col) << where;
     EXPECT_LE(first_col, last_col) << where;

@@ -1,11 +1,12 @@
 // Loading the issue into the LineTable and giving the lines back.
+#include "document/line_table.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "console/virtual/virtual_console.h"
-#include "document/line_table.h"
 #include "support/frame_oracle.h"
 
 namespace {

@@ -60,7 +60,8 @@ class DosReaderTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     drive_c_ = pattern;
     for (const char* program : {"QUILLMOR.COM", "GLYPHS.COM", "RUNWITH.COM", "SETMODE.COM", "TEXTRUN.COM"}) {
-      ASSERT_TRUE(fs::exists(build / program)) << (build / program) << " is missing: build the dos preset first";
+      ASSERT_TRUE(fs::exists(build / program))
+          << (build / program) << " is missing: build the dos preset first";
       fs::copy_file(build / program, drive_c_ / program);
     }
 
@@ -112,8 +113,10 @@ class DosReaderTest : public ::testing::Test {
   ::testing::AssertionResult Shows(const vc::Screen& expected, std::chrono::seconds limit = kStepLimit) {
     const vc::Screen want = decoder_.Canonical(expected);
     vc::Screen got{};
-    if (WaitFor([&](const vc::Screen& s) { return s == want; }, &got, limit)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "DOSBox does not show the expected screen:\n" << oracle::Diff(want, got);
+    if (WaitFor([&](const vc::Screen& s) { return s == want; }, &got, limit))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "DOSBox does not show the expected screen:\n"
+                                         << oracle::Diff(want, got);
   }
 
   // Waits until the screen is no longer from.
@@ -127,8 +130,8 @@ class DosReaderTest : public ::testing::Test {
   // Holds a key or button down (down, then up) until the screen has left
   // from: the emulator may take a moment to pass on a press, and one
   // released too soon could be missed between two of the reader's polls.
-  ::testing::AssertionResult LeavesWhileHeld(const std::function<void()>& down, const std::function<void()>& up,
-                                            const vc::Screen& from) {
+  ::testing::AssertionResult LeavesWhileHeld(const std::function<void()>& down,
+                                             const std::function<void()>& up, const vc::Screen& from) {
     down();
     auto left = Leaves(from);
     up();
@@ -179,8 +182,9 @@ class DosReaderTest : public ::testing::Test {
         },
         got);
     if (shown) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "no farewell" << (after_mark ? " and AFTER on row 3" : "") << ":\n"
-                                         << oracle::Diff(want, *got);
+    return ::testing::AssertionFailure()
+           << "no farewell" << (after_mark ? " and AFTER on row 3" : "") << ":\n"
+           << oracle::Diff(want, *got);
   }
 
   // Waits until a row from first_row on starts with text.
@@ -232,7 +236,8 @@ class DosReaderTest : public ::testing::Test {
         y = std::clamp(y + (row - at->second) * h, 0, 25 * h - 1);
       }
     }
-    auto failure = ::testing::AssertionFailure() << "the pointer did not reach cell (" << col << ", " << row << ")";
+    auto failure = ::testing::AssertionFailure()
+                   << "the pointer did not reach cell (" << col << ", " << row << ")";
     if (at) failure << "; it is at (" << at->first << ", " << at->second << ")";
     return failure;
   }
@@ -256,7 +261,8 @@ class DosReaderTest : public ::testing::Test {
   // Holds key while the view moves, then releases it; the settled screen
   // must be one of the frames the reference draws with the key held.
   void HoldAndCompare(const std::string& x_key, Key key, const vc::Screen& from) {
-    const vc::RunResult held = vc::Run(Script().At(100).KeyDown(key).At(20000).KeyUp(key).At(21000).Tap(Key::Esc));
+    const vc::RunResult held =
+        vc::Run(Script().At(100).KeyDown(key).At(20000).KeyUp(key).At(21000).Tap(Key::Esc));
     session_.KeyDown(x_key);
     const auto moved = Leaves(from);
     std::this_thread::sleep_for(kHoldTime);
@@ -291,8 +297,17 @@ TEST_F(DosReaderTest, FirstFrameMatchesTheReference) {
 TEST_F(DosReaderTest, EndGlidesToTheLastPageAndHomeBackToTheFirst) {
   ASSERT_NO_FATAL_FAILURE(Boot());
   ASSERT_TRUE(Shows(FirstFrame(), kStartLimit));
-  const vc::RunResult ref = vc::Run(
-      Script().At(100).KeyDown(Key::End).At(150).KeyUp(Key::End).At(6000).KeyDown(Key::Home).At(6050).KeyUp(Key::Home).At(12000).Tap(Key::Esc));
+  const vc::RunResult ref = vc::Run(Script()
+                                        .At(100)
+                                        .KeyDown(Key::End)
+                                        .At(150)
+                                        .KeyUp(Key::End)
+                                        .At(6000)
+                                        .KeyDown(Key::Home)
+                                        .At(6050)
+                                        .KeyUp(Key::Home)
+                                        .At(12000)
+                                        .Tap(Key::Esc));
   const vc::Screen at_end = runs::FrameBefore(ref, 6000);
   const vc::Screen at_home = runs::FrameBefore(ref, 12000);
   ASSERT_EQ(at_home, FirstFrame());
@@ -336,13 +351,22 @@ TEST_F(DosReaderTest, PointerLightsAnEntryAndTheButtonsGlide) {
   const int first_row = first.Line;  // on cell row Line - Pos + 1 at Pos 1
   const int contents_row = 2 + 2;    // entry 3 at the contents' top
   const vc::RunResult ref = vc::Run(Script()
-                                        .At(1000).PointerTo(first.FirstCol + 2, first_row)
-                                        .At(2000).PointerTo(10, 20)
-                                        .At(3000).RightDown().At(3050).RightUp()
-                                        .At(6000).PointerTo(third.FirstCol + 1, contents_row)
-                                        .At(7000).Click(third.FirstCol + 1, contents_row)
-                                        .At(12000).Tap(Key::Esc));
-  ASSERT_EQ(third.Line - (TocTable[0].Line - 1) + 1, contents_row) << "the contents are not where the test expects";
+                                        .At(1000)
+                                        .PointerTo(first.FirstCol + 2, first_row)
+                                        .At(2000)
+                                        .PointerTo(10, 20)
+                                        .At(3000)
+                                        .RightDown()
+                                        .At(3050)
+                                        .RightUp()
+                                        .At(6000)
+                                        .PointerTo(third.FirstCol + 1, contents_row)
+                                        .At(7000)
+                                        .Click(third.FirstCol + 1, contents_row)
+                                        .At(12000)
+                                        .Tap(Key::Esc));
+  ASSERT_EQ(third.Line - (TocTable[0].Line - 1) + 1, contents_row)
+      << "the contents are not where the test expects";
 
   ASSERT_TRUE(PlacePointer(first.FirstCol + 2, first_row));
   ASSERT_TRUE(Shows(runs::FrameBefore(ref, 2000))) << "hover over entry 1";
@@ -394,7 +418,8 @@ TEST_F(DosReaderTest, TooLittleMemoryEndsWithError203) {
   const bool ended = WaitFor(
       [&](const vc::Screen& s) {
         for (int y = 0; y + 1 < 25; ++y) {
-          if (std::regex_match(vc::RowText(s, y), message) && vc::RowText(s, y + 1).rfind("EXIT 203", 0) == 0) {
+          if (std::regex_match(vc::RowText(s, y), message) &&
+              vc::RowText(s, y + 1).rfind("EXIT 203", 0) == 0) {
             row = y;
             return true;
           }
@@ -409,7 +434,8 @@ TEST_F(DosReaderTest, TooLittleMemoryEndsWithError203) {
   for (int y = 0; y < glyph_chart::kPromptRow; ++y) {
     EXPECT_EQ(vc::RowText(got, y), vc::RowText(before_, y)) << "row " << y + 1;
   }
-  EXPECT_TRUE(std::equal(got.begin(), got.begin() + glyph_chart::kPromptRow * 80, before_.begin())) << "a frame was drawn";
+  EXPECT_TRUE(std::equal(got.begin(), got.begin() + glyph_chart::kPromptRow * 80, before_.begin()))
+      << "a frame was drawn";
 
   session_.TypeLine("echo typed at the prompt");
   EXPECT_TRUE(ShowsLine("typed at the prompt", row + 2, &got));
@@ -446,14 +472,19 @@ TEST_P(DosReaderHeldKeyTest, ScrollsWhileHeldAndStopsWhenReleased) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, DosReaderHeldKeyTest,
-                         ::testing::Values(HeldKey{"Down", "Down", Key::Down}, HeldKey{"KeypadDown", "KP_Down", Key::Down},
+                         ::testing::Values(HeldKey{"Down", "Down", Key::Down},
+                                           HeldKey{"KeypadDown", "KP_Down", Key::Down},
                                            HeldKey{"PageDown", "Next", Key::PageDown},
                                            HeldKey{"KeypadPageDown", "KP_Next", Key::PageDown}),
-                         [](const ::testing::TestParamInfo<HeldKey>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<HeldKey>& info) {
+                           return std::string(info.param.name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Modes, DosReaderModeTest, ::testing::Values("4", "5", "2"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
-                           return std::string(*info.param == '4' ? "Columns40" : *info.param == '5' ? "Rows50" : "Mode2");
+                           return std::string(*info.param == '4'   ? "Columns40"
+                                              : *info.param == '5' ? "Rows50"
+                                                                   : "Mode2");
                          });
 
 // No mouse driver: the reader calls nothing through INT 33h, the pointer
@@ -483,7 +514,9 @@ TEST_P(DosReaderNoMouseTest, PointerRestsInTheCornerAndTheButtonsIdle) {
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DosReaderNoMouseTest, ::testing::Values("N", "I", "Z"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
-                           return std::string(*info.param == 'N' ? "NullVector" : *info.param == 'I' ? "IretVector" : "ResetAnswersNone");
+                           return std::string(*info.param == 'N'   ? "NullVector"
+                                              : *info.param == 'I' ? "IretVector"
+                                                                   : "ResetAnswersNone");
                          });
 
 }  // namespace

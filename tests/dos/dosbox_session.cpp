@@ -11,7 +11,8 @@ void DosBoxSession::Stop() {
   server_.reset();
 }
 
-bool DosBoxSession::Start(const std::string& drive_c, const std::vector<std::string>& commands, std::string* why) {
+bool DosBoxSession::Start(const std::string& drive_c, const std::vector<std::string>& commands,
+                          std::string* why) {
   Stop();
   window_ = 0;
   server_ = std::make_unique<support::XServer>(1024, 768);
@@ -20,8 +21,9 @@ bool DosBoxSession::Start(const std::string& drive_c, const std::vector<std::str
     return false;
   }
 
-  std::vector<std::string> argv = {"dosbox", "-conf", QUILLMOR_SOURCE_DIR "/tools/dos/dosbox.conf", "-c",
-                                   "mount c " + drive_c, "-c", "c:"};
+  std::vector<std::string> argv = {
+      "dosbox", "-conf", QUILLMOR_SOURCE_DIR "/tools/dos/dosbox.conf", "-c", "mount c " + drive_c,
+      "-c",     "c:"};
   for (const std::string& command : commands) {
     argv.push_back("-c");
     argv.push_back(command);

@@ -14,7 +14,8 @@ bool ScreenDecoder::Learn(const Image& chart, std::string* why) {
   matcher_ = support::CellMatcher();
   if (chart.width % kCols != 0 || chart.height % kRows != 0 ||
       chart.rgb.size() != static_cast<size_t>(chart.width) * chart.height * 3) {
-    *why = "the picture is not 80x25 cells: " + std::to_string(chart.width) + "x" + std::to_string(chart.height);
+    *why =
+        "the picture is not 80x25 cells: " + std::to_string(chart.width) + "x" + std::to_string(chart.height);
     return false;
   }
   const int cell_width = chart.width / kCols;
@@ -85,7 +86,8 @@ vc::Screen ScreenDecoder::Decode(const Image& shot) const {
 }
 
 Image RenderCells(const vc::Screen& cells, int cell_width, int cell_height,
-                  const std::array<std::vector<uint16_t>, 256>& font, const std::array<uint32_t, 16>& palette) {
+                  const std::array<std::vector<uint16_t>, 256>& font,
+                  const std::array<uint32_t, 16>& palette) {
   Image image;
   image.width = cell_width * kCols;
   image.height = cell_height * kRows;

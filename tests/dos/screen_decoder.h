@@ -45,6 +45,7 @@ class ScreenDecoder {
 // Renders cells with a font and a palette into a picture, as the display
 // would; the decoder's tests draw their screens with it.
 Image RenderCells(const vc::Screen& cells, int cell_width, int cell_height,
-                  const std::array<std::vector<uint16_t>, 256>& font, const std::array<uint32_t, 16>& palette);
+                  const std::array<std::vector<uint16_t>, 256>& font,
+                  const std::array<uint32_t, 16>& palette);
 
 }  // namespace dos_e2e

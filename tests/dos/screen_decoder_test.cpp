@@ -48,7 +48,8 @@ vc::Screen ChartCells() {
         static_cast<uint16_t>(ch | glyph_chart::kGlyphAttr << 8);
   }
   for (int c = 0; c < 16; ++c) {
-    cells[glyph_chart::kPaletteRow * 80 + glyph_chart::PaletteCol(c)] = static_cast<uint16_t>(glyph_chart::kFullBlock | c << 8);
+    cells[glyph_chart::kPaletteRow * 80 + glyph_chart::PaletteCol(c)] =
+        static_cast<uint16_t>(glyph_chart::kFullBlock | c << 8);
   }
   return cells;
 }
@@ -99,10 +100,8 @@ TEST_F(ScreenDecoderTest, CellsThatLookAlikeHaveOneCanonicalForm) {
 
 TEST_F(ScreenDecoderTest, TellsDifferentCellsApart) {
   const CellPair cases[] = {
-      {"another character", 0x1F41, 0x1F42},
-      {"another foreground", 0x1F41, 0x1E41},
-      {"another background", 0x1F41, 0x3F41},
-      {"the pointer cell", 0x1F41, 0x4F41},
+      {"another character", 0x1F41, 0x1F42},         {"another foreground", 0x1F41, 0x1E41},
+      {"another background", 0x1F41, 0x3F41},        {"the pointer cell", 0x1F41, 0x4F41},
       {"a blank in another colour", 0x1F20, 0x7020},
   };
   for (const CellPair& c : cases) {

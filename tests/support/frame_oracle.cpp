@@ -70,16 +70,15 @@ std::string Diff(const vc::Screen& want, const vc::Screen& got) {
   for (int i = 0; i < 2000; ++i) {
     if (want[i] != got[i]) {
       char where[96];
-      std::snprintf(where, sizeof where, "first difference at cell (%d, %d): want %04X, got %04X\n",
-                    i % 80, i / 80, want[i], got[i]);
+      std::snprintf(where, sizeof where, "first difference at cell (%d, %d): want %04X, got %04X\n", i % 80,
+                    i / 80, want[i], got[i]);
       return where + std::string("--- want\n") + vc::Dump(want) + "--- got\n" + vc::Dump(got);
     }
   }
   return "screens are equal";
 }
 
-vc::Screen Expected(const IssueText& doc, int pos, int hover_col, int hover_row, int ptr_col,
-                    int ptr_row) {
+vc::Screen Expected(const IssueText& doc, int pos, int hover_col, int hover_row, int ptr_col, int ptr_row) {
   vc::Screen s = Frame(doc, pos);
   if (hover_row >= 1 && hover_row <= 23) {
     const int line = pos + hover_row - 1;

@@ -36,7 +36,6 @@ std::string Diff(const vc::Screen& want, const vc::Screen& got);
 // entry under cell (hover_col, hover_row) on a body row, then the red cell
 // at (ptr_col, ptr_row). Entry zones come from the contents lines 23 to 28
 // themselves: from column 17 to the line's length without trailing blanks.
-vc::Screen Expected(const IssueText& doc, int pos, int hover_col, int hover_row, int ptr_col,
-                    int ptr_row);
+vc::Screen Expected(const IssueText& doc, int pos, int hover_col, int hover_row, int ptr_col, int ptr_row);
 
 }  // namespace oracle

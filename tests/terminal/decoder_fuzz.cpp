@@ -25,8 +25,7 @@ constexpr uint64_t kStepsUs[4] = {0, 1000, 30000, 120000};
 // end of a paste (which also ends a string or a sequence), then a release
 // of every movement key as the keyboard protocol reports it.
 constexpr std::string_view kCloseAll = "AAA\x1b[201~";
-constexpr std::string_view kReleaseAll =
-    "\x1b[1;1:3A\x1b[1;1:3B\x1b[5;1:3~\x1b[6;1:3~\x1b[1;1:3H\x1b[1;1:3F";
+constexpr std::string_view kReleaseAll = "\x1b[1;1:3A\x1b[1;1:3B\x1b[5;1:3~\x1b[6;1:3~\x1b[1;1:3H\x1b[1;1:3F";
 
 void FeedString(term::InputDecoder& decoder, term::InputTracker& tracker, std::string_view s, uint64_t now) {
   tracker.BeginRead(now);

@@ -1,11 +1,11 @@
 // The input decoder over every encoding it must know, whole and split
 // across reads, and over what it must ignore.
-#include "console/terminal/input_decoder.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "console/terminal/input_decoder.h"
 
 namespace {
 
@@ -23,10 +23,13 @@ struct Recorder : term::EventSink {
         got.push_back(std::string(EntryOf(e.key).name) + kActions[static_cast<int>(e.action)]);
         break;
       case InputEvent::Kind::Mouse:
-        got.push_back("mouse " + std::to_string(e.button) + (e.motion ? " move" : "") + (e.wheel ? " wheel" : "") +
-                      (e.release ? " up" : "") + " " + std::to_string(e.col) + "," + std::to_string(e.row));
+        got.push_back("mouse " + std::to_string(e.button) + (e.motion ? " move" : "") +
+                      (e.wheel ? " wheel" : "") + (e.release ? " up" : "") + " " + std::to_string(e.col) +
+                      "," + std::to_string(e.row));
         break;
-      case InputEvent::Kind::KeyboardProtocolReply: got.push_back("protocol " + std::to_string(e.flags)); break;
+      case InputEvent::Kind::KeyboardProtocolReply:
+        got.push_back("protocol " + std::to_string(e.flags));
+        break;
       case InputEvent::Kind::DeviceAttributesReply: got.push_back("attributes"); break;
       case InputEvent::Kind::DirectColourReply: got.push_back("direct colour"); break;
     }

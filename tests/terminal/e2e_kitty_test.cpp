@@ -28,7 +28,8 @@ TEST(KeyboardProtocolEndToEnd, HeldKeysRepeatsReleasesAndKeypadCodes) {
 
   // One press held: the view moves on every tick until the release.
   run.Send("\x1b[B");
-  ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() >= 10; })) << "a held key moves the view again and again";
+  ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() >= 10; }))
+      << "a held key moves the view again and again";
   run.Send("\x1b[1;1:3B");
   run.Settle();
   const int held_to = run.ShownTop();
@@ -44,7 +45,10 @@ TEST(KeyboardProtocolEndToEnd, HeldKeysRepeatsReleasesAndKeypadCodes) {
   // The keypad's 8 with Num Lock (lock bit in the modifiers): Up while held.
   const int before_keypad = run.ShownTop();
   run.Send("\x1b[57407;129u");
-  ASSERT_TRUE(run.PumpUntil([&] { const int top = run.ShownTop(); return top != 0 && top <= before_keypad - 3; }));
+  ASSERT_TRUE(run.PumpUntil([&] {
+    const int top = run.ShownTop();
+    return top != 0 && top <= before_keypad - 3;
+  }));
   run.Send("\x1b[57407;129:3u");
   run.Settle();
   EXPECT_LT(run.ShownTop(), before_keypad);

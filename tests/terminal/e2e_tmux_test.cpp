@@ -1,10 +1,9 @@
 // The reader in a real terminal: tmux runs it at 80x25, and every screen it
 // shows is compared with the virtual console's frame for the same input.
 // tmux reports no key releases, so these runs take the legacy key path.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -66,13 +65,28 @@ TEST(TerminalEndToEnd, FirstFrameThenEscGivesTheTerminalBackWithTheFarewell) {
 
 TEST(TerminalEndToEnd, EachKeyPressStepsOnceAndHomeAndEndGlide) {
   const vc::RunResult r = vc::Run(vc::Script()
-                                      .At(500).Tap(Key::Down).At(600).Tap(Key::Down).At(700).Tap(Key::Down)
-                                      .At(1500).Tap(Key::PageDown)
-                                      .At(2500).Tap(Key::Up)
-                                      .At(3500).Tap(Key::End)
-                                      .At(5000).Tap(Key::Home)
-                                      .At(7000).Tap(Key::End).At(7050).Tap(Key::Up).At(7060).Tap(Key::Up)
-                                      .At(9000).Tap(Key::Esc));
+                                      .At(500)
+                                      .Tap(Key::Down)
+                                      .At(600)
+                                      .Tap(Key::Down)
+                                      .At(700)
+                                      .Tap(Key::Down)
+                                      .At(1500)
+                                      .Tap(Key::PageDown)
+                                      .At(2500)
+                                      .Tap(Key::Up)
+                                      .At(3500)
+                                      .Tap(Key::End)
+                                      .At(5000)
+                                      .Tap(Key::Home)
+                                      .At(7000)
+                                      .Tap(Key::End)
+                                      .At(7050)
+                                      .Tap(Key::Up)
+                                      .At(7060)
+                                      .Tap(Key::Up)
+                                      .At(9000)
+                                      .Tap(Key::Esc));
   runs::ExpectCleanEnd(r);
   TmuxPane pane(kProgram);
   StartAndWaitForFirstFrame(pane);
@@ -101,12 +115,20 @@ TEST(TerminalEndToEnd, EachKeyPressStepsOnceAndHomeAndEndGlide) {
 
 TEST(TerminalEndToEnd, PointerHoverChapterJumpRightButtonAndBarClick) {
   const vc::RunResult r = vc::Run(vc::Script()
-                                      .At(500).PointerTo(20, 23)
-                                      .At(1000).Click(20, 23)
-                                      .At(3000).RightDown().At(3001).RightUp()
-                                      .At(5000).PointerTo(10, 0)
-                                      .At(5500).Click(10, 0)
-                                      .At(7000).Tap(Key::Esc));
+                                      .At(500)
+                                      .PointerTo(20, 23)
+                                      .At(1000)
+                                      .Click(20, 23)
+                                      .At(3000)
+                                      .RightDown()
+                                      .At(3001)
+                                      .RightUp()
+                                      .At(5000)
+                                      .PointerTo(10, 0)
+                                      .At(5500)
+                                      .Click(10, 0)
+                                      .At(7000)
+                                      .Tap(Key::Esc));
   runs::ExpectCleanEnd(r);
   TmuxPane pane(kProgram);
   StartAndWaitForFirstFrame(pane);
@@ -155,7 +177,8 @@ TEST(TerminalEndToEnd, TooSmallTerminalShowsANoticeUntilLargeEnough) {
   TmuxPane pane(kProgram);
   StartAndWaitForFirstFrame(pane);
   pane.Resize(60, 20);
-  ASSERT_TRUE(pane.WaitUntil([&] { return pane.Line(0).find("80x25") != std::string::npos; })) << pane.Line(0);
+  ASSERT_TRUE(pane.WaitUntil([&] { return pane.Line(0).find("80x25") != std::string::npos; }))
+      << pane.Line(0);
   pane.Resize(80, 25);
   std::string diff;
   ASSERT_TRUE(pane.WaitForScreen(StartScreen(), &diff)) << diff;

@@ -84,17 +84,64 @@ struct Scenario {
 std::vector<Scenario> Scenarios() {
   const double t = runs::kTickMs;
   std::vector<Scenario> s;
-  s.push_back({"end_then_home", vc::Script().At(200).Tap(Key::End).At(1000).Tap(Key::Home).At(2000).Tap(Key::Esc)});
-  s.push_back({"held_down_then_up", vc::Script().At(200).KeyDown(Key::Down).At(200 + 60 * t).KeyUp(Key::Down)
-                                        .At(1500).KeyDown(Key::Up).At(1500 + 30 * t).KeyUp(Key::Up).At(3000).Tap(Key::Esc)});
-  s.push_back({"paging", vc::Script().At(200).KeyDown(Key::PageDown).At(200 + 40 * t).KeyUp(Key::PageDown)
-                             .At(1000).KeyDown(Key::PageUp).At(1000 + 20 * t).KeyUp(Key::PageUp).At(2000).Tap(Key::Esc)});
-  s.push_back({"pointer_and_chapter_click",
-               vc::Script().At(200).PointerTo(20, 23).At(300).PointerTo(21, 23).At(400).Click(20, 23)
-                   .At(2000).PointerTo(79, 24).At(2100).PointerTo(0, 0).At(2200).RightDown().At(2300).RightUp()
-                   .At(3000).PointerTo(17, 2).At(3100).Click(17, 7).At(5000).Tap(Key::Esc)});
-  s.push_back({"bar_clicks", vc::Script().At(200).PointerTo(5, 24).LeftDown().At(200 + 30 * t).LeftUp()
-                                 .At(1000).PointerTo(5, 0).LeftDown().At(1000 + 10 * t).LeftUp().At(2000).Tap(Key::Esc)});
+  s.push_back(
+      {"end_then_home", vc::Script().At(200).Tap(Key::End).At(1000).Tap(Key::Home).At(2000).Tap(Key::Esc)});
+  s.push_back({"held_down_then_up", vc::Script()
+                                        .At(200)
+                                        .KeyDown(Key::Down)
+                                        .At(200 + 60 * t)
+                                        .KeyUp(Key::Down)
+                                        .At(1500)
+                                        .KeyDown(Key::Up)
+                                        .At(1500 + 30 * t)
+                                        .KeyUp(Key::Up)
+                                        .At(3000)
+                                        .Tap(Key::Esc)});
+  s.push_back({"paging", vc::Script()
+                             .At(200)
+                             .KeyDown(Key::PageDown)
+                             .At(200 + 40 * t)
+                             .KeyUp(Key::PageDown)
+                             .At(1000)
+                             .KeyDown(Key::PageUp)
+                             .At(1000 + 20 * t)
+                             .KeyUp(Key::PageUp)
+                             .At(2000)
+                             .Tap(Key::Esc)});
+  s.push_back({"pointer_and_chapter_click", vc::Script()
+                                                .At(200)
+                                                .PointerTo(20, 23)
+                                                .At(300)
+                                                .PointerTo(21, 23)
+                                                .At(400)
+                                                .Click(20, 23)
+                                                .At(2000)
+                                                .PointerTo(79, 24)
+                                                .At(2100)
+                                                .PointerTo(0, 0)
+                                                .At(2200)
+                                                .RightDown()
+                                                .At(2300)
+                                                .RightUp()
+                                                .At(3000)
+                                                .PointerTo(17, 2)
+                                                .At(3100)
+                                                .Click(17, 7)
+                                                .At(5000)
+                                                .Tap(Key::Esc)});
+  s.push_back({"bar_clicks", vc::Script()
+                                 .At(200)
+                                 .PointerTo(5, 24)
+                                 .LeftDown()
+                                 .At(200 + 30 * t)
+                                 .LeftUp()
+                                 .At(1000)
+                                 .PointerTo(5, 0)
+                                 .LeftDown()
+                                 .At(1000 + 10 * t)
+                                 .LeftUp()
+                                 .At(2000)
+                                 .Tap(Key::Esc)});
   return s;
 }
 
@@ -105,8 +152,8 @@ TEST(Presenter, EveryScreenOfARunIsShownExactly) {
     int cols, rows;
     bool known;
     bool direct;
-  } terminals[] = {{80, 25, true, false}, {100, 30, true, false}, {80, 25, false, false},
-                   {120, 25, true, false}, {80, 40, true, false}, {80, 25, true, true}};
+  } terminals[] = {{80, 25, true, false},  {100, 30, true, false}, {80, 25, false, false},
+                   {120, 25, true, false}, {80, 40, true, false},  {80, 25, true, true}};
   // Each also as a terminal that fills the rows a scroll brings in with its
   // default background.
   for (const Scenario& scenario : Scenarios()) {
@@ -164,7 +211,8 @@ TEST(Presenter, NothingIsSentForAnUnchangedScreen) {
 }
 
 TEST(Presenter, LineAndGlideStepsMoveTheBodyWithAScrollRegion) {
-  const vc::RunResult r = vc::Run(vc::Script().At(200).Tap(Key::Down).At(400).Tap(Key::Up).At(600).Tap(Key::Esc));
+  const vc::RunResult r =
+      vc::Run(vc::Script().At(200).Tap(Key::Down).At(400).Tap(Key::Up).At(600).Tap(Key::Esc));
   ASSERT_EQ(runs::Cat({{1, 1, 2, 1}}), vc::Positions(r));
   // The End glide's steps of five lines scroll too.
   const vc::RunResult glide = vc::Run(vc::Script().At(200).Tap(Key::End).At(2000).Tap(Key::Esc));

@@ -273,9 +273,7 @@ void PtyRun::ReadReports() {
     int value = 0;
     if (data.size() >= sizeof value) memcpy(&value, data.data(), sizeof value);
     switch (kind) {
-      case kReaderPid:
-        reader_pid_ = value;
-        break;
+      case kReaderPid: reader_pid_ = value; break;
       case kStopped:
         stopped_ = true;
         if (data.size() == sizeof modes_at_stop_) memcpy(&modes_at_stop_, data.data(), sizeof modes_at_stop_);
@@ -287,9 +285,7 @@ void PtyRun::ReadReports() {
           memcpy(&modes_at_end_, data.data() + data.size() - sizeof modes_at_end_, sizeof modes_at_end_);
         }
         break;
-      case kLeftInput:
-        left_for_shell_ = data;
-        break;
+      case kLeftInput: left_for_shell_ = data; break;
     }
   }
 }

@@ -21,7 +21,8 @@ std::string Trim(std::string s) {
 
 // Every mode flag tmux 3.3 keeps for a pane's terminal.
 constexpr const char* kModeFormat =
-    "alternate=#{alternate_on} cursor=#{cursor_flag} insert=#{insert_flag} keypad_cursor=#{keypad_cursor_flag} "
+    "alternate=#{alternate_on} cursor=#{cursor_flag} insert=#{insert_flag} "
+    "keypad_cursor=#{keypad_cursor_flag} "
     "keypad=#{keypad_flag} mouse_all=#{mouse_all_flag} mouse_any=#{mouse_any_flag} "
     "mouse_button=#{mouse_button_flag} mouse_sgr=#{mouse_sgr_flag} mouse_standard=#{mouse_standard_flag} "
     "mouse_utf8=#{mouse_utf8_flag} origin=#{origin_flag} wrap=#{wrap_flag} "
@@ -36,9 +37,9 @@ TmuxPane::TmuxPane(const std::string& program) {
   socket_ = "quillmor-e2e-" + std::to_string(getpid()) + "-" + dir_.substr(dir_.size() - 6);
   // The pane's shell: no core files, modes recorded before and after, the
   // program's standard output kept apart, then it stays for inspection.
-  const std::string script = "cd " + dir_ + " && ulimit -c 0; stty -g > before; " +
-                             "while [ ! -e go ]; do sleep 0.02; done; " + program +
-                             " > stdout; echo $? > code.tmp; stty -g > after; mv code.tmp code; exec sleep 600";
+  const std::string script =
+      "cd " + dir_ + " && ulimit -c 0; stty -g > before; " + "while [ ! -e go ]; do sleep 0.02; done; " +
+      program + " > stdout; echo $? > code.tmp; stty -g > after; mv code.tmp code; exec sleep 600";
   std::ofstream(dir_ + "/pane.sh") << script << "\n";
   Tmux({"-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25", "-s", "main",
         "sh " + dir_ + "/pane.sh"});

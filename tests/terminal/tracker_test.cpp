@@ -27,7 +27,8 @@ InputEvent KeyEvent(Key key, KeyAction action = KeyAction::Press) {
   return e;
 }
 
-InputEvent Mouse(int col, int row, uint8_t button, bool release = false, bool motion = false, bool wheel = false) {
+InputEvent Mouse(int col, int row, uint8_t button, bool release = false, bool motion = false,
+                 bool wheel = false) {
   InputEvent e;
   e.kind = InputEvent::Kind::Mouse;
   e.col = col;
@@ -75,9 +76,7 @@ TEST_F(TrackerTest, LegacyPressIsSeenByExactlyOnePass) {
 
 TEST_F(TrackerTest, LegacyPressesQueueOnePerPass) {
   Read(0, {KeyEvent(Key::Down), KeyEvent(Key::Down), KeyEvent(Key::Up)});
-  const struct {
-    uint8_t up, down;
-  } want[] = {{0, 1}, {0, 1}, {1, 0}, {0, 0}};
+  const struct { uint8_t up, down; } want[] = {{0, 1}, {0, 1}, {1, 0}, {0, 0}};
   for (int i = 0; i < 4; ++i) {
     Pass((1 + i) * kMs);
     EXPECT_EQ(flags.Up, want[i].up) << "pass " << i;

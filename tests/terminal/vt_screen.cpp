@@ -109,9 +109,7 @@ void Screen::Feed(std::string_view bytes) {
       case State::String:
         if (b == 0x1B) state_ = State::StringEscape;
         break;
-      case State::StringEscape:
-        state_ = b == '\\' ? State::Ground : State::String;
-        break;
+      case State::StringEscape: state_ = b == '\\' ? State::Ground : State::String; break;
       case State::Csi:
         if (b == 0x18) {
           state_ = State::Ground;
@@ -166,10 +164,10 @@ void Screen::ScrollDown(int top, int bottom, int n) {
 
 // The VGA palette, written out here apart from the reader's own table.
 int PcFromRgb(int r, int g, int b) {
-  static const int kVga[16][3] = {{0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
-                                  {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
-                                  {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-                                  {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255}};
+  static const int kVga[16][3] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+                                  {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+                                  {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+                                  {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
   for (int i = 0; i < 16; ++i) {
     if (kVga[i][0] == r && kVga[i][1] == g && kVga[i][2] == b) return i;
   }
@@ -249,7 +247,8 @@ void Screen::Csi(std::string_view params, char final) {
       if (Arg(n, 0, 0) == 2) {
         for (Cell& c : cells_) c = Cell{0x20, kDefault, bg_};
       } else if (Arg(n, 0, 0) == 0) {
-        for (size_t i = static_cast<size_t>(y_ * cols_ + x_); i < cells_.size(); ++i) cells_[i] = Cell{0x20, kDefault, bg_};
+        for (size_t i = static_cast<size_t>(y_ * cols_ + x_); i < cells_.size(); ++i)
+          cells_[i] = Cell{0x20, kDefault, bg_};
       } else {
         Error("an erase above the cursor is not expected");
       }
@@ -259,7 +258,8 @@ void Screen::Csi(std::string_view params, char final) {
       for (int x = x_; x < cols_; ++x) cells_[y_ * cols_ + x] = Cell{0x20, kDefault, bg_};
       break;
     case 'X':
-      for (int x = x_; x < std::min(cols_, x_ + Arg(n, 0, 1)); ++x) cells_[y_ * cols_ + x] = Cell{0x20, kDefault, bg_};
+      for (int x = x_; x < std::min(cols_, x_ + Arg(n, 0, 1)); ++x)
+        cells_[y_ * cols_ + x] = Cell{0x20, kDefault, bg_};
       break;
     case 'm': Sgr(params); break;
     case 'c': break;  // a device attributes query
@@ -284,12 +284,14 @@ std::string Screen::DiffFrom(const vc::Screen& want) const {
       const Cell& c = At(x, y);
       const bool blank = ch == 0x20 || ch == 0x00;
       const bool shown_blank = c.ch == 0x20 || c.ch == 0x00;
-      const bool same = c.bg == kUnknown ? blank && shown_blank
-                                         : (blank ? shown_blank : c.ch == ch) && c.bg == bg && (blank || c.fg == fg);
+      const bool same = c.bg == kUnknown
+                            ? blank && shown_blank
+                            : (blank ? shown_blank : c.ch == ch) && c.bg == bg && (blank || c.fg == fg);
       if (!same) {
         char buf[160];
-        std::snprintf(buf, sizeof buf, "cell (%d,%d): want char %02X fg %d bg %d, shown char %02X fg %d bg %d", x,
-                      y, ch, fg, bg, c.ch, c.fg, c.bg);
+        std::snprintf(buf, sizeof buf,
+                      "cell (%d,%d): want char %02X fg %d bg %d, shown char %02X fg %d bg %d", x, y, ch, fg,
+                      bg, c.ch, c.fg, c.bg);
         return buf;
       }
     }

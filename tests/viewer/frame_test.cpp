@@ -42,11 +42,12 @@ TEST_F(FrameTest, EveryPositionOfTheIssueDrawsItsLinesBarsAndIndicator) {
 
 TEST_F(FrameTest, LongLinesNeverSpillIntoTheNextRowOrTheFooter) {
   ASSERT_EQ(LineText(45).length, 86);  // the widest line of the layout
-  for (int pos : {37, 23}) {            // line 45 on screen row 10, then row 24
+  for (int pos : {37, 23}) {           // line 45 on screen row 10, then row 24
     const vc::Screen got = Draw(pos);
-    const int row = 45 - pos + 1;       // cell row showing line 45
+    const int row = 45 - pos + 1;  // cell row showing line 45
     EXPECT_EQ(vc::CharAt(got, 0, row), ' ');
-    for (int x = 1; x <= 79; ++x) ASSERT_EQ(vc::CharAt(got, x, row), static_cast<uint8_t>(LineText(45).chars[x - 1]));
+    for (int x = 1; x <= 79; ++x)
+      ASSERT_EQ(vc::CharAt(got, x, row), static_cast<uint8_t>(LineText(45).chars[x - 1]));
     const std::string next = vc::RowText(got, row + 1);
     if (row + 1 == 24) {
       EXPECT_EQ(next.substr(0, 62), " Version 1.0 Use keys or mouse to scroll around. Code: Morvick");
@@ -82,15 +83,22 @@ TEST(Indicator, PercentOfTheIssueAndItsTexts) {
     int pos, last_top, percent;
     const char* text;  // the indicator's columns 63 to 80
   } cases[] = {
-      {1, 203, 0, "   The Beginnning "},  {2, 203, 1, "            1%    "},
-      {3, 203, 1, "            1%    "},  {100, 203, 49, "            49%   "},
-      {101, 203, 50, "            50%   "}, {102, 203, 50, "            50%   "},
-      {201, 203, 99, "            99%   "}, {202, 203, 100, "          The End "},
-      {203, 203, 100, "          The End "}, {204, 203, 100, "          The End "},
-      {205, 203, 101, "     Past The End "}, {1, 8, 13, "            13%   "},  // 12.5: half away from zero
+      {1, 203, 0, "   The Beginnning "},
+      {2, 203, 1, "            1%    "},
+      {3, 203, 1, "            1%    "},
+      {100, 203, 49, "            49%   "},
+      {101, 203, 50, "            50%   "},
+      {102, 203, 50, "            50%   "},
+      {201, 203, 99, "            99%   "},
+      {202, 203, 100, "          The End "},
+      {203, 203, 100, "          The End "},
+      {204, 203, 100, "          The End "},
+      {205, 203, 101, "     Past The End "},
+      {1, 8, 13, "            13%   "},  // 12.5: half away from zero
       {-1, 8, -13, "            -13%  "},
       // Halves the double lands just below: 29 / 200 is 0.14499999999999999.
-      {29, 200, 14, "            14%   "}, {23, 40, 57, "            57%   "},
+      {29, 200, 14, "            14%   "},
+      {23, 40, 57, "            57%   "},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ComputePercent(static_cast<int16_t>(c.pos), static_cast<int16_t>(c.last_top)), c.percent)

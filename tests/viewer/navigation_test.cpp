@@ -20,8 +20,7 @@ using vc::Script;
 void ExpectFramesWithStillPointer(const vc::RunResult& r) {
   for (size_t i = 0; i < r.frames.size(); ++i) {
     const int hover = i == 0 ? -1 : 40;
-    const vc::Screen want =
-        oracle::Expected(kBuiltInIssue, r.frames[i].pos, hover, i == 0 ? -1 : 12, 40, 12);
+    const vc::Screen want = oracle::Expected(kBuiltInIssue, r.frames[i].pos, hover, i == 0 ? -1 : 12, 40, 12);
     ASSERT_EQ(want, r.frames[i].cells) << "frame " << i << " at Pos " << r.frames[i].pos << "\n"
                                        << oracle::Diff(want, r.frames[i].cells);
   }
@@ -44,19 +43,48 @@ TEST(Navigation, KeyScenariosDrawExactlyTheseFrames) {
   held_down.At(100).KeyDown(Key::Down).At(100 + 10 * kTickMs).KeyUp(Key::Down).At(1000).Tap(Key::Esc);
 
   Script clamps_at_top;
-  clamps_at_top.At(100).Tap(Key::Up).At(200).Tap(Key::PageUp).At(300).Tap(Key::Down).At(400).Tap(Key::PageUp)
-      .At(500).Tap(Key::Esc);
+  clamps_at_top.At(100)
+      .Tap(Key::Up)
+      .At(200)
+      .Tap(Key::PageUp)
+      .At(300)
+      .Tap(Key::Down)
+      .At(400)
+      .Tap(Key::PageUp)
+      .At(500)
+      .Tap(Key::Esc);
 
   Script clamps_at_end;
-  EndFirst(clamps_at_end).At(2000).Tap(Key::Down).At(2100).Tap(Key::PageDown).At(2200).Tap(Key::Up)
-      .At(2300).Tap(Key::PageDown).At(2400).Tap(Key::Esc);
+  EndFirst(clamps_at_end)
+      .At(2000)
+      .Tap(Key::Down)
+      .At(2100)
+      .Tap(Key::PageDown)
+      .At(2200)
+      .Tap(Key::Up)
+      .At(2300)
+      .Tap(Key::PageDown)
+      .At(2400)
+      .Tap(Key::Esc);
 
   Script up_and_down;  // Up wins the chain; at the top it moves nothing
-  up_and_down.At(100).KeyDown(Key::Down).KeyDown(Key::Up).At(100 + 3 * kTickMs).KeyUp(Key::Up)
-      .At(100 + 3 * kTickMs + 1).KeyUp(Key::Down).At(500).Tap(Key::Esc);
+  up_and_down.At(100)
+      .KeyDown(Key::Down)
+      .KeyDown(Key::Up)
+      .At(100 + 3 * kTickMs)
+      .KeyUp(Key::Up)
+      .At(100 + 3 * kTickMs + 1)
+      .KeyUp(Key::Down)
+      .At(500)
+      .Tap(Key::Esc);
 
   Script page_down_held;
-  page_down_held.At(100).KeyDown(Key::PageDown).At(100 + 3 * kTickMs).KeyUp(Key::PageDown).At(500).Tap(Key::Esc);
+  page_down_held.At(100)
+      .KeyDown(Key::PageDown)
+      .At(100 + 3 * kTickMs)
+      .KeyUp(Key::PageDown)
+      .At(500)
+      .Tap(Key::Esc);
 
   Script home_at_top_held;
   home_at_top_held.At(100).KeyDown(Key::Home).At(300).KeyUp(Key::Home).At(400).Tap(Key::Esc);
@@ -68,8 +96,16 @@ TEST(Navigation, KeyScenariosDrawExactlyTheseFrames) {
   esc_at_start.At(0).KeyDown(Key::Esc);
 
   Script keypad_twin;  // E0h-prefixed cursor Up and keypad Up share one flag
-  keypad_twin.At(100).KeyDown(Key::Down).At(100 + 2 * kTickMs).ScanCode(0xE0).ScanCode(0xD0)
-      .At(500).ScanCode(0x1E).ScanCode(0x9E).At(600).Tap(Key::Esc);
+  keypad_twin.At(100)
+      .KeyDown(Key::Down)
+      .At(100 + 2 * kTickMs)
+      .ScanCode(0xE0)
+      .ScanCode(0xD0)
+      .At(500)
+      .ScanCode(0x1E)
+      .ScanCode(0x9E)
+      .At(600)
+      .Tap(Key::Esc);
 
   // Short taps a few refreshes apart: each comes while the loop waits for
   // input, and the frame it causes waits for the next refresh, by which
@@ -96,8 +132,7 @@ TEST(Navigation, KeyScenariosDrawExactlyTheseFrames) {
        Cat({{1, 1}, Glide(1, 203, 5)})},
       {"Esc before the first frame: one frame", esc_at_start, {1}},
       {"a short tap is one step, however the refreshes fall", spaced_taps, one_step_a_tap},
-      {"the cursor block's break clears the keypad's flag; other keys do nothing", keypad_twin,
-       {1, 1, 2, 3}},
+      {"the cursor block's break clears the keypad's flag; other keys do nothing", keypad_twin, {1, 1, 2, 3}},
   };
   for (const Scenario& c : cases) {
     SCOPED_TRACE(c.name);
@@ -151,9 +186,8 @@ TEST(Navigation, OfTwoKeysHeldOnlyTheFirstInChainOrderActs) {
     Key first, second;
     std::vector<int> after;  // frames after reaching Pos 10
   } cases[] = {
-      {Key::Up, Key::Down, {9}},         {Key::Down, Key::PageUp, {11}},
-      {Key::PageUp, Key::PageDown, {8}}, {Key::PageDown, Key::Home, {12}},
-      {Key::Home, Key::End, {5, 1, 1}},  {Key::Up, Key::End, {9}},
+      {Key::Up, Key::Down, {9}},        {Key::Down, Key::PageUp, {11}},   {Key::PageUp, Key::PageDown, {8}},
+      {Key::PageDown, Key::Home, {12}}, {Key::Home, Key::End, {5, 1, 1}}, {Key::Up, Key::End, {9}},
   };
   for (const auto& c : cases) {
     Script s;

@@ -26,13 +26,27 @@ TEST(Pointer, RightButtonGlidesToTheContents) {
   Script from_top;
   ToContents(from_top).At(1000).Tap(Key::Esc);
   Script from_end;
-  from_end.At(100).KeyDown(Key::End).At(120).KeyUp(Key::End).At(2000).RightDown().At(2001).RightUp()
-      .At(3000).Tap(Key::Esc);
+  from_end.At(100)
+      .KeyDown(Key::End)
+      .At(120)
+      .KeyUp(Key::End)
+      .At(2000)
+      .RightDown()
+      .At(2001)
+      .RightUp()
+      .At(3000)
+      .Tap(Key::Esc);
   Script held_at_contents;  // held at 22 with the pointer still: nothing more
   held_at_contents.At(100).RightDown().At(2000).RightUp().At(2100).Tap(Key::Esc);
-  Script page_up_at_top;    // PgUp makes Pos -1 first; the glide starts there
-  page_up_at_top.At(100).KeyDown(Key::PageUp).RightDown().At(101).KeyUp(Key::PageUp).RightUp()
-      .At(1000).Tap(Key::Esc);
+  Script page_up_at_top;  // PgUp makes Pos -1 first; the glide starts there
+  page_up_at_top.At(100)
+      .KeyDown(Key::PageUp)
+      .RightDown()
+      .At(101)
+      .KeyUp(Key::PageUp)
+      .RightUp()
+      .At(1000)
+      .Tap(Key::Esc);
 
   const struct {
     const char* name;
@@ -40,8 +54,7 @@ TEST(Pointer, RightButtonGlidesToTheContents) {
     std::vector<int> positions;
   } cases[] = {
       {"from the first view", from_top, Cat({{1, 1}, Glide(1, 22, 5), {22}})},
-      {"from 203 in 37 frames", from_end,
-       Cat({{1, 1}, Glide(1, 203, 5), {203}, Glide(203, 22, 5), {22}})},
+      {"from 203 in 37 frames", from_end, Cat({{1, 1}, Glide(1, 203, 5), {203}, Glide(203, 22, 5), {22}})},
       {"held at the contents", held_at_contents, Cat({{1, 1}, Glide(1, 22, 5), {22}})},
       {"PgUp at the top with the right button", page_up_at_top, {1, 1, 4, 9, 14, 19, 22, 22}},
   };
@@ -56,8 +69,15 @@ TEST(Pointer, RightButtonGlidesToTheContents) {
 
 TEST(Pointer, RightButtonWithDownHeldDrawsOneFramePerRefreshAt22) {
   Script s;
-  ToContents(s).At(1000).RightDown().KeyDown(Key::Down).At(1000 + 10 * runs::kTickMs).KeyUp(Key::Down)
-      .RightUp().At(2000).Tap(Key::Esc);
+  ToContents(s)
+      .At(1000)
+      .RightDown()
+      .KeyDown(Key::Down)
+      .At(1000 + 10 * runs::kTickMs)
+      .KeyUp(Key::Down)
+      .RightUp()
+      .At(2000)
+      .Tap(Key::Esc);
   const vc::RunResult r = vc::Run(s);
   runs::ExpectCleanEnd(r);
   const std::vector<int> pos = vc::Positions(r);
@@ -71,14 +91,18 @@ TEST(Pointer, HoverLightsTheEntryUnderThePointerInTheContentsView) {
     int col, row;
     bool lit;
   } cases[] = {
-      {17, 2, true}, {28, 2, true}, {16, 2, false}, {29, 2, false},  // entry 1
-      {17, 4, true}, {22, 4, true}, {23, 4, false},                  // entry 3's trailing blank
-      {42, 7, true}, {43, 7, false},                                 // entry 6
+      {17, 2, true},  {28, 2, true},  {16, 2, false}, {29, 2, false},  // entry 1
+      {17, 4, true},  {22, 4, true},  {23, 4, false},                  // entry 3's trailing blank
+      {42, 7, true},  {43, 7, false},                                  // entry 6
       {30, 1, false}, {20, 8, false},
   };
   for (const auto& c : cases) {
     Script s;
-    ToContents(s).At(1000).PointerTo(static_cast<uint8_t>(c.col), static_cast<uint8_t>(c.row)).At(1100).Tap(Key::Esc);
+    ToContents(s)
+        .At(1000)
+        .PointerTo(static_cast<uint8_t>(c.col), static_cast<uint8_t>(c.row))
+        .At(1100)
+        .Tap(Key::Esc);
     const vc::RunResult r = vc::Run(s);
     runs::ExpectCleanEnd(r);
     ASSERT_EQ(r.frames.back().pos, 22);
@@ -141,7 +165,8 @@ TEST(Pointer, EntrySixFromTheContentsGlidesIn45Frames) {
 
 TEST(Pointer, BothButtonsOnAnEntryGlideToTheChapterThenBackInOnePass) {
   Script s;
-  s.At(100).PointerTo(20, 23).LeftDown().RightDown().At(101).LeftUp().At(1500).RightUp().At(2000).Tap(Key::Esc);
+  s.At(100).PointerTo(20, 23).LeftDown().RightDown().At(101).LeftUp().At(1500).RightUp().At(2000).Tap(
+      Key::Esc);
   const vc::RunResult r = vc::Run(s);
   runs::ExpectCleanEnd(r);
   EXPECT_EQ(vc::Positions(r), Cat({{1, 1}, Glide(1, 32, 4), Glide(32, 22, 5), {22}}));
@@ -152,8 +177,17 @@ TEST(Pointer, BarsScrollByALineAndCoverTheHoverOnTheirRows) {
   Script s;
   // From the contents view PgDn twice gives 24; the header row then holds
   // entry 1's line under the bar: a click there scrolls, it does not jump.
-  ToContents(s).At(1000).Tap(Key::PageDown).At(1100).PointerTo(20, 0).At(1200).Click(20, 0)
-      .At(1300).Click(20, 24).At(1400).Tap(Key::Esc);
+  ToContents(s)
+      .At(1000)
+      .Tap(Key::PageDown)
+      .At(1100)
+      .PointerTo(20, 0)
+      .At(1200)
+      .Click(20, 0)
+      .At(1300)
+      .Click(20, 24)
+      .At(1400)
+      .Tap(Key::Esc);
   const vc::RunResult r = vc::Run(s);
   runs::ExpectCleanEnd(r);
   EXPECT_EQ(vc::Positions(r), Cat({{1, 1}, Glide(1, 22, 5), {22, 24, 24, 23, 24}}));
@@ -165,8 +199,8 @@ TEST(Pointer, BarsScrollByALineAndCoverTheHoverOnTheirRows) {
 
 TEST(Pointer, BarClicksClampAtBothEnds) {
   Script s;
-  s.At(100).Click(5, 0).At(200).KeyDown(Key::End).At(220).KeyUp(Key::End).At(2000).Click(5, 24)
-      .At(2100).Tap(Key::Esc);
+  s.At(100).Click(5, 0).At(200).KeyDown(Key::End).At(220).KeyUp(Key::End).At(2000).Click(5, 24).At(2100).Tap(
+      Key::Esc);
   const vc::RunResult r = vc::Run(s);
   runs::ExpectCleanEnd(r);
   // The move to (5, 0) draws a frame; the clicks at the ends move nothing.
@@ -175,8 +209,16 @@ TEST(Pointer, BarClicksClampAtBothEnds) {
 
 TEST(Pointer, AMovementKeyHeldKeepsTheLeftButtonFromActing) {
   Script s;
-  s.At(100).PointerTo(20, 23).LeftDown().KeyDown(Key::Down).At(101).KeyUp(Key::Down).At(150).LeftUp()
-      .At(2000).Tap(Key::Esc);
+  s.At(100)
+      .PointerTo(20, 23)
+      .LeftDown()
+      .KeyDown(Key::Down)
+      .At(101)
+      .KeyUp(Key::Down)
+      .At(150)
+      .LeftUp()
+      .At(2000)
+      .Tap(Key::Esc);
   const vc::RunResult r = vc::Run(s);
   runs::ExpectCleanEnd(r);
   // Down acts; once it is released the button still held finds entry 2
@@ -187,7 +229,8 @@ TEST(Pointer, AMovementKeyHeldKeepsTheLeftButtonFromActing) {
 TEST(Pointer, TheRedCellFollowsTheMouseDuringAGlideWhileTheHoverKeepsItsCell) {
   Script s;
   s.At(100).PointerTo(20, 2).At(200).KeyDown(Key::End).At(220).KeyUp(Key::End);
-  for (int k = 0; k < 30; ++k) s.At(230 + k * 17).PointerTo(static_cast<uint8_t>(k % 80), static_cast<uint8_t>(k % 25));
+  for (int k = 0; k < 30; ++k)
+    s.At(230 + k * 17).PointerTo(static_cast<uint8_t>(k % 80), static_cast<uint8_t>(k % 25));
   s.At(3000).PointerTo(1, 1).At(3100).Tap(Key::Esc);
   const vc::RunResult r = vc::Run(s);
   runs::ExpectCleanEnd(r);
@@ -239,7 +282,8 @@ TEST(Pointer, ClicksBesideAnEntrysZoneDoNothing) {
     s.At(1000).Click(static_cast<uint8_t>(cell[0]), static_cast<uint8_t>(cell[1])).At(2000).Tap(vc::Key::Esc);
     const vc::RunResult r = vc::Run(s);
     runs::ExpectCleanEnd(r);
-    EXPECT_EQ(vc::Positions(r), runs::Cat({{1, 1}, runs::Glide(1, 22, 5), {22, 22}})) << cell[0] << "," << cell[1];
+    EXPECT_EQ(vc::Positions(r), runs::Cat({{1, 1}, runs::Glide(1, 22, 5), {22, 22}}))
+        << cell[0] << "," << cell[1];
     EXPECT_TRUE(r.pauses.empty());
   }
 }

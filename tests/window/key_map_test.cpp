@@ -14,7 +14,8 @@ struct FlagsState {
 };
 
 FlagsState Read() {
-  return {KeyFlags.Esc, KeyFlags.Up, KeyFlags.Down, KeyFlags.PageUp, KeyFlags.PageDown, KeyFlags.Home, KeyFlags.End};
+  return {KeyFlags.Esc,      KeyFlags.Up,   KeyFlags.Down, KeyFlags.PageUp,
+          KeyFlags.PageDown, KeyFlags.Home, KeyFlags.End};
 }
 
 void Clear() { std::memset(const_cast<KeyFlagSet*>(&KeyFlags), 0, sizeof KeyFlags); }
@@ -46,7 +47,8 @@ const SevenKey kSevenKeys[] = {
 TEST(KeyMap, TheSevenKeysSendThePcCodesAndKeepTheirFlags) {
   for (const SevenKey& k : kSevenKeys) {
     const window::ScanBytes make = window::MakeBytes(k.key);
-    ASSERT_EQ(std::vector<uint8_t>(make.bytes, make.bytes + make.count), k.make) << "scancode " << static_cast<int>(k.key);
+    ASSERT_EQ(std::vector<uint8_t>(make.bytes, make.bytes + make.count), k.make)
+        << "scancode " << static_cast<int>(k.key);
     const window::ScanBytes brk = window::BreakBytes(k.key);
     ASSERT_EQ(brk.count, make.count);
     for (int i = 0; i < brk.count; ++i) {
@@ -95,14 +97,20 @@ TEST(KeyMap, OrdinaryKeysSendTheirSetOneCodes) {
     std::vector<uint8_t> make;
   };
   const Case cases[] = {
-      {SDL_SCANCODE_A, {0x1E}},          {SDL_SCANCODE_RETURN, {0x1C}},   {SDL_SCANCODE_KP_ENTER, {0xE0, 0x1C}},
-      {SDL_SCANCODE_LSHIFT, {0x2A}},     {SDL_SCANCODE_RCTRL, {0xE0, 0x1D}}, {SDL_SCANCODE_F12, {0x58}},
-      {SDL_SCANCODE_NUMLOCKCLEAR, {0x45}}, {SDL_SCANCODE_PAUSE, {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}},
+      {SDL_SCANCODE_A, {0x1E}},
+      {SDL_SCANCODE_RETURN, {0x1C}},
+      {SDL_SCANCODE_KP_ENTER, {0xE0, 0x1C}},
+      {SDL_SCANCODE_LSHIFT, {0x2A}},
+      {SDL_SCANCODE_RCTRL, {0xE0, 0x1D}},
+      {SDL_SCANCODE_F12, {0x58}},
+      {SDL_SCANCODE_NUMLOCKCLEAR, {0x45}},
+      {SDL_SCANCODE_PAUSE, {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}},
       {SDL_SCANCODE_AC_BACK, {}},
   };
   for (const Case& c : cases) {
     const window::ScanBytes make = window::MakeBytes(c.key);
-    EXPECT_EQ(std::vector<uint8_t>(make.bytes, make.bytes + make.count), c.make) << "scancode " << static_cast<int>(c.key);
+    EXPECT_EQ(std::vector<uint8_t>(make.bytes, make.bytes + make.count), c.make)
+        << "scancode " << static_cast<int>(c.key);
   }
   EXPECT_EQ(window::BreakBytes(SDL_SCANCODE_PAUSE).count, 0) << "Pause sends nothing on release";
 }

@@ -40,7 +40,8 @@ TEST(VgaPalette, IsTheVgaTextModeDefault) {
 // every pixel's red and blue exchanged.
 TEST(TextPicture, TheCanvasFormatIsTheSamePictureInRgbaBytes) {
   std::vector<uint16_t> cells(kCellCount);
-  for (int i = 0; i < kCellCount; ++i) cells[i] = MakeCell(static_cast<uint8_t>(i * 7), static_cast<uint8_t>(i));
+  for (int i = 0; i < kCellCount; ++i)
+    cells[i] = MakeCell(static_cast<uint8_t>(i * 7), static_cast<uint8_t>(i));
   const std::vector<uint32_t> argb = Draw(cells);
   std::vector<uint32_t> rgba(argb.size());
   vga::DrawCells(cells.data(), rgba.data(), kPictureWidth, vga::kRgbaBytes);
@@ -62,7 +63,7 @@ TEST(TextPicture, EachCellIsItsGlyphInItsTwoColoursWithTheNinthColumnRule) {
     bool ninth_repeats;
   };
   const Case cases[] = {
-      {'A', 0x1F, false}, {0xC4, 0x70, true},  {0xDB, 0x4F, true},  {0xDF, 0x3F, true},
+      {'A', 0x1F, false},  {0xC4, 0x70, true},  {0xDB, 0x4F, true},  {0xDF, 0x3F, true},
       {0xBF, 0x1F, false}, {0xE0, 0x07, false}, {0xB2, 0x1F, false}, {0xC0, 0x1F, true},
   };
   for (const Case& c : cases) {
@@ -74,10 +75,12 @@ TEST(TextPicture, EachCellIsItsGlyphInItsTwoColoursWithTheNinthColumnRule) {
     for (int y = 0; y < kCellHeight; ++y) {
       const uint8_t bits = vga::kVgaGlyphs[c.ch][y];
       for (int x = 0; x < 8; ++x) {
-        EXPECT_EQ(At(pixels, 7, 5, x, y), (bits & (0x80 >> x)) ? fg : bg) << int(c.ch) << " " << x << "," << y;
+        EXPECT_EQ(At(pixels, 7, 5, x, y), (bits & (0x80 >> x)) ? fg : bg)
+            << int(c.ch) << " " << x << "," << y;
       }
       const bool ninth_on = c.ninth_repeats && (bits & 1);
-      EXPECT_EQ(At(pixels, 7, 5, 8, y), ninth_on ? fg : bg) << "ninth column of " << int(c.ch) << " line " << y;
+      EXPECT_EQ(At(pixels, 7, 5, 8, y), ninth_on ? fg : bg)
+          << "ninth column of " << int(c.ch) << " line " << y;
       EXPECT_EQ(vga::NineColumnRow(c.ch, y) >> 1, bits);
       EXPECT_EQ(vga::NineColumnRow(c.ch, y) & 1, ninth_on ? 1 : 0);
     }
@@ -102,6 +105,7 @@ TEST(TextCursor, ShapeRequestsBecomeScanLinesOfTheSixteenLineCell) {
     bool visible;
     int first, last;
   };
+  // clang-format off
   const Case cases[] = {
       {0x06, 0x07, true, 13, 14},   // the BIOS's underline, emulated from the CGA's 8 lines
       {0x07, 0x07, true, 14, 14},
@@ -113,6 +117,7 @@ TEST(TextCursor, ShapeRequestsBecomeScanLinesOfTheSixteenLineCell) {
       {0x26, 0x07, false, 0, 0},
       {0x0E, 0x0D, false, 0, 0},    // start below the end: nothing
   };
+  // clang-format on
   for (const Case& c : cases) {
     const vga::CursorLines lines = vga::CursorLinesFor(c.start, c.end);
     EXPECT_EQ(lines.visible, c.visible) << int(c.start) << "," << int(c.end);
@@ -129,8 +134,8 @@ TEST(TextCursor, LightsItsLinesAcrossTheWholeCellInTheForeground) {
   vga::DrawCursor(pixels.data(), kPictureWidth, 0, 2, vga::CursorLinesFor(0x06, 0x07), 0x1E);
   for (int y = 0; y < kCellHeight; ++y) {
     for (int x = 0; x < kCellWidth; ++x) {
-      const uint32_t glyph = (vga::NineColumnRow('A', y) & (0x100 >> x)) ? kVgaPalette[0x0E]
-                                                                             : kVgaPalette[0x01];
+      const uint32_t glyph =
+          (vga::NineColumnRow('A', y) & (0x100 >> x)) ? kVgaPalette[0x0E] : kVgaPalette[0x01];
       EXPECT_EQ(At(pixels, 0, 2, x, y), (y == 13 || y == 14) ? kVgaPalette[0x0E] : glyph) << x << "," << y;
     }
   }
@@ -146,18 +151,15 @@ TEST(ScreenPicture, RedrawsOnlyOnAChangeAndThenShowsCellsAndCursor) {
   cells[81] = 0x1E41;
   struct Step {
     const char* what;
-    int cell;                  // a cell to change first, or -1
-    int col, row;              // the cursor's 1-based place
-    uint8_t start, end;        // its shape
+    int cell;            // a cell to change first, or -1
+    int col, row;        // the cursor's 1-based place
+    uint8_t start, end;  // its shape
     bool redrawn;
   };
   const Step steps[] = {
-      {"the first update", -1, 1, 1, 0x06, 0x07, true},
-      {"nothing changed", -1, 1, 1, 0x06, 0x07, false},
-      {"a cell changed", 500, 1, 1, 0x06, 0x07, true},
-      {"the cursor moved", -1, 2, 2, 0x06, 0x07, true},
-      {"the cursor hidden", -1, 2, 2, 0x21, 0x00, true},
-      {"moved while hidden", -1, 9, 9, 0x21, 0x00, false},
+      {"the first update", -1, 1, 1, 0x06, 0x07, true},  {"nothing changed", -1, 1, 1, 0x06, 0x07, false},
+      {"a cell changed", 500, 1, 1, 0x06, 0x07, true},   {"the cursor moved", -1, 2, 2, 0x06, 0x07, true},
+      {"the cursor hidden", -1, 2, 2, 0x21, 0x00, true}, {"moved while hidden", -1, 9, 9, 0x21, 0x00, false},
       {"shown again", -1, 9, 9, 0x06, 0x07, true},
   };
   for (const Step& s : steps) {
@@ -243,8 +245,8 @@ TEST(Cp437Glyphs, FirstFontFirstThenLaterFontsThenALookAlikeThenTheBox) {
     int font;
   };
   const Case cases[] = {
-      {'A', vga::GlyphOrigin::kFont, 0},      {0x8A, vga::GlyphOrigin::kFont, 0},
-      {'B', vga::GlyphOrigin::kFont, 1},      {0x86, vga::GlyphOrigin::kFont, 1},
+      {'A', vga::GlyphOrigin::kFont, 0},       {0x8A, vga::GlyphOrigin::kFont, 0},
+      {'B', vga::GlyphOrigin::kFont, 1},       {0x86, vga::GlyphOrigin::kFont, 1},
       {0x10, vga::GlyphOrigin::kLookAlike, 0}, {'C', vga::GlyphOrigin::kMissing, -1},
   };
   for (const Case& c : cases) {

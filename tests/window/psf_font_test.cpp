@@ -12,7 +12,8 @@ using vga::PsfFont;
 // A version 1 font of 256 glyphs of height h, glyph g filled with byte g,
 // whose Unicode table lists `table[g]` (FFFEh starts a sequence).
 std::vector<uint8_t> Psf1(int h, const std::vector<std::vector<uint16_t>>& table, bool with_table = true) {
-  std::vector<uint8_t> out = {0x36, 0x04, static_cast<uint8_t>(with_table ? 0x02 : 0x00), static_cast<uint8_t>(h)};
+  std::vector<uint8_t> out = {0x36, 0x04, static_cast<uint8_t>(with_table ? 0x02 : 0x00),
+                              static_cast<uint8_t>(h)};
   for (int g = 0; g < 256; ++g) out.insert(out.end(), h, static_cast<uint8_t>(g));
   if (!with_table) return out;
   for (int g = 0; g < 256; ++g) {
@@ -70,7 +71,11 @@ TEST(PsfFont, Version1TableGivesEachCodePointItsGlyphAndSkipsSequences) {
 }
 
 TEST(PsfFont, Version2Utf8TableIsRead) {
-  const auto bytes = Psf2(4, 8, 16, {"A", "\xC3\xA8", "\xE2\x96\x92\xFE" "e\xCC\x80", "\xF0\x9F\x98\x80"});
+  const auto bytes = Psf2(4, 8, 16,
+                          {"A", "\xC3\xA8",
+                           "\xE2\x96\x92\xFE"
+                           "e\xCC\x80",
+                           "\xF0\x9F\x98\x80"});
   PsfFont font;
   std::string why;
   ASSERT_TRUE(font.Parse(bytes.data(), bytes.size(), &why)) << why;

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "console/virtual/virtual_console.h"
 #include "console/vga/text_picture.h"
+#include "console/virtual/virtual_console.h"
 #include "support/frame_oracle.h"
 
 namespace {
@@ -33,14 +33,17 @@ Image Shot(const vc::Screen& screen, int scale, int w, int h) {
 
 TEST(ScreenReader, ReadsFramesBackAtEveryScale) {
   const ScreenReader reader;
-  const vc::RunResult r = vc::Run(vc::Script().At(100).PointerTo(20, 4).RightDown().At(500).Tap(vc::Key::Esc));
+  const vc::RunResult r =
+      vc::Run(vc::Script().At(100).PointerTo(20, 4).RightDown().At(500).Tap(vc::Key::Esc));
   const vc::Screen contents = r.frames.back().cells;
   const vc::Screen first = r.frames.front().cells;
   struct Case {
     const vc::Screen* screen;
     int scale, w, h;
   };
-  const Case cases[] = {{&first, 1, 720, 400}, {&contents, 2, 1440, 800}, {&contents, 2, 1500, 900},
+  const Case cases[] = {{&first, 1, 720, 400},
+                        {&contents, 2, 1440, 800},
+                        {&contents, 2, 1500, 900},
                         {&r.final_screen, 3, 2160, 1200}};
   for (const Case& c : cases) {
     EXPECT_EQ(reader.Read(Shot(*c.screen, c.scale, c.w, c.h)), reader.Canonical(*c.screen))

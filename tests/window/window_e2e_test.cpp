@@ -98,7 +98,8 @@ class WindowE2e : public ::testing::Test {
     want[row * 80 + col] = kUnreadable;
     vc::Screen got;
     ASSERT_TRUE(program_->WaitFor([&](const vc::Screen& s) { return s == want; }, &got))
-        << what << "\n" << oracle::Diff(want, got);
+        << what << "\n"
+        << oracle::Diff(want, got);
     const auto shot = program_->Shot();
     ASSERT_TRUE(shot.has_value());
     const Placement at = PlacementIn(shot->width, shot->height);
@@ -175,8 +176,8 @@ class HeldDownKey : public WindowE2e, public ::testing::WithParamInterface<HeldK
 TEST_P(HeldDownKey, MovesTheViewOncePerRefreshWhileHeld) {
   const HeldKey key = GetParam();
   // Down held long enough to reach the end: a frame for every Pos.
-  const vc::RunResult r =
-      vc::Run(vc::Script().At(0).KeyDown(vc::Key::Down).At(4000).KeyUp(vc::Key::Down).At(5000).Tap(vc::Key::Esc));
+  const vc::RunResult r = vc::Run(
+      vc::Script().At(0).KeyDown(vc::Key::Down).At(4000).KeyUp(vc::Key::Down).At(5000).Tap(vc::Key::Esc));
   ExpectShows(r.frames[0].cells, "the first frame");
   if (key.num_lock) Press(*program_, "Num_Lock", milliseconds(30));
 
@@ -221,11 +222,19 @@ INSTANTIATE_TEST_SUITE_P(Keys, HeldDownKey,
 
 TEST_F(WindowE2e, EndAndHomeGlideThroughTheVirtualConsolesFrames) {
   const vc::RunResult r = vc::Run(vc::Script()
-                                      .At(100).KeyDown(vc::Key::End).At(200).KeyUp(vc::Key::End)
-                                      .At(2000).KeyDown(vc::Key::Home).At(2100).KeyUp(vc::Key::Home)
-                                      .At(4000).Tap(vc::Key::Esc));
+                                      .At(100)
+                                      .KeyDown(vc::Key::End)
+                                      .At(200)
+                                      .KeyUp(vc::Key::End)
+                                      .At(2000)
+                                      .KeyDown(vc::Key::Home)
+                                      .At(2100)
+                                      .KeyUp(vc::Key::Home)
+                                      .At(4000)
+                                      .Tap(vc::Key::Esc));
   ASSERT_EQ(r.frames.back().pos, 1);
-  const auto end_frame = std::find_if(r.frames.begin(), r.frames.end(), [](const auto& f) { return f.pos == 203; });
+  const auto end_frame =
+      std::find_if(r.frames.begin(), r.frames.end(), [](const auto& f) { return f.pos == 203; });
   ASSERT_NE(end_frame, r.frames.end());
   ExpectShows(r.frames[0].cells, "the first frame");
 
@@ -263,10 +272,14 @@ TEST_F(WindowE2e, HoverLightsTheEntryAndAClickGlidesToTheChapterAndFlashesItsHea
 // the loop looks is lost; so each comes once the screen has settled.)
 TEST_F(WindowE2e, AClickOrKeyTapWithPressAndReleaseTogetherIsSeen) {
   const vc::RunResult r = vc::Run(vc::Script()
-                                      .At(100).PointerTo(20, 23)
-                                      .At(500).Click(20, 23)
-                                      .At(3000).Tap(vc::Key::Home)
-                                      .At(5000).Tap(vc::Key::Esc));
+                                      .At(100)
+                                      .PointerTo(20, 23)
+                                      .At(500)
+                                      .Click(20, 23)
+                                      .At(3000)
+                                      .Tap(vc::Key::Home)
+                                      .At(5000)
+                                      .Tap(vc::Key::Esc));
   ASSERT_EQ(r.pauses.size(), 1u);
   ASSERT_EQ(r.frames.back().pos, 1);
   const auto at_chapter =
@@ -282,8 +295,9 @@ TEST_F(WindowE2e, AClickOrKeyTapWithPressAndReleaseTogetherIsSeen) {
 }
 
 TEST_F(WindowE2e, RightButtonGlidesToTheContentsWithTheEntryUnderThePointerLit) {
-  const vc::RunResult r = vc::Run(
-      vc::Script().At(100).PointerTo(20, 4).At(500).RightDown().At(1500).RightUp().At(3000).Tap(vc::Key::Esc));
+  const vc::RunResult r =
+      vc::Run(vc::Script().At(100).PointerTo(20, 4).At(500).RightDown().At(1500).RightUp().At(3000).Tap(
+          vc::Key::Esc));
   ASSERT_EQ(r.frames.back().pos, 22);
   ASSERT_EQ(vc::AttrAt(r.frames.back().cells, 17, 4), 0x3F) << "entry 3 lit in the contents";
   ExpectShows(r.frames[0].cells, "the first frame");
@@ -295,8 +309,8 @@ TEST_F(WindowE2e, RightButtonGlidesToTheContentsWithTheEntryUnderThePointerLit) 
 }
 
 TEST_F(WindowE2e, PointerLeavingTheWindowStaysOnTheNearestEdgeCell) {
-  const vc::RunResult r = vc::Run(vc::Script().At(100).PointerTo(40, 10).At(200).PointerTo(79, 10).At(300).Tap(
-      vc::Key::Esc));
+  const vc::RunResult r =
+      vc::Run(vc::Script().At(100).PointerTo(40, 10).At(200).PointerTo(79, 10).At(300).Tap(vc::Key::Esc));
   ExpectShows(r.frames[0].cells, "the first frame");
   ASSERT_TRUE(program_->PointerToCell(40, 10));
   ExpectShows(runs::FrameWithPointer(1, 40, 10), "the pointer in the window");

@@ -7,7 +7,8 @@ namespace window_e2e {
 
 using std::chrono::milliseconds;
 
-WindowProgram::WindowProgram(const XServer& server, const std::string& program, const std::string& close_helper)
+WindowProgram::WindowProgram(const XServer& server, const std::string& program,
+                             const std::string& close_helper)
     : server_(server), program_(program), close_helper_(close_helper) {}
 
 // The program takes SIGTERM as its close button and would wait at the

@@ -36,7 +36,8 @@ class WindowProgram {
   // Polls the screen as fast as it can be read until pred holds for its
   // cells, or the time-out; the last cells read are left in last.
   template <typename Pred>
-  bool WaitFor(Pred pred, vc::Screen* last, std::chrono::milliseconds timeout = std::chrono::seconds(15)) const {
+  bool WaitFor(Pred pred, vc::Screen* last,
+               std::chrono::milliseconds timeout = std::chrono::seconds(15)) const {
     return support::WaitUntil(
         [&] {
           *last = Cells();

@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
   std::fprintf(out, "const uint8_t kVgaGlyphs[256][16] = {\n");
   for (int ch = 0; ch < 256; ++ch) {
     std::fprintf(out, "    {");
-    for (int y = 0; y < vga::kGlyphHeight; ++y) std::fprintf(out, "0x%02X%s", set.glyphs[ch][y], y < 15 ? ", " : "");
+    for (int y = 0; y < vga::kGlyphHeight; ++y)
+      std::fprintf(out, "0x%02X%s", set.glyphs[ch][y], y < 15 ? ", " : "");
     std::fprintf(out, "},  // %02Xh U+%04X\n", ch, kCp437ToUnicode[ch]);
   }
   std::fprintf(out, "};\n\n}  // namespace vga\n");
@@ -86,7 +87,8 @@ int main(int argc, char** argv) {
       std::printf("font_table: %02Xh U+%04X: a look-alike from %s\n", ch, kCp437ToUnicode[ch],
                   BaseName(argv[2 + f]).c_str());
     } else if (f > 0) {
-      std::printf("font_table: %02Xh U+%04X: from %s\n", ch, kCp437ToUnicode[ch], BaseName(argv[2 + f]).c_str());
+      std::printf("font_table: %02Xh U+%04X: from %s\n", ch, kCp437ToUnicode[ch],
+                  BaseName(argv[2 + f]).c_str());
     }
   }
   return written ? 0 : 1;

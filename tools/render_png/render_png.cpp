@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "console/key_flags.h"
-#include "console/virtual/virtual_console.h"
 #include "console/vga/text_picture.h"
+#include "console/virtual/virtual_console.h"
 #include "png_writer.h"
 
 namespace {
