@@ -9,6 +9,10 @@ tools/packages/install.sh
 
 jobs=$(nproc)
 
+# Every C++ file as .clang-format lays it out (hand-laid tables sit between
+# clang-format off and on).
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+
 # The web test's browser driver (playwright-core), pinned by its lockfile;
 # it drives Debian's chromium, so no browser is downloaded.
 PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --prefix tests/web --no-audit --no-fund --loglevel=error >/dev/null
