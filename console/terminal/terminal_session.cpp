@@ -39,12 +39,12 @@ bool EndsTheProcess(int signal_number) {
   return true;
 }
 
-// A write from the signal path: it gives up (false) once the terminal has
-// taken nothing for kStalledMs, or on an error, so a stalled link cannot
-// hold the process. Only async-signal-safe calls.
-bool WriteBounded(int fd, std::string_view bytes) {
-  const char* data = bytes.data();
-  size_t size = bytes.size();
+// Writes all of data to fd, waiting while a slow terminal takes it. It gives
+// up once the terminal has taken nothing for stall_ms (-1: never), or on an
+// error; false then, with the errno in *error (0 when write took nothing,
+// ETIMEDOUT after a stall). Only async-signal-safe calls, so the signal
+// path uses it too.
+bool WriteAll(int fd, const char* data, size_t size, int stall_ms, int* error) {
   while (size > 0) {
     const ssize_t n = write(fd, data, size);
     if (n > 0) {
@@ -55,12 +55,21 @@ bool WriteBounded(int fd, std::string_view bytes) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) {
       pollfd p = {fd, POLLOUT, 0};
-      const int ready = poll(&p, 1, TerminalSession::kStalledMs);
+      const int ready = poll(&p, 1, stall_ms);
       if (ready > 0 || (ready < 0 && errno == EINTR)) continue;
+      *error = ready == 0 ? ETIMEDOUT : errno;
+      return false;
     }
+    *error = n < 0 ? errno : 0;
     return false;
   }
   return true;
+}
+
+// A write from the signal path: a stalled link cannot hold the process.
+bool WriteBounded(int fd, std::string_view bytes) {
+  int error = 0;
+  return WriteAll(fd, bytes.data(), bytes.size(), TerminalSession::kStalledMs, &error);
 }
 
 bool InForeground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
@@ -148,25 +157,13 @@ void TerminalSession::Change(std::string_view change, std::string_view undo) {
 }
 
 void TerminalSession::Write(const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(out_, data, size);
-    if (n > 0) {
-      data += n;
-      size -= static_cast<size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      // A slow terminal: wait until it takes more.
-      pollfd p = {out_, POLLOUT, 0};
-      poll(&p, 1, -1);
-      continue;
-    }
-    // The terminal is gone (a hang-up gives EIO at once). While the undo
-    // itself is being sent there is nothing more to try.
-    if (undoing_) return;
-    FatalError(WriteErrorCode(n < 0 ? errno : 0));
-  }
+  // A slow terminal is waited for as long as it takes.
+  int error = 0;
+  if (WriteAll(out_, data, size, -1, &error)) return;
+  // The terminal is gone (a hang-up gives EIO at once). While the undo
+  // itself is being sent there is nothing more to try.
+  if (undoing_) return;
+  FatalError(WriteErrorCode(error));
 }
 
 size_t TerminalSession::Read(uint8_t* buffer, size_t size) {
