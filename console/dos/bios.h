@@ -177,4 +177,15 @@ inline uint8_t PeekByte(uint16_t segment, uint16_t offset) {
   return value;
 }
 
+// The BIOS data area's segment and its timer tick counter, which the timer
+// interrupt counts up 18.2 times a second.
+inline constexpr uint16_t kBiosDataSegment = 0x0040;
+inline constexpr uint16_t kTickCounterOffset = 0x006C;
+
+// The low 16 bits of the BIOS timer tick counter.
+inline uint16_t TickCount() {
+  return static_cast<uint16_t>(PeekByte(kBiosDataSegment, kTickCounterOffset) |
+                               PeekByte(kBiosDataSegment, kTickCounterOffset + 1) << 8);
+}
+
 }  // namespace bios

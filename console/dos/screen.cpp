@@ -15,11 +15,10 @@ namespace {
 // the colour burst off); mode 3 is the one switched to.
 constexpr uint8_t kTextColumns = 80;
 
-// The BIOS data area: the timer tick counter (18.2 ticks a second) and the
-// number of text rows minus one, kept by EGA and later adapters (a CGA
-// leaves it 0, and has only 25 rows).
-constexpr uint16_t kBiosDataSegment = 0x0040;
-constexpr uint16_t kTickCounterOffset = 0x006C;
+// The BIOS data area's number of text rows minus one, kept by EGA and later
+// adapters (a CGA leaves it 0, and has only 25 rows).
+using bios::kBiosDataSegment;
+using bios::kTickCounterOffset;
 constexpr uint16_t kRowsMinusOneOffset = 0x0084;
 constexpr uint8_t kLastRowOf25 = 24;
 
@@ -67,10 +66,7 @@ __attribute__((noinline)) uint32_t SpinWhileUnchanged(uint16_t segment, uint16_t
   return count;
 }
 
-uint16_t Tick() {
-  return static_cast<uint16_t>(bios::PeekByte(kBiosDataSegment, kTickCounterOffset) |
-                               bios::PeekByte(kBiosDataSegment, kTickCounterOffset + 1) << 8);
-}
+uint16_t Tick() { return bios::TickCount(); }
 
 // Measures how many spins one timer tick lasts: from the start of one tick
 // to the start of the next.

@@ -31,8 +31,6 @@ constexpr uint16_t kTimerCommandPort = 0x43;
 constexpr uint8_t kChannel0Mode2 = 0x34;  // channel 0, low then high byte, mode 2, binary
 constexpr uint8_t kChannel0Mode3 = 0x36;  // the same in mode 3, as the BIOS sets it
 constexpr uint8_t kChannel0Latch = 0x00;
-constexpr uint16_t kBiosDataSegment = 0x0040;
-constexpr uint16_t kTickCounterOffset = 0x006C;
 // One timer clock is 1 / 1,193,182 s: 0.8381 microseconds.
 constexpr uint32_t kNanosPerTenClocks = 8381;
 
@@ -51,10 +49,7 @@ void ProgramChannel0(uint8_t mode) {
   Out(kTimerChannel0Port, 0);
 }
 
-uint16_t Ticks() {
-  return static_cast<uint16_t>(bios::PeekByte(kBiosDataSegment, kTickCounterOffset) |
-                               bios::PeekByte(kBiosDataSegment, kTickCounterOffset + 1) << 8);
-}
+uint16_t Ticks() { return bios::TickCount(); }
 
 // Timer clocks since midnight, modulo 2^32: the BIOS tick count in the high
 // half and the clocks elapsed within the tick in the low half. Read again
