@@ -52,9 +52,28 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::string>& extra) 
   return env;
 }
 
+bool Child::Fork(const std::function<void()>& body) {
+  Stop();
+  exit_code_.reset();
+  wait_status_.reset();
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);  // the parent is already gone
+    setsid();
+    body();
+    _exit(127);
+  }
+  if (pid < 0) return false;
+  pid_ = pid;
+  return true;
+}
+
 bool Child::Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, Stdio stdio) {
   Stop();
   exit_code_.reset();
+  wait_status_.reset();
   if (argv.empty()) return false;
   // Everything the child needs is made before the fork: after it, only
   // calls that are safe in a copy of a process are made.
@@ -69,12 +88,7 @@ bool Child::Start(const std::vector<std::string>& argv, const std::vector<std::s
     if (devnull >= 0) close(devnull);
     return false;
   }
-  const pid_t parent = getpid();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(127);  // the parent is already gone
-    setsid();
+  const bool forked = Fork([&] {
     // The descriptors are first moved above the ones being set, so that
     // one of them being 0 to 3 itself does no harm; dup2 clears
     // close-on-exec on the copies.
@@ -97,10 +111,10 @@ bool Child::Start(const std::vector<std::string>& argv, const std::vector<std::s
     ssize_t ignored = write(report_fd, &error, sizeof error);
     (void)ignored;
     _exit(127);
-  }
+  });
   close(devnull);
   close(report[1]);
-  if (pid < 0) {
+  if (!forked) {
     close(report[0]);
     return false;
   }
@@ -112,7 +126,6 @@ bool Child::Start(const std::vector<std::string>& argv, const std::vector<std::s
     got = read(report[0], &error, sizeof error);
   } while (got < 0 && errno == EINTR);
   close(report[0]);
-  pid_ = pid;
   if (got > 0) {
     WaitExit(kCommandLimit);
     return false;
@@ -125,9 +138,14 @@ bool Child::Running() {
   int status = 0;
   const pid_t got = waitpid(pid_, &status, WNOHANG);
   if (got == 0) return true;
-  exit_code_ = got == pid_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  pid_ = -1;
+  Reaped(got == pid_ ? status : -1);
   return false;
+}
+
+void Child::Reaped(int status) {
+  exit_code_ = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (status != -1) wait_status_ = status;
+  pid_ = -1;
 }
 
 std::optional<int> Child::WaitExit(milliseconds timeout) {
@@ -146,9 +164,8 @@ void Child::Stop(milliseconds grace) {
   kill(-pid, SIGKILL);
   kill(pid, SIGKILL);
   int status = 0;
-  waitpid(pid, &status, 0);  // SIGKILL cannot be caught: this returns
-  exit_code_ = -1;
-  pid_ = -1;
+  const pid_t got = waitpid(pid, &status, 0);  // SIGKILL cannot be caught: this returns
+  Reaped(got == pid ? status : -1);
 }
 
 namespace {
@@ -234,11 +251,18 @@ Outcome RunCollecting(const std::vector<std::string>& argv, const std::vector<st
 }
 
 bool WaitUntil(const std::function<bool()>& condition, milliseconds timeout, milliseconds interval) {
+  return WaitUntil(condition, timeout, [interval] {
+    if (interval.count() > 0) std::this_thread::sleep_for(interval);
+  });
+}
+
+bool WaitUntil(const std::function<bool()>& condition, milliseconds timeout,
+               const std::function<void()>& between) {
   const auto end = Clock::now() + timeout;
   for (;;) {
     if (condition()) return true;
     if (Clock::now() >= end) return false;
-    if (interval.count() > 0) std::this_thread::sleep_for(interval);
+    between();
   }
 }
 

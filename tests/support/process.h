@@ -46,6 +46,11 @@ class Child {
   bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
              Stdio stdio = {});
 
+  // Forks a child in a session of its own that runs body, which ends by
+  // exec or _exit (returning from it is _exit(127)); for a child that needs
+  // more than Start gives, such as a terminal. False when it cannot fork.
+  bool Fork(const std::function<void()>& body);
+
   // The process id; -1 before Start and after the child has been reaped.
   pid_t pid() const { return pid_; }
 
@@ -54,6 +59,8 @@ class Child {
   // How it ended: its exit code, -1 when a signal ended it; nullopt while
   // it runs or before Start.
   std::optional<int> exit_code() const { return exit_code_; }
+  // How it ended as waitpid gave it (for WIFSIGNALED and WTERMSIG).
+  std::optional<int> wait_status() const { return wait_status_; }
 
   // Waits for the child to end; its exit code, or nullopt on time-out.
   std::optional<int> WaitExit(milliseconds timeout);
@@ -64,8 +71,11 @@ class Child {
   void Stop(milliseconds grace = std::chrono::seconds(2));
 
  private:
+  void Reaped(int status);
+
   pid_t pid_ = -1;
   std::optional<int> exit_code_;
+  std::optional<int> wait_status_;
 };
 
 // Which of a command's outputs RunCommand collects.
@@ -96,6 +106,10 @@ Outcome RunCollecting(const std::vector<std::string>& argv, const std::vector<st
 // most timeout; it is tried at least once. False when it never held.
 bool WaitUntil(const std::function<bool()>& condition, milliseconds timeout,
                milliseconds interval = milliseconds(20));
+// The same with between run between tries instead of a sleep: a step that
+// waits by itself, such as reading a terminal with a time-out.
+bool WaitUntil(const std::function<bool()>& condition, milliseconds timeout,
+               const std::function<void()>& between);
 
 // Reads from fd up to the first newline, for at most timeout; the line
 // without its newline goes to line. False on time-out, end of file or an
