@@ -6,13 +6,14 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <string_view>
 
 #include "console/virtual/virtual_console.h"
+#include "support/pty.h"
 #include "support/runs.h"
 
 namespace e2e {
@@ -47,11 +48,7 @@ void SendReport(int fd, Report kind, const void* data, uint32_t size) {
   WriteAll(fd, record.data(), record.size());
 }
 
-[[noreturn]] void ExecReader(int slave, const std::function<void()>& before_exec, const char* program) {
-  dup2(slave, STDIN_FILENO);
-  dup2(slave, STDOUT_FILENO);
-  dup2(slave, STDERR_FILENO);
-  if (slave > STDERR_FILENO) close(slave);
+[[noreturn]] void ExecReader(const std::function<void()>& before_exec, const char* program) {
   if (before_exec) before_exec();
   execl(program, program, static_cast<char*>(nullptr));
   _exit(127);
@@ -60,20 +57,25 @@ void SendReport(int fd, Report kind, const void* data, uint32_t size) {
 // The job-control shell: runs the reader as its foreground job in a process
 // group of its own, takes the terminal back (and its own modes, as shells
 // do) when the job stops, gives it back on kContinue, and once the job has
-// ended reads what input was left on kReadLeftInput.
-[[noreturn]] void RunShell(int slave, int reports, int commands, const std::function<void()>& before_exec,
+// ended reads what input was left on kReadLeftInput. The job dies with
+// the shell, as the shell dies with the test.
+[[noreturn]] void RunShell(int reports, int commands, const std::function<void()>& before_exec,
                            const char* program) {
+  const int slave = STDIN_FILENO;
+  const pid_t shell = getpid();
   signal(SIGTTOU, SIG_IGN);  // the shell sets the foreground job from the background
   termios shell_modes = {};
   tcgetattr(slave, &shell_modes);
   const pid_t job = fork();
   if (job == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != shell) _exit(127);  // the shell is already gone
     setpgid(0, 0);
     tcsetpgrp(slave, getpid());
     signal(SIGTTOU, SIG_DFL);
     close(reports);
     close(commands);
-    ExecReader(slave, before_exec, program);
+    ExecReader(before_exec, program);
   }
   setpgid(job, job);
   tcsetpgrp(slave, job);
@@ -120,34 +122,44 @@ void SendReport(int fd, Report kind, const void* data, uint32_t size) {
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
+support::milliseconds Limit(double seconds) {
+  return std::chrono::duration_cast<support::milliseconds>(std::chrono::duration<double>(seconds));
+}
+
 }  // namespace
 
 PtyRun::PtyRun(TerminalKind kind, Launch launch, int cols, int rows, const std::function<void()>& before_exec,
                const char* program)
     : kind_(kind), launch_(launch) {
   if (program == nullptr) program = kProgram;
-  winsize ws = {};
-  ws.ws_col = static_cast<unsigned short>(cols);
-  ws.ws_row = static_cast<unsigned short>(rows);
-  int slave = -1;
-  if (openpty(&master_, &slave, nullptr, nullptr, &ws) != 0) return;
-  tcgetattr(slave, &modes_before_);
   int report_pipe[2] = {-1, -1};
   int command_pipe[2] = {-1, -1};
-  if (launch == Launch::UnderShell && (pipe(report_pipe) != 0 || pipe(command_pipe) != 0)) return;
-  pid_ = fork();
-  if (pid_ == 0) {
-    close(master_);
-    setsid();
-    ioctl(slave, TIOCSCTTY, 0);
-    if (launch == Launch::Alone) ExecReader(slave, before_exec, program);
-    close(report_pipe[0]);
-    close(command_pipe[1]);
-    RunShell(slave, report_pipe[1], command_pipe[0], before_exec, program);
+  const auto close_pipes = [&] {
+    for (const int fd : {report_pipe[0], report_pipe[1], command_pipe[0], command_pipe[1]}) {
+      if (fd >= 0) close(fd);
+    }
+  };
+  if (launch == Launch::UnderShell &&
+      (pipe2(report_pipe, O_CLOEXEC) != 0 || pipe2(command_pipe, O_CLOEXEC) != 0)) {
+    close_pipes();
+    return;
   }
-  close(slave);
+  master_ = support::StartOnPty(
+      child_, cols, rows,
+      [&] {
+        if (launch == Launch::Alone) ExecReader(before_exec, program);
+        close(report_pipe[0]);
+        close(command_pipe[1]);
+        RunShell(report_pipe[1], command_pipe[0], before_exec, program);
+      },
+      &modes_before_);
+  if (master_ < 0) {
+    close_pipes();
+    return;
+  }
+  started_ = true;
   if (launch == Launch::Alone) {
-    reader_pid_ = pid_;
+    reader_pid_ = child_.pid();
     return;
   }
   close(report_pipe[1]);
@@ -159,11 +171,9 @@ PtyRun::PtyRun(TerminalKind kind, Launch launch, int cols, int rows, const std::
 }
 
 PtyRun::~PtyRun() {
-  if (pid_ > 0 && !ended_) {
-    if (reader_pid_ > 0) kill(reader_pid_, SIGKILL);
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
+  // A reader still running gets the time to restore its terminal; under
+  // the shell it ends with the shell.
+  child_.Stop();
   if (stopper_ >= 0) close(stopper_);
   if (master_ >= 0) close(master_);
   if (reports_ >= 0) close(reports_);
@@ -291,12 +301,7 @@ void PtyRun::ReadReports() {
 }
 
 bool PtyRun::PumpUntil(const std::function<bool()>& condition, double seconds) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    Pump(20);
-  }
-  return true;
+  return support::WaitUntil(condition, Limit(seconds), [&] { Pump(20); });
 }
 
 void PtyRun::Settle(int quiet_ms) {
@@ -319,8 +324,8 @@ int PtyRun::ShownTop() const {
 
 bool PtyRun::Ended(int* status) {
   if (launch_ == Launch::Alone) {
-    if (waitpid(pid_, status, WNOHANG) != pid_) return false;
-    ended_ = true;
+    if (child_.Running() || !child_.wait_status()) return false;
+    *status = *child_.wait_status();
     return true;
   }
   if (!reader_ended_) return false;
@@ -340,13 +345,7 @@ bool PtyRun::Wait(int* status) {
 
 bool PtyRun::CollectLeftInput() {
   WriteAll(commands_, &kReadLeftInput, 1);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  int shell_status = 0;
-  while (waitpid(pid_, &shell_status, WNOHANG) != pid_) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    usleep(10000);
-  }
-  ended_ = true;
+  if (!child_.WaitExit(std::chrono::seconds(10))) return false;
   ReadReports();
   return true;
 }
@@ -372,13 +371,12 @@ void PtyRun::HangUp() {
 }
 
 bool PtyRun::WaitGone(int* status, double seconds) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < until) {
-    if (Ended(status)) return true;
-    ReadReports();
-    usleep(10000);
-  }
-  return false;
+  return support::WaitUntil(
+      [&] {
+        ReadReports();
+        return Ended(status);
+      },
+      Limit(seconds), support::milliseconds(10));
 }
 
 }  // namespace e2e

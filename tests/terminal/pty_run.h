@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/process.h"
 #include "vt_screen.h"
 
 namespace e2e {
@@ -42,7 +43,7 @@ class PtyRun {
   PtyRun(const PtyRun&) = delete;
   PtyRun& operator=(const PtyRun&) = delete;
 
-  bool started() const { return pid_ > 0; }
+  bool started() const { return started_; }
   int master() const { return master_; }
   // The reader's process id.
   pid_t reader_pid() const { return reader_pid_; }
@@ -115,13 +116,13 @@ class PtyRun {
 
   TerminalKind kind_;
   Launch launch_;
-  pid_t pid_ = -1;  // the reader, or the shell that runs it
+  support::Child child_;  // the reader, or the shell that runs it
+  bool started_ = false;
   pid_t reader_pid_ = -1;
   int master_ = -1;
   int reports_ = -1;   // from the shell
   int stopper_ = -1;   // the slave, held to keep its output suspended
   int commands_ = -1;  // to the shell
-  bool ended_ = false;
   bool stopped_ = false;
   bool reader_ended_ = false;
   int reader_status_ = 0;
