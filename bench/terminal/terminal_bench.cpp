@@ -10,10 +10,7 @@
 #include <locale.h>
 #include <ncursesw/curses.h>
 #include <poll.h>
-#include <pty.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 #include <wchar.h>
@@ -31,6 +28,7 @@
 #include "console/terminal/ansi_colour.h"
 #include "console/terminal/presenter.h"
 #include "console/virtual/virtual_console.h"
+#include "support/pty.h"
 
 namespace {
 
@@ -38,6 +36,10 @@ using vc::Key;
 using Screens = std::vector<vc::Screen>;
 
 constexpr double kTickMs = 1000.0 / 70.0;
+// How long the program on the pty may take to show its first frame, and to
+// end after Esc.
+constexpr support::milliseconds kFirstFrameLimit = std::chrono::seconds(20);
+constexpr support::milliseconds kExitLimit = std::chrono::seconds(2);
 
 // Bytes to bring the terminal from each screen to the next, for one
 // presenter or the other; element i is the cost of showing screens[i].
@@ -218,18 +220,18 @@ std::string StatusField(pid_t pid, const std::string& field) {
 }
 
 void Process(const char* program) {
-  winsize ws = {};
-  ws.ws_col = 80;
-  ws.ws_row = 25;
-  int master = -1;
+  support::Child child;
   const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-  if (pid == 0) {
+  const int master = support::StartOnPty(child, 80, 25, [program] {
     execl(program, program, static_cast<char*>(nullptr));
     _exit(127);
+  });
+  if (master < 0) {
+    std::printf("\n%s could not be started on a pty\n", program);
+    return;
   }
+  const pid_t pid = child.pid();
   std::string out;
-  double first_frame_ms = -1;
   bool answered = false;
   const auto read_some = [&](int ms) {
     pollfd fd = {master, POLLIN, 0};
@@ -245,13 +247,15 @@ void Process(const char* program) {
       (void)ignored;
     }
   };
-  while (first_frame_ms < 0) {
-    read_some(1000);
-    if (out.find("\x1b[?2026l") != std::string::npos) {
-      first_frame_ms =
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    }
+  const bool shown = support::WaitUntil([&] { return out.find("\x1b[?2026l") != std::string::npos; },
+                                        kFirstFrameLimit, [&] { read_some(1000); });
+  if (!shown) {
+    std::printf("\n%s showed no frame in time\n", program);
+    close(master);
+    return;
   }
+  const double first_frame_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   // Settle, then ten idle seconds.
   for (int i = 0; i < 20; ++i) read_some(10);
   const uint64_t cpu0 = CpuNs(pid);
@@ -264,8 +268,7 @@ void Process(const char* program) {
   const char esc = 0x1B;
   ssize_t ignored = write(master, &esc, 1);
   (void)ignored;
-  int status = 0;
-  for (int i = 0; i < 200 && waitpid(pid, &status, WNOHANG) == 0; ++i) read_some(10);
+  support::WaitUntil([&] { return !child.Running(); }, kExitLimit, [&] { read_some(10); });
   std::printf("\n%-42s %10.2f ms\n", "start to first frame", first_frame_ms);
   std::printf("%-42s %10.4f %% of a core (%.3f ms CPU in %.1f s)\n", "CPU while idle",
               (cpu1 - cpu0) / 1e7 / idle_s, (cpu1 - cpu0) / 1e6, idle_s);
