@@ -4,8 +4,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include "support/pty.h"
 
 namespace support {
 namespace {
@@ -124,6 +130,75 @@ TEST(Child, ReportsItsEndAndItsCode) {
   EXPECT_EQ(child.exit_code(), std::optional<int>(7));
 }
 
+TEST(Child, AForkedChildEndsAsItsBodyDoes) {
+  struct Case {
+    const char* what;
+    std::function<void()> body;
+    int exit_code;
+    int signal;  // 0: it exited
+  };
+  const Case cases[] = {
+      {"exits", [] { _exit(5); }, 5, 0},
+      {"returns", [] {}, 127, 0},
+      {"is killed", [] { kill(getpid(), SIGUSR1); }, -1, SIGUSR1},
+  };
+  for (const Case& c : cases) {
+    Child child;
+    ASSERT_TRUE(child.Fork(c.body)) << c.what;
+    EXPECT_EQ(child.WaitExit(kCommandLimit), std::optional<int>(c.exit_code)) << c.what;
+    ASSERT_TRUE(child.wait_status().has_value()) << c.what;
+    const int status = *child.wait_status();
+    EXPECT_EQ(WIFSIGNALED(status) ? WTERMSIG(status) : 0, c.signal) << c.what;
+  }
+}
+
+// Reads the master until the child has ended (and nothing more comes), for
+// at most kCommandLimit.
+std::string ReadUntilEnd(Child& child, int master) {
+  std::string got;
+  WaitUntil([&] { return !child.Running(); }, kCommandLimit,
+            [&] {
+              pollfd p{master, POLLIN, 0};
+              char buffer[256];
+              if (poll(&p, 1, 20) > 0) {
+                const ssize_t n = read(master, buffer, sizeof buffer);
+                if (n > 0) got.append(buffer, static_cast<size_t>(n));
+              }
+            });
+  return got;
+}
+
+TEST(StartOnPty, ThePtyIsTheChildsTerminalOfTheGivenSize) {
+  // Field 7 of /proc/PID/stat is the controlling terminal (0: none).
+  Child child;
+  const int master = StartOnPty(child, 77, 21, [] {
+    execlp("sh", "sh", "-c",
+           "read -r pid comm state ppid pgrp session tty rest < /proc/$$/stat; "
+           "[ -t 0 ] && [ -t 1 ] && [ -t 2 ] && [ \"$session\" = \"$$\" ] && [ \"$tty\" != 0 ] && stty size",
+           static_cast<char*>(nullptr));
+  });
+  ASSERT_GE(master, 0);
+  const std::string got = ReadUntilEnd(child, master);
+  EXPECT_EQ(child.exit_code(), std::optional<int>(0)) << got;
+  EXPECT_NE(got.find("21 77"), std::string::npos) << got;
+  close(master);
+}
+
+TEST(StartOnPty, GivesTheModesFromBeforeTheChildChangedThem) {
+  Child child;
+  termios before = {};
+  const int master = StartOnPty(
+      child, 80, 25, [] { execlp("stty", "stty", "raw", "-echo", static_cast<char*>(nullptr)); }, &before);
+  ASSERT_GE(master, 0);
+  ReadUntilEnd(child, master);
+  ASSERT_EQ(child.exit_code(), std::optional<int>(0));
+  termios after = {};
+  ASSERT_EQ(tcgetattr(master, &after), 0);
+  EXPECT_NE(before.c_lflag & ICANON, 0u);
+  EXPECT_EQ(after.c_lflag & ICANON, 0u) << "stty did not change the pty";
+  close(master);
+}
+
 // Starts a shell script writing to a pipe, on standard output or on
 // descriptor 3; the pipe's reading end, or -1 when it did not start.
 int StartWritingToPipe(Child* child, const std::string& script, bool on_fd3) {
@@ -208,6 +283,20 @@ TEST(WaitUntil, TriesUntilTheConditionHoldsAndAtLeastOnce) {
   tries = 0;
   EXPECT_FALSE(WaitUntil([&] { return ++tries < 0; }, milliseconds(30), milliseconds(1)));
   EXPECT_GE(tries, 2);
+}
+
+TEST(WaitUntil, RunsTheStepBetweenTriesOnlyAndKeepsTheLimit) {
+  int tries = 0;
+  int steps = 0;
+  EXPECT_TRUE(WaitUntil([&] { return ++tries == 3; }, kCommandLimit, [&] { ++steps; }));
+  EXPECT_EQ(steps, 2);
+  steps = 0;
+  EXPECT_FALSE(WaitUntil([] { return false; }, milliseconds(30),
+                         [&] {
+                           ++steps;
+                           usleep(1000);
+                         }));
+  EXPECT_GE(steps, 1);
 }
 
 }  // namespace
