@@ -19,9 +19,9 @@ constexpr char kKeys[] =
     "\n"
     "Keys: Up, Down, PgUp and PgDn move the view while held; Home and End glide\n"
     "to the start and to the end; Esc ends the program.\n"
-    "Mouse: a left click on a contents entry glides to its chapter, on the top\n"
-    "or bottom bar it scrolls by one line; the right button glides back to the\n"
-    "contents.\n"
+    "Mouse: a left click on a contents entry glides to its chapter; the left\n"
+    "button on the top or bottom bar scrolls a line per refresh while held;\n"
+    "the right button glides back to the contents.\n"
     "\n"
     "The manual: man quillmor (docs/quillmor.1 in the source).\n";
 
