@@ -156,8 +156,12 @@ QUILLMOR_EXPORT(web_key) void WebKey(uint32_t key, uint32_t cursor_block, uint32
 // The page's size in device pixels: the picture is centred at the largest
 // whole scale that fits. Returns the scale; web_view_x and web_view_y give
 // the picture's corner.
+// A page smaller than the picture shows it whole at scale 1 from its top
+// left, and the page scrolls over it, rather than cutting off its edges.
 QUILLMOR_EXPORT(web_resize) int WebResize(int width, int height) {
   machine.view = vga::FitPicture(width, height);
+  if (machine.view.x < 0) machine.view.x = 0;
+  if (machine.view.y < 0) machine.view.y = 0;
   return machine.view.scale;
 }
 QUILLMOR_EXPORT(web_view_x) int WebViewX() { return machine.view.x; }

@@ -262,6 +262,16 @@ describe('the web page', { concurrency: false }, () => {
     await expectShows(page, far, 'cell (60, 5) at scale 3');
     await resize(page, 800, 500, 720);
     assert.deepEqual(await canvasBox(page), { x: 40, y: 50, width: 720, height: 400 });
+    // Smaller than the picture: all of it from the top left, and the page
+    // scrolls over it; the pointer still finds its cell when scrolled.
+    await page.setViewportSize({ width: 600, height: 300 });  // the canvas keeps its width: wait for its place
+    await page.waitForFunction(() => document.getElementById('screen').getBoundingClientRect().left === 0);
+    assert.deepEqual(await canvasBox(page), { x: 0, y: 0, width: 720, height: 400 });
+    await page.evaluate(() => window.scrollTo(120, 100));
+    assert.deepEqual(await canvasBox(page), { x: -120, y: -100, width: 720, height: 400 });
+    const scrolled = await cellPoint(page, 20, 23);
+    await page.mouse.move(scrolled.x, scrolled.y);
+    await expectShows(page, hover, 'entry 1 lit on the scrolled page');
     await page.close();
   });
 

@@ -128,20 +128,27 @@
     input();
   }
 
-  // The picture centred at the largest whole scale, in device pixels.
+  // The picture centred at the largest whole scale, in device pixels; on a
+  // page smaller than the picture the page scrolls over it.
   function layout() {
     const ratio = devicePixelRatio || 1;
-    const scale = module.web_resize(Math.round(innerWidth * ratio), Math.round(innerHeight * ratio));
+    const width = Math.round(innerWidth * ratio);
+    const height = Math.round(innerHeight * ratio);
+    const scale = module.web_resize(width, height);
     canvas.style.left = module.web_view_x() / ratio + 'px';
     canvas.style.top = module.web_view_y() / ratio + 'px';
     canvas.style.width = (kWidth * scale) / ratio + 'px';
     canvas.style.height = (kHeight * scale) / ratio + 'px';
+    const fits = kWidth * scale <= width && kHeight * scale <= height;
+    document.documentElement.style.overflow = document.body.style.overflow = fits ? 'hidden' : 'auto';
   }
 
+  // The pointer in the page's own coordinates, so that a scrolled page
+  // still maps it onto the right cell.
   function pointer(event) {
     if (!module || state === 'ended') return;
     const ratio = devicePixelRatio || 1;
-    module.web_pointer(event.clientX * ratio, event.clientY * ratio);
+    module.web_pointer(event.pageX * ratio, event.pageY * ratio);
     module.web_button(0, event.buttons & 1);
     module.web_button(2, event.buttons & 2);
     input();
