@@ -6,12 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include "console/cell_store.h"
+
 namespace emulator {
 namespace {
 
-constexpr int kCols = 80;
-constexpr int kRows = 25;
-constexpr int kBodyRows = 23;
+constexpr int kBodyRows = kScreenRows - 2;
 // Pixels left out at each edge of a cell, where a neighbour's glyph may
 // reach with its anti-aliased edge.
 constexpr int kInset = 1;
@@ -64,7 +64,7 @@ Look LookAt(const support::Image& shot, const Grid& g, int cx, int cy) {
 }  // namespace
 
 std::optional<Grid> FindGrid(const support::Image& shot) {
-  if (shot.width < kCols || shot.height < kRows) return std::nullopt;
+  if (shot.width < kScreenCols || shot.height < kScreenRows) return std::nullopt;
   std::unordered_map<uint32_t, int> counts;
   uint32_t body = 0;
   int most = 0;
@@ -85,10 +85,10 @@ std::optional<Grid> FindGrid(const support::Image& shot) {
     if (left < 0) left = x;
     right = x;
   }
-  if (left < 0 || (right - left + 1) % kCols != 0) return std::nullopt;
+  if (left < 0 || (right - left + 1) % kScreenCols != 0) return std::nullopt;
   Grid g;
   g.left = left;
-  g.width = (right - left + 1) / kCols;
+  g.width = (right - left + 1) / kScreenCols;
   // Down column 1: rows 2 to 24 are the body, between the bars.
   const int x = left + g.width / 2;
   int first = -1, last = -1;
@@ -100,32 +100,33 @@ std::optional<Grid> FindGrid(const support::Image& shot) {
   if ((last - first + 1) % kBodyRows != 0) return std::nullopt;
   g.height = (last - first + 1) / kBodyRows;
   g.top = first - g.height;
-  if (g.width < 4 || g.height < 6 || g.top < 0 || g.top + kRows * g.height > shot.height) return std::nullopt;
+  if (g.width < 4 || g.height < 6 || g.top < 0 || g.top + kScreenRows * g.height > shot.height)
+    return std::nullopt;
   if (shot.At(x, g.top + g.height / 2) == body ||
-      shot.At(x, g.top + (kRows - 1) * g.height + g.height / 2) == body)
+      shot.At(x, g.top + (kScreenRows - 1) * g.height + g.height / 2) == body)
     return std::nullopt;
   return g;
 }
 
 std::string Compare(const support::Image& shot, const Grid& grid, const vc::Screen& want, int skip_x,
                     int skip_y) {
-  if (grid.left + kCols * grid.width > shot.width || grid.top + kRows * grid.height > shot.height)
+  if (grid.left + kScreenCols * grid.width > shot.width || grid.top + kScreenRows * grid.height > shot.height)
     return "the screenshot is smaller than the cells found earlier";
-  std::vector<Look> looks(kCols * kRows);
-  for (int y = 0; y < kRows; ++y) {
-    for (int x = 0; x < kCols; ++x) looks[y * kCols + x] = LookAt(shot, grid, x, y);
+  std::vector<Look> looks(kCellCount);
+  for (int y = 0; y < kScreenRows; ++y) {
+    for (int x = 0; x < kScreenCols; ++x) looks[y * kScreenCols + x] = LookAt(shot, grid, x, y);
   }
-  const auto skipped = [&](int i) { return i % kCols == skip_x && i / kCols == skip_y; };
+  const auto skipped = [&](int i) { return i % kScreenCols == skip_x && i / kScreenCols == skip_y; };
   const auto cls = [&](int i) { return (want[i] >> 12) & 0x0F; };
   const auto ch = [&](int i) { return static_cast<uint8_t>(want[i]); };
 
   // Each class's colour: what most of its blank cells show, or where it
   // has none, most of its glyphs' backgrounds.
   std::map<int, std::map<uint32_t, int>> votes;
-  for (int i = 0; i < kCols * kRows; ++i) {
+  for (int i = 0; i < kCellCount; ++i) {
     if (!skipped(i) && IsBlankChar(ch(i)) && looks[i].uniform) ++votes[cls(i)][looks[i].dominant];
   }
-  for (int i = 0; i < kCols * kRows; ++i) {
+  for (int i = 0; i < kCellCount; ++i) {
     if (skipped(i) || IsBlankChar(ch(i)) || FillsCell(ch(i)) || votes.count(cls(i)) != 0) continue;
     ++votes[cls(i) | 0x100][looks[i].dominant];
   }
@@ -148,13 +149,13 @@ std::string Compare(const support::Image& shot, const Grid& grid, const vc::Scre
     }
   }
 
-  for (int i = 0; i < kCols * kRows; ++i) {
+  for (int i = 0; i < kCellCount; ++i) {
     if (skipped(i)) continue;
     const Look& look = looks[i];
     const auto found = colour_of.find(cls(i));
     char where[96];
-    std::snprintf(where, sizeof where, "cell (%d,%d), char %02X on background %d", i % kCols, i / kCols,
-                  ch(i), cls(i));
+    std::snprintf(where, sizeof where, "cell (%d,%d), char %02X on background %d", i % kScreenCols,
+                  i / kScreenCols, ch(i), cls(i));
     if (IsBlankChar(ch(i))) {
       if (!look.uniform) return std::string(where) + ": a blank holds ink";
       if (look.dominant != found->second) {
