@@ -66,14 +66,12 @@ __attribute__((noinline)) uint32_t SpinWhileUnchanged(uint16_t segment, uint16_t
   return count;
 }
 
-uint16_t Tick() { return bios::TickCount(); }
-
 // Measures how many spins one timer tick lasts: from the start of one tick
 // to the start of the next.
 void CalibratePause() {
   constexpr uint32_t kForever = 0xFFFFFFFF;
-  SpinWhileUnchanged(kBiosDataSegment, kTickCounterOffset, Tick(), kForever);
-  const uint32_t left = SpinWhileUnchanged(kBiosDataSegment, kTickCounterOffset, Tick(), kForever);
+  SpinWhileUnchanged(kBiosDataSegment, kTickCounterOffset, bios::TickCount(), kForever);
+  const uint32_t left = SpinWhileUnchanged(kBiosDataSegment, kTickCounterOffset, bios::TickCount(), kForever);
   const uint32_t per_tick = kForever - left;
   spins_per_ms = per_tick / kMsPerTickDenominator * kMsPerTenTicksNumerator;
   if (spins_per_ms == 0) spins_per_ms = 1;
