@@ -6,7 +6,7 @@
 #include "document/line_table.h"
 
 void ResetCoreState() {
-  for (int i = 0; i < kCellCount; ++i) StoreCell(i, 0);
+  FillCells(0, 0, kCellCount);
   for (const KeyEntry& entry : kKeyTable) FlagOf(KeyFlags, entry.key) = 0;
   TextDeviceReset();
   for (uint8_t*& line : LineTable) line = nullptr;
