@@ -72,8 +72,7 @@ void TextDeviceAttach(uint8_t col, uint8_t row, uint8_t attr_under_cursor) {
 }
 
 void TextDeviceStartBlank(uint8_t attr) {
-  const uint16_t blank = MakeCell(kBlank, attr);
-  for (int i = 0; i < kCellCount; ++i) StoreCell(i, blank);
+  FillCells(0, MakeCell(kBlank, attr), kCellCount);
   TextDeviceAttach(1, 1, attr);
 }
 
