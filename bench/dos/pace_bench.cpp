@@ -17,12 +17,12 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "console/virtual/virtual_console.h"
+#include "support/process.h"
 #include "tests/dos/dosbox_session.h"
 #include "tests/dos/screen_decoder.h"
 
@@ -81,13 +81,11 @@ class PaceBench {
       std::fprintf(stderr, "DOSBox did not start: %s\n", why.c_str());
       return false;
     }
-    const auto deadline = Clock::now() + kLimit;
-    while (!decoder_.Learn(session_.Screenshot(), &why)) {
-      if (Clock::now() > deadline) {
-        std::fprintf(stderr, "the glyph chart never became readable: %s\n", why.c_str());
-        return false;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const bool learned = support::WaitUntil([&] { return decoder_.Learn(session_.Screenshot(), &why); },
+                                            kLimit, std::chrono::milliseconds(100));
+    if (!learned) {
+      std::fprintf(stderr, "the glyph chart never became readable: %s\n", why.c_str());
+      return false;
     }
     Tap("space");
     return WaitFor(Index(vc::Run(Script().At(1000).Tap(Key::Esc)), false), 1);
