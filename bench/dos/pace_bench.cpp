@@ -17,10 +17,10 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "console/cell_store.h"
 #include "console/virtual/virtual_console.h"
 #include "support/process.h"
 #include "tests/dos/dosbox_session.h"
@@ -35,7 +35,6 @@ using vc::Script;
 
 constexpr double kRefreshHz = 70.086;  // the VGA 80x25 text mode's refresh
 constexpr auto kLimit = std::chrono::seconds(40);
-constexpr int kCells = static_cast<int>(std::tuple_size_v<vc::Screen>);
 
 struct Sample {
   double seconds;  // since the key went down, at the middle of the shot
@@ -175,10 +174,10 @@ class PaceBench {
     const auto it = index.find(screen);
     if (it != index.end() || !nearest) return Sample{at, it == index.end() ? -1 : it->second};
     int best_value = -1;
-    int best_count = kCells / 2;
+    int best_count = kCellCount / 2;
     for (const auto& [cells, value] : index) {
       int count = 0;
-      for (int i = 0; i < kCells; ++i) count += cells[i] != screen[i];
+      for (int i = 0; i < kCellCount; ++i) count += cells[i] != screen[i];
       if (count < best_count) {
         best_count = count;
         best_value = value;
