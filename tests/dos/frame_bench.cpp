@@ -49,18 +49,16 @@ void ProgramChannel0(uint8_t mode) {
   Out(kTimerChannel0Port, 0);
 }
 
-uint16_t Ticks() { return bios::TickCount(); }
-
 // Timer clocks since midnight, modulo 2^32: the BIOS tick count in the high
 // half and the clocks elapsed within the tick in the low half. Read again
 // when a tick came between the two readings of the counter.
 uint32_t Now() {
   for (;;) {
-    const uint16_t before = Ticks();
+    const uint16_t before = bios::TickCount();
     Out(kTimerCommandPort, kChannel0Latch);
     const uint8_t low = ports::In(kTimerChannel0Port);
     const uint8_t high = ports::In(kTimerChannel0Port);
-    if (Ticks() != before) continue;
+    if (bios::TickCount() != before) continue;
     const uint16_t count = static_cast<uint16_t>(low | high << 8);
     return static_cast<uint32_t>(before) << 16 | static_cast<uint16_t>(0u - count);
   }
