@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr double kNanosPerMilli = 1e6;
 constexpr int kMouseLeftButton = 0;  // PointerEvent.button
 constexpr int kMouseRightButton = 2;
 // Room for the lines, their headers included, many times over.
