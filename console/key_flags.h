@@ -43,6 +43,9 @@ inline constexpr KeyEntry kKeyTable[kKeyCount] = {
     {Key::End, 0x4F, "end", &KeyFlagSet::End},
 };
 inline constexpr uint8_t kBreakBit = 0x80;
+// The byte the enhanced keyboard sends before each code of its extra keys
+// (the cursor block among them).
+inline constexpr uint8_t kScanExtendedPrefix = 0xE0;
 
 // The key's entry in the table.
 inline constexpr const KeyEntry& EntryOf(Key key) { return kKeyTable[static_cast<uint8_t>(key)]; }

@@ -17,6 +17,8 @@
 #include <stdint.h>
 
 inline constexpr int64_t kNanosPerSecond = 1000000000;
+inline constexpr int64_t kNanosPerMilli = 1000000;
+inline constexpr int64_t kNanosPerMicro = 1000;
 
 class RefreshClock {
  public:
@@ -25,6 +27,10 @@ class RefreshClock {
   struct Wait {
     int64_t deadline_ns;  // when the refresh begins: the wait returns then
     bool present;         // whether there is time to present before it
+
+    // The deadline in whole microseconds, rounded up: a wait to it never
+    // ends before the refresh begins.
+    int64_t deadline_us() const { return (deadline_ns + kNanosPerMicro - 1) / kNanosPerMicro; }
   };
 
   // The refresh that a retrace wait beginning at now_ns waits for.

@@ -32,7 +32,6 @@ using term::g_terminal;
 using term::NowUs;
 
 constexpr uint64_t kFirstTickUs = 1000;
-constexpr int64_t kNanosPerMicro = 1000;
 // How long after a query the exit still waits for its answer, so that a
 // late answer (a slow link) does not end up in the shell.
 constexpr uint64_t kAnswerWaitUs = 2000000;
@@ -258,7 +257,7 @@ void WaitRetrace() {
   machine.in_frame = true;
   const RefreshClock::Wait wait = machine.refresh_clock.Next(static_cast<int64_t>(NowUs()) * kNanosPerMicro);
   if (wait.present) Present();
-  SleepUntil(static_cast<uint64_t>((wait.deadline_ns + kNanosPerMicro - 1) / kNanosPerMicro));
+  SleepUntil(static_cast<uint64_t>(wait.deadline_us()));
 }
 
 void Pause(uint16_t ms) {

@@ -10,12 +10,6 @@
 #include "console/text_device.h"
 #include "console/virtual/machine.h"
 
-namespace {
-
-constexpr uint64_t kNanosPerMicro = 1000;
-
-}  // namespace
-
 using vc::machine;
 
 void InitTextScreen() { TextDeviceStartBlank(kDosScreenAttr); }
@@ -25,8 +19,7 @@ void WaitRetrace() {
   // the clock, so every wait takes the next refresh after now, as on the
   // PC; the deadline is rounded up to the microsecond.
   const RefreshClock::Wait wait = machine->clock.Next(static_cast<int64_t>(machine->now_us * kNanosPerMicro));
-  const uint64_t deadline_us =
-      (static_cast<uint64_t>(wait.deadline_ns) + kNanosPerMicro - 1) / kNanosPerMicro;
+  const uint64_t deadline_us = static_cast<uint64_t>(wait.deadline_us());
   if (deadline_us > machine->now_us) machine->now_us = deadline_us;
   vc::ApplyDueEvents();
 }

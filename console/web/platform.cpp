@@ -23,10 +23,8 @@
 
 namespace {
 
-constexpr double kNanosPerMilli = 1e6;
 constexpr int kMouseLeftButton = 0;  // PointerEvent.button
 constexpr int kMouseRightButton = 2;
-constexpr uint8_t kScanExtendedPrefix = 0xE0;  // before the cursor block's codes
 // Room for the lines, their headers included, many times over.
 constexpr uint16_t kStorageBytes = 0xFFF0;
 // Room for the stack of the suspended program: its call depth is fixed and

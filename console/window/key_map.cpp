@@ -1,10 +1,10 @@
 #include "console/window/key_map.h"
 
+#include "console/key_flags.h"
+
 namespace window {
 namespace {
 
-constexpr uint8_t kExtendedPrefix = 0xE0;
-constexpr uint8_t kBreakBit = 0x80;
 // Pause sends E1h 1Dh 45h E1h 9Dh C5h on the way down and nothing on release.
 constexpr uint8_t kPauseBytes[6] = {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5};
 
@@ -79,7 +79,7 @@ ScanBytes Sequence(SDL_Scancode key, uint8_t bit) {
   ScanBytes out;
   const KeyCode* k = Find(key);
   if (k == nullptr) return out;
-  if (k->extended) out.bytes[out.count++] = kExtendedPrefix;
+  if (k->extended) out.bytes[out.count++] = kScanExtendedPrefix;
   out.bytes[out.count++] = static_cast<uint8_t>(k->code | bit);
   return out;
 }

@@ -31,7 +31,6 @@
 namespace {
 
 constexpr char kTitle[] = "Quillmor";
-constexpr int64_t kNanosPerMilli = 1000000;
 
 int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
