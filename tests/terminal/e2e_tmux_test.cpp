@@ -10,6 +10,7 @@
 
 #include "console/virtual/virtual_console.h"
 #include "support/runs.h"
+#include "support/temp_folder.h"
 #include "tmux_pane.h"
 
 namespace {
@@ -246,9 +247,10 @@ TEST(TerminalEndToEnd, InALargerTerminalAClickBeyondThePageDoesNothing) {
 }
 
 TEST(TerminalEndToEnd, WithoutATerminalItSaysSoAndChangesNothing) {
-  const std::string dir = testing::TempDir();
-  const std::string out = dir + "/quillmor-notty-out";
-  const std::string err = dir + "/quillmor-notty-err";
+  const support::TempFolder dir("quillmor-notty-");
+  ASSERT_FALSE(dir.path().empty());
+  const std::string out = dir.File("out");
+  const std::string err = dir.File("err");
   const std::string command = "setsid -w " + kProgram + " < /dev/null > " + out + " 2> " + err;
   const int status = system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));

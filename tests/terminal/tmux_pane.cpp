@@ -41,8 +41,11 @@ TmuxPane::TmuxPane(const std::string& program) {
       "cd " + dir_ + " && ulimit -c 0; stty -g > before; " + "while [ ! -e go ]; do sleep 0.02; done; " +
       program + " > stdout; echo $? > code.tmp; stty -g > after; mv code.tmp code; exec sleep 600";
   std::ofstream(dir_ + "/pane.sh") << script << "\n";
-  Tmux({"-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25", "-s", "main",
-        "sh " + dir_ + "/pane.sh"});
+  // Given as two arguments, the command is started as it stands: no shell
+  // of the user's (whatever $SHELL or the login shell is) stands between
+  // the pane and sh, so the pane's process is sh and the program its child.
+  Tmux({"-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25", "-s", "main", "sh",
+        dir_ + "/pane.sh"});
   ready_ = WaitUntil([&] { return !ReadFile("before").empty(); }, 10);
 }
 

@@ -2,14 +2,13 @@
 // hold becomes code page 437; one it cannot hold fails the build with a
 // message that says why.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "support/process.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -27,18 +26,15 @@ std::string Slurp(const std::string& path) {
 }
 
 Result Convert(const std::string& source) {
-  // The test's own files: CTest may run the cases side by side.
-  const std::string base = ::testing::TempDir() + "/convert_" + std::to_string(getpid());
-  const std::string in = base + "_in.txt", out = base + "_out.inc";
+  // The case's own folder: CTest may run the cases side by side.
+  const support::TempFolder dir("quillmor-convert-");
+  const std::string in = dir.File("in.txt"), out = dir.File("out.inc");
   std::ofstream(in, std::ios::binary) << source;
-  std::remove(out.c_str());
   const support::Outcome run = support::RunCollecting({CP437_CONVERT, in, out}, {});
   Result r;
   r.exit_code = run.exit_code;
   r.message = run.err;
   r.output = Slurp(out);
-  std::remove(in.c_str());
-  std::remove(out.c_str());
   return r;
 }
 
