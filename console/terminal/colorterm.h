@@ -3,10 +3,17 @@
 // request (alacritty among them) announce it.
 #pragma once
 
+#include <string_view>
+
 namespace term {
 
 // Whether a COLORTERM of `value` (null when it is not set) announces 24-bit
 // colour: "truecolor" or "24bit", exactly, as the convention has it.
 bool ColortermMeansDirectColour(const char* value);
+
+// The queries sent at start-up: the keyboard protocol query, the 24-bit
+// colour capability request unless COLORTERM has already announced 24-bit
+// colour (`colour_announced`), then primary device attributes.
+std::string_view StartupQueries(bool colour_announced);
 
 }  // namespace term

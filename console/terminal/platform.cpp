@@ -45,11 +45,6 @@ constexpr uint64_t kEscReleaseUs = 500000;
 constexpr std::string_view kProtocolPush = "\x1b[>11u";
 constexpr std::string_view kProtocolPop = "\x1b[<u";
 constexpr std::string_view kProtocolQuery = "\x1b[?u";
-// The keyboard protocol query, the 24-bit colour capabilities by their two
-// names (XTGETTCAP "RGB" and "Tc", asked one at a time since one unknown
-// name spoils a joint answer), then primary device attributes, which every
-// terminal answers: an answer to the others before that one means yes.
-constexpr std::string_view kQueries = "\x1b[?u\x1bP+q524742\x1b\\\x1bP+q5463\x1b\\\x1b[c";
 
 constexpr char kSmallNotice[] = "Quillmor needs a terminal of 80x25 or larger. Esc ends it.";
 constexpr int kSmallNoticeMaxLines = sizeof kSmallNotice;  // one character a line at the most
@@ -236,14 +231,15 @@ void InitTextScreen() {
   // From here on the presenter sets attributes and scroll regions.
   g_terminal.PushUndo("\x1b[0m");
   g_terminal.PushUndo("\x1b[r");
-  g_terminal.Write(kQueries);
-  machine.answer_due_us = NowUs() + kAnswerWaitUs;
-  // 24-bit colour where the environment announces it, as well as where the
-  // terminal answers the capability request.
+  // 24-bit colour where the environment announces it (then the terminal
+  // is not asked), as well as where the terminal answers the capability
+  // request.
   if (term::ColortermMeansDirectColour(getenv("COLORTERM"))) {
     machine.direct_colour = true;
     machine.presenter.SetDirectColour(true);
   }
+  g_terminal.Write(term::StartupQueries(machine.direct_colour));
+  machine.answer_due_us = NowUs() + kAnswerWaitUs;
   // The clock's phase is free: its first refresh comes a millisecond from
   // now, so the first frame is not held back by a whole refresh.
   machine.refresh_clock = RefreshClock(static_cast<int64_t>(NowUs() + kFirstTickUs) * kNanosPerMicro -

@@ -18,4 +18,13 @@ TEST(Colorterm, OnlyTruecolorAnd24bitMeanDirectColour) {
   }
 }
 
+TEST(Colorterm, TheCapabilityRequestIsLeftOutOnlyWhereColourIsAnnounced) {
+  const std::string_view asked = term::StartupQueries(false);
+  const std::string_view announced = term::StartupQueries(true);
+  EXPECT_EQ(asked, "\x1b[?u\x1bP+q524742\x1b\\\x1bP+q5463\x1b\\\x1b[c");
+  // The keyboard protocol query and the attributes request, which ends the
+  // answers, stay.
+  EXPECT_EQ(announced, "\x1b[?u\x1b[c");
+}
+
 }  // namespace

@@ -117,6 +117,8 @@ TEST(KeyboardProtocolEndToEnd, WithoutAnAnswerTheLegacyPathIsTaken) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(run.output().find("\x1b[>11u"), std::string::npos);
     EXPECT_EQ(run.output().find("38;2;") != std::string::npos, colorterm != nullptr);
+    EXPECT_EQ(run.output().find("\x1bP+q") == std::string::npos, colorterm != nullptr)
+        << "the capability request is sent only where COLORTERM says nothing";
   }
 }
 
