@@ -51,7 +51,15 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
     console.error('usage: node tools/web/serve.mjs FOLDER [PORT]  (FOLDER holds index.html)');
     process.exit(2);
   }
-  const { server, url } = await serve(folder, Number(port ?? 0));
+  let served;
+  try {
+    served = await serve(folder, Number(port ?? 0));
+  } catch (error) {
+    // Taken by another program, or not this user's to take.
+    console.error(`cannot serve on port ${port}: ${error.code ?? error.message}`);
+    process.exit(1);
+  }
+  const { server, url } = served;
   console.log(`Quillmor is served at ${url}  (open it in a browser; Ctrl-C stops)`);
   const stop = () => server.close(() => process.exit(0));
   process.on('SIGINT', stop);
