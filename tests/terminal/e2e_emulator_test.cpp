@@ -372,6 +372,11 @@ TEST_P(EmulatorTest, FramesArriveWholeWithTheBodyInOneColour) {
       },
       seconds(10)));
   EXPECT_EQ(code, "0");
+  // Nothing the reader sent made the emulator log a fault (kitty logs each
+  // name of the capability request it does not know).
+  std::ifstream in(log_file);
+  const std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(logged.find("PARSE ERROR"), std::string::npos) << logged;
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, EmulatorTest, ::testing::ValuesIn(Emulators()),
