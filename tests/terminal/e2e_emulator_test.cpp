@@ -269,9 +269,10 @@ TEST_P(EmulatorTest, FramesArriveWholeWithTheBodyInOneColour) {
     argv.insert(argv.end(), {"sh", "-c", shell_command, kProgram, code_file});
   }
   std::vector<std::string> env = emu.env;
-  // The emulators' own settings stay out of the way, and 24-bit colour
-  // comes only from what each emulator itself announces.
-  env.insert(env.end(), {"XDG_CONFIG_HOME=" + dir_, "HOME=" + dir_, "COLORTERM="});
+  // The emulators' own settings stay out of the way, their sockets stay in
+  // the test's folder, and 24-bit colour comes only from what each
+  // emulator itself announces.
+  env.insert(env.end(), {"XDG_CONFIG_HOME=" + dir_, "HOME=" + dir_, "XDG_RUNTIME_DIR=" + dir_, "COLORTERM="});
   const int log = open(log_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   support::Child terminal;
   ASSERT_TRUE(server_->Launch(&terminal, argv, env, {log, log, -1})) << "cannot run " << emu.binary;

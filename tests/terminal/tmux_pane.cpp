@@ -70,7 +70,9 @@ std::string TmuxPane::Tmux(const std::vector<std::string>& args) {
   std::vector<std::string> argv = {"tmux", "-L", socket_};
   argv.insert(argv.end(), args.begin(), args.end());
   std::string out;
-  support::RunCommand(argv, {}, &out, support::kCommandLimit, support::Output::kBoth);
+  // The server's socket folder inside the pane's own folder, not tmux's
+  // per-user folder in /tmp.
+  support::RunCommand(argv, {"TMUX_TMPDIR=" + dir_}, &out, support::kCommandLimit, support::Output::kBoth);
   return out;
 }
 
