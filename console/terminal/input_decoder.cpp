@@ -89,7 +89,12 @@ bool CannotFollowEsc(uint8_t b) { return (b >= 0x80 && b < 0xC2) || b > 0xF4; }
 
 void InputDecoder::Feed(const uint8_t* data, size_t size, uint64_t now_us, EventSink& sink) {
   Advance(now_us, sink);
-  for (size_t i = 0; i < size; ++i) Byte(data[i], now_us, sink);
+  ++reads_;
+  for (size_t i = 0; i < size; ++i) {
+    last_of_read_ = size > 1 && i + 1 == size;
+    Byte(data[i], now_us, sink);
+  }
+  last_of_read_ = false;
 }
 
 void InputDecoder::Advance(uint64_t now_us, EventSink& sink) {
@@ -111,7 +116,17 @@ void InputDecoder::LoneEsc(EventSink& sink) {
 
 void InputDecoder::StartEscape(uint64_t now_us) {
   state_ = State::Escape;
+  ArmEscape(now_us);
+}
+
+void InputDecoder::ArmEscape(uint64_t now_us) {
   escape_at_us_ = now_us;
+  escape_read_ = reads_;
+  escape_wait_us_ = link_cuts_ || last_of_read_ ? kCutEscUs : kLoneEscUs;
+}
+
+void InputDecoder::EscapeContinued() {
+  if (escape_read_ != reads_) link_cuts_ = true;
 }
 
 void InputDecoder::StartSequence(State state) {
@@ -119,6 +134,7 @@ void InputDecoder::StartSequence(State state) {
   marker_ = 0;
   intermediates_ = false;
   overflow_ = false;
+  extra_fields_ = false;
   field_count_ = 0;
   sub_index_ = 0;
   for (auto& field : present_) {
@@ -128,9 +144,12 @@ void InputDecoder::StartSequence(State state) {
 
 void InputDecoder::Parameter(uint8_t b) {
   if (field_count_ == 0) field_count_ = 1;
+  // Past the last field kept (a terminal's long attributes answer), the
+  // values are read and dropped.
+  if (extra_fields_ && b <= ';') return;
   if (b == ';') {
     if (field_count_ == kMaxFields) {
-      overflow_ = true;
+      extra_fields_ = true;
       return;
     }
     ++field_count_;
@@ -169,10 +188,13 @@ void InputDecoder::Byte(uint8_t b, uint64_t now_us, EventSink& sink) {
 
     case State::Escape:
       if (b == '[') {
+        EscapeContinued();
         StartSequence(State::Csi);
       } else if (b == 'O') {
+        EscapeContinued();
         StartSequence(State::Ss3);
       } else if (b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X') {
+        EscapeContinued();
         state_ = State::String;  // OSC, DCS, APC, PM, SOS: skipped to their end
         in_dcs_ = b == 'P';
         dcs_length_ = 0;
@@ -237,7 +259,7 @@ void InputDecoder::Byte(uint8_t b, uint64_t now_us, EventSink& sink) {
         state_ = State::Ground;
       } else if (b == kEsc) {
         state_ = State::StringEscape;
-        escape_at_us_ = now_us;  // alone for the ESC wait, it is the Esc key
+        ArmEscape(now_us);  // alone for the ESC wait, it is the Esc key
       } else if (in_dcs_ && dcs_length_ < kDcsKept) {
         dcs_[dcs_length_++] = b;
       }
@@ -245,6 +267,7 @@ void InputDecoder::Byte(uint8_t b, uint64_t now_us, EventSink& sink) {
 
     case State::StringEscape:
       if (b == '\\') {
+        EscapeContinued();
         state_ = State::Ground;  // ST
         EndString(sink);
       } else {
@@ -255,20 +278,15 @@ void InputDecoder::Byte(uint8_t b, uint64_t now_us, EventSink& sink) {
       return;
 
     case State::Paste:
-      // Everything up to the end marker is pasted text, ignored whole, up
-      // to the bound; what comes after the bound is read as input.
-      if (paste_left_ == 0) {
-        state_ = State::Ground;
-        Byte(b, now_us, sink);
-        return;
-      }
-      --paste_left_;
+      // Everything up to the end marker is pasted text, ignored whole
+      // however long it is.
       if (b == static_cast<uint8_t>(kPasteEnd[paste_match_])) {
+        if (paste_match_ == 1) EscapeContinued();
         if (++paste_match_ == kPasteEndLength) state_ = State::Ground;
       } else {
         paste_match_ = b == kEsc ? 1 : 0;
       }
-      if (paste_match_ == 1) escape_at_us_ = now_us;  // alone for the ESC wait, it is the Esc key
+      if (paste_match_ == 1) ArmEscape(now_us);  // alone for the ESC wait, it is the Esc key
       return;
 
     case State::X10Mouse:
@@ -381,7 +399,27 @@ void InputDecoder::DispatchCsi(uint8_t final, EventSink& sink) {
     }
     return;
   }
-  if (marker_ != 0) return;  // secondary attributes and the like
+  if (marker_ == '>') {
+    // Secondary device attributes: the first field names the terminal.
+    if (final == 'c') {
+      InputEvent e;
+      e.kind = InputEvent::Kind::SecondaryAttributesReply;
+      e.flags = static_cast<uint32_t>(Field(0, 0, 0));
+      sink.OnEvent(e);
+    }
+    return;
+  }
+  if (marker_ != 0) return;
+  if ((final == 'I' || final == 'O') && field_count_ == 0) {
+    // Focus reports: only the loss of focus matters (the releases that
+    // happen in another window are never reported).
+    if (final == 'O') {
+      InputEvent e;
+      e.kind = InputEvent::Kind::FocusOut;
+      sink.OnEvent(e);
+    }
+    return;
+  }
 
   const int32_t type = Field(1, 1, kEventPress);
   if (type != kEventPress && type != kEventRepeat && type != kEventRelease) return;
@@ -396,7 +434,6 @@ void InputDecoder::DispatchCsi(uint8_t final, EventSink& sink) {
     if (code == kPasteBegin && field_count_ == 1) {
       state_ = State::Paste;
       paste_match_ = 0;
-      paste_left_ = paste_limit_;
     } else if (TildeKey(code, key) && field_count_ <= 2) {
       EmitKey(key, ActionOf(), sink);
     }
@@ -404,7 +441,7 @@ void InputDecoder::DispatchCsi(uint8_t final, EventSink& sink) {
     state_ = State::X10Mouse;  // CSI M and three bytes
     x10_count_ = 0;
   }
-  // Focus reports (CSI I, CSI O), function keys and the rest: nothing.
+  // Function keys and the rest: nothing.
 }
 
 void InputDecoder::DispatchSs3(uint8_t final, EventSink& sink) {

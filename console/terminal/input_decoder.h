@@ -13,8 +13,17 @@
 // Esc is never lost: an ESC followed by another ESC, or by a byte that no
 // sequence or Alt-modified key can begin with, is the Esc key at once; an
 // ESC that ends an unfinished paste, string (OSC, DCS, ...) or report and
-// stands alone for the ESC wait is the Esc key; and a paste that never ends
-// ends after kPasteLimit bytes.
+// stands alone for the ESC wait is the Esc key. A paste of any length is
+// ignored whole up to its end marker; only such a lone ESC ends it early.
+//
+// The ESC wait is kLoneEscUs, long enough for a sequence a local terminal
+// sends in one write. A link that cuts a sequence after its ESC and delivers
+// the rest later (ssh under load, a serial line) must not turn the ESC into
+// the key: an ESC that is the last byte of a read that also brought other
+// bytes was likely cut there and waits kCutEscUs; once an ESC has been seen
+// continued in a later read, the link is known to cut and every ESC waits
+// kCutEscUs; and while the terminal still owes an answer to a query, an ESC
+// waits until the answer is in or its time is up (SetAnswerDue).
 #pragma once
 
 #include <stddef.h>
@@ -29,11 +38,9 @@ class InputDecoder {
   // A lone ESC byte is the Esc key once this long has passed with nothing
   // after it; within it, ESC starts a sequence.
   static constexpr uint64_t kLoneEscUs = 50000;
-  // The longest paste ignored as one: its bytes past this are read as input.
-  static constexpr uint32_t kPasteLimit = 65536;
-
-  // paste_limit: the paste bound (tests make it small).
-  explicit InputDecoder(uint32_t paste_limit = kPasteLimit) : paste_limit_(paste_limit) {}
+  // The wait for an ESC that a link has likely cut from the rest of its
+  // sequence: well above a congested link's gaps, well below a second.
+  static constexpr uint64_t kCutEscUs = 400000;
 
   // Decodes the bytes read at time now_us (microseconds, any epoch).
   void Feed(const uint8_t* data, size_t size, uint64_t now_us, EventSink& sink);
@@ -42,13 +49,23 @@ class InputDecoder {
   // time has come.
   void Advance(uint64_t now_us, EventSink& sink);
 
+  // The terminal owes an answer until due_us (0: it owes none): a lone ESC
+  // waits until then, as it may begin the answer.
+  void SetAnswerDue(uint64_t due_us) { answer_due_us_ = due_us; }
+
+  // True once an ESC has been seen continued in a later read.
+  bool link_cuts() const { return link_cuts_; }
+
   // True while a lone ESC waits for its time (after nothing, or at the end
   // of an unfinished paste or string); Deadline() is that time.
   bool HasDeadline() const {
     return state_ == State::Escape || state_ == State::StringEscape ||
            (state_ == State::Paste && paste_match_ == 1);
   }
-  uint64_t Deadline() const { return escape_at_us_ + kLoneEscUs; }
+  uint64_t Deadline() const {
+    const uint64_t own = escape_at_us_ + escape_wait_us_;
+    return answer_due_us_ > own ? answer_due_us_ : own;
+  }
 
  private:
   enum class State : uint8_t { Ground, Escape, Csi, Ss3, String, StringEscape, Paste, X10Mouse };
@@ -58,6 +75,10 @@ class InputDecoder {
 
   void Byte(uint8_t b, uint64_t now_us, EventSink& sink);
   void StartEscape(uint64_t now_us);
+  // Starts the wait of an ESC read at now_us.
+  void ArmEscape(uint64_t now_us);
+  // The ESC being waited for is continued by this read's byte.
+  void EscapeContinued();
   void StartSequence(State state);
   void Parameter(uint8_t b);
   void DispatchCsi(uint8_t final, EventSink& sink);
@@ -75,12 +96,19 @@ class InputDecoder {
 
   State state_ = State::Ground;
   uint64_t escape_at_us_ = 0;
+  uint64_t escape_wait_us_ = kLoneEscUs;
+  uint64_t answer_due_us_ = 0;
+  uint32_t reads_ = 0;         // Feed calls so far
+  uint32_t escape_read_ = 0;   // the read that brought the ESC waited for
+  bool last_of_read_ = false;  // the byte being read ends a read of several
+  bool link_cuts_ = false;
 
   // The sequence being read: a private marker, fields of colon-separated
   // parts, and whether intermediate bytes made it one we do not know.
   uint8_t marker_ = 0;
   bool intermediates_ = false;
   bool overflow_ = false;
+  bool extra_fields_ = false;  // fields past kMaxFields, whose values are ignored
   int field_count_ = 0;
   int sub_index_ = 0;
   int32_t fields_[kMaxFields][kMaxSubs] = {};
@@ -94,9 +122,7 @@ class InputDecoder {
   uint8_t dcs_[kDcsKept] = {};
   void EndString(EventSink& sink);
 
-  uint32_t paste_limit_;
-  uint32_t paste_left_ = 0;  // bytes the paste may still take
-  int paste_match_ = 0;      // how much of the paste's end marker has been seen (1: its ESC)
+  int paste_match_ = 0;  // how much of the paste's end marker has been seen (1: its ESC)
   uint8_t x10_[3] = {};
   int x10_count_ = 0;
 };

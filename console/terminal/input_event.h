@@ -18,9 +18,11 @@ struct InputEvent {
   enum class Kind : uint8_t {
     Key,
     Mouse,
-    KeyboardProtocolReply,  // CSI ? flags u: the terminal speaks the keyboard protocol
-    DeviceAttributesReply,  // CSI ? ... c: the answer that ends every query
-    DirectColourReply,      // DCS 1 + r ...: the terminal has 24-bit colour
+    KeyboardProtocolReply,     // CSI ? flags u: the terminal speaks the keyboard protocol
+    DeviceAttributesReply,     // CSI ? ... c: the answer that ends every query
+    DirectColourReply,         // DCS 1 + r ...: the terminal has 24-bit colour
+    SecondaryAttributesReply,  // CSI > id ; ... c: `flags` is the terminal's id
+    FocusOut,                  // CSI O: the terminal's window lost the focus
   };
   Kind kind = Kind::Key;
 
@@ -39,7 +41,8 @@ struct InputEvent {
   bool wheel = false;    // wheel or extra buttons: no button state at all
   bool release = false;  // the button went up
 
-  // Kind::KeyboardProtocolReply: the flags in force.
+  // Kind::KeyboardProtocolReply: the flags in force;
+  // Kind::SecondaryAttributesReply: the first field.
   uint32_t flags = 0;
 };
 

@@ -48,6 +48,14 @@ void InputTracker::OnEvent(const InputEvent& event) {
     case InputEvent::Kind::DirectColourReply:
       if (!attributes_reply_seen_) direct_colour_seen_ = true;
       break;
+    case InputEvent::Kind::SecondaryAttributesReply:
+      if (!attributes_reply_seen_) secondary_id_ = static_cast<int32_t>(event.flags);
+      break;
+    case InputEvent::Kind::FocusOut:
+      // An Esc held as the focus went is released elsewhere, unreported.
+      ReleaseAll();
+      esc_held_ = false;
+      break;
   }
 }
 
@@ -134,14 +142,16 @@ void InputTracker::MouseEvent(const InputEvent& event) {
 }
 
 void InputTracker::SetPageHidden(bool hidden) {
-  if (hidden && !page_hidden_) {
-    ClearFlags(0xFF);
-    queue_count_ = 0;
-    pressed_this_read_ = clear_at_pass_ = held_release_ = tentative_release_ = 0;
-    left_down_ = right_down_ = false;
-    buttons_pressed_this_read_ = pending_latch_ = tentative_latch_ = visible_latch_ = 0;
-  }
+  if (hidden && !page_hidden_) ReleaseAll();
   page_hidden_ = hidden;
+}
+
+void InputTracker::ReleaseAll() {
+  ClearFlags(0xFF);
+  queue_count_ = 0;
+  pressed_this_read_ = clear_at_pass_ = held_release_ = tentative_release_ = 0;
+  left_down_ = right_down_ = false;
+  buttons_pressed_this_read_ = pending_latch_ = tentative_latch_ = visible_latch_ = 0;
 }
 
 void InputTracker::PassStart(uint64_t now_us) {

@@ -24,7 +24,8 @@
 // inside a glide does nothing on the PC.
 //
 // While the page is hidden (the terminal is too small to show it) no key but
-// Esc and no button acts.
+// Esc and no button acts. When the terminal's window loses the focus, every
+// key and button is let go: their releases happen elsewhere and never come.
 #pragma once
 
 #include <stddef.h>
@@ -57,6 +58,10 @@ class InputTracker : public EventSink {
   // The page is hidden (true) or shown again. Hiding it lets go of every
   // movement key and button, and drops presses not yet taken in.
   void SetPageHidden(bool hidden);
+
+  // Lets go of every movement key and button held, and drops presses not
+  // yet taken in: the page hidden, or the window's focus lost.
+  void ReleaseAll();
 
   // Key events change the flags only while the keyboard is taken over.
   void SetKeyboardInstalled(bool installed) { keyboard_installed_ = installed; }
@@ -95,6 +100,8 @@ class InputTracker : public EventSink {
   // the push.
   bool answer_pending() const { return !attributes_reply_seen_ || awaiting_flags_; }
   bool direct_colour_seen() const { return direct_colour_seen_; }
+  // The terminal's id from its secondary attributes answer; -1 before one.
+  int32_t secondary_id() const { return secondary_id_; }
 
  private:
   static constexpr uint8_t kLeftBit = 1;
@@ -149,6 +156,7 @@ class InputTracker : public EventSink {
   bool protocol_reply_seen_ = false;
   bool attributes_reply_seen_ = false;
   bool direct_colour_seen_ = false;
+  int32_t secondary_id_ = -1;
 };
 
 }  // namespace term

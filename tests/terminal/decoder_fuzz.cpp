@@ -4,8 +4,8 @@
 // the Esc key and no ESC waits past its time; and once every open construct
 // is closed and every key released, no movement flag may stay set.
 //
-// Input layout: byte 0 chooses exact keys (bit 0) and a paste bound of 16
-// bytes instead of the real one (bit 1); then chunks, each a
+// Input layout: byte 0 chooses exact keys (bit 0) and whether an answer is
+// owed for the first second (bit 1); then chunks, each a
 // header byte (bits 0-4: length, bits 5-6: time step, bit 7: read inside a
 // pass) followed by that many bytes of terminal input.
 #include <stddef.h>
@@ -38,12 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   KeyFlagSet& flags = KeyFlags;
   for (const KeyEntry& entry : kKeyTable) FlagOf(flags, entry.key) = 0;
-  term::InputDecoder decoder((data[0] & 2) != 0 ? 16 : term::InputDecoder::kPasteLimit);
+  term::InputDecoder decoder;
   term::InputTracker tracker;
   tracker.SetKeyboardInstalled(true);
   tracker.SetExactKeys((data[0] & 1) != 0);
 
   uint64_t now = 1000000;
+  if ((data[0] & 2) != 0) decoder.SetAnswerDue(now + 1000000);
   size_t i = 1;
   while (i < size) {
     const uint8_t header = data[i++];
@@ -61,13 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   tracker.SetPassWindow(false);
+  decoder.SetAnswerDue(0);
   now += 1000000;
   decoder.Advance(now, tracker);
   if (decoder.HasDeadline()) abort();
   // Esc always works: a lone ESC now, whatever state the input left.
   flags.Esc = 0;
   FeedString(decoder, tracker, "\x1b", now);
-  now += term::InputDecoder::kLoneEscUs;
+  now += term::InputDecoder::kCutEscUs;
   decoder.Advance(now, tracker);
   if (!flags.Esc || decoder.HasDeadline()) abort();
   FeedString(decoder, tracker, kCloseAll, now);

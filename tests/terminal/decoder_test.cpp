@@ -32,6 +32,10 @@ struct Recorder : term::EventSink {
         break;
       case InputEvent::Kind::DeviceAttributesReply: got.push_back("attributes"); break;
       case InputEvent::Kind::DirectColourReply: got.push_back("direct colour"); break;
+      case InputEvent::Kind::SecondaryAttributesReply:
+        got.push_back("secondary " + std::to_string(e.flags));
+        break;
+      case InputEvent::Kind::FocusOut: got.push_back("focus out"); break;
     }
   }
 };
@@ -42,7 +46,6 @@ struct Case {
   const char* name;
   std::string bytes;
   Events want;
-  uint32_t paste_limit = InputDecoder::kPasteLimit;
 };
 
 const std::vector<Case>& Cases() {
@@ -84,14 +87,18 @@ const std::vector<Case>& Cases() {
       {"x10_mouse", "\x1b[M !!\x1b[M#\"\"", {"mouse 0 1,1", "mouse 3 up 2,2"}},
       // Replies to the start-up queries.
       {"replies", "\x1b[?11u\x1b[?62;22c\x1b[?0u", {"protocol 11", "attributes", "protocol 0"}},
+      // xterm's own answer has twelve fields: more than are kept.
+      {"attributes_with_many_fields", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c\x1b[A", {"attributes", "up"}},
       {"colour_capability_replies",
        "\x1bP1+r524742=38\x1b\\\x1bP0+r5463\x1b\\\x1bP1+r5463\x07\x1bP1$r0m\x1b\\\x1bP1+r414243\x1b\\\x1b[A",
        {"direct colour", "direct colour", "up"}},
       {"colour_reply_cancelled", "\x1bP1+r524742\x18\x1bP1+r5463\x1bx\x1b[B", {"down"}},
-      {"secondary_attributes_ignored", "\x1b[>1;10;0c", {}},
+      {"secondary_attributes",
+       "\x1b[>83;40800;0c\x1b[>1;2;3;4;5;6;7;8;9;10c\x1b[>0p",
+       {"secondary 83", "secondary 1"}},
       // What changes nothing.
       {"text_and_controls", "hello\r\n\t\x03\x1a\x7f\xc3\xa9", {}},
-      {"focus_reports", "\x1b[I\x1b[O\x1b[A", {"up"}},
+      {"focus_reports", "\x1b[I\x1b[O\x1b[A\x1b[1O", {"focus out", "up"}},
       {"bracketed_paste", "\x1b[200~\x1b[A\x1b[B\x1b\x1b[6~text\x1b[20\x1b[201~\x1b[B", {"down"}},
       {"alt_letters", "\x1bx\x1b[B", {"down"}},
       // Esc is a key of its own before whatever cannot continue it.
@@ -109,8 +116,7 @@ const std::vector<Case>& Cases() {
       {"unfinished_osc_then_escape", "\x1b]0;title\x1b", {"esc"}},
       {"unfinished_dcs_then_escape", "\x1bP1+r524742\x1b", {"esc"}},
       {"unfinished_osc_then_escape_and_mouse", "\x1b]0;t\x1b\x1b[<0;2;3M", {"esc", "mouse 0 2,3"}},
-      {"paste_past_its_bound", "\x1b[200~0123456789\x1b[B\x1b[201~\x1b", {"down", "esc"}, 10},
-      {"paste_within_its_bound", "\x1b[200~0123456789\x1b[B\x1b[201~\x1b[A", {"up"}, 19},
+      {"paste_with_keys_inside", "\x1b[200~0123456789\x1b[B\x1b\x1b\x1b[201~\x1b[A", {"up"}},
       {"function_keys", "\x1bOP\x1b[15~\x1b[1;2P\x1b[2~\x1b[3~\x1b[Z", {}},
       {"linux_console_function_keys", "\x1b[[A\x1b[[E\x1b[A", {"up"}},
       {"strings_skipped", "\x1b]11;rgb:0/0/0\x07\x1bP1$r0m\x1b\\\x1b_x\x1b\\\x1b[B", {"down"}},
@@ -126,22 +132,21 @@ const std::vector<Case>& Cases() {
   return cases;
 }
 
-Events Decode(const std::vector<std::string>& reads, uint64_t step_us = 1000,
-              uint32_t paste_limit = InputDecoder::kPasteLimit) {
-  InputDecoder decoder(paste_limit);
+Events Decode(const std::vector<std::string>& reads, uint64_t step_us = 1000) {
+  InputDecoder decoder;
   Recorder sink;
   uint64_t now = 1000000;
   for (const std::string& r : reads) {
     decoder.Feed(reinterpret_cast<const uint8_t*>(r.data()), r.size(), now, sink);
     now += step_us;
   }
-  decoder.Advance(now + InputDecoder::kLoneEscUs, sink);
+  decoder.Advance(now + InputDecoder::kCutEscUs, sink);
   return sink.got;
 }
 
 TEST(InputDecoder, EveryEncodingInOneRead) {
   for (const Case& c : Cases()) {
-    EXPECT_EQ(Decode({c.bytes}, 1000, c.paste_limit), c.want) << c.name;
+    EXPECT_EQ(Decode({c.bytes}), c.want) << c.name;
   }
 }
 
@@ -149,12 +154,11 @@ TEST(InputDecoder, EveryEncodingSplitAcrossReads) {
   // Split at every point into two reads, and byte by byte: the same events.
   for (const Case& c : Cases()) {
     for (size_t cut = 1; cut < c.bytes.size(); ++cut) {
-      EXPECT_EQ(Decode({c.bytes.substr(0, cut), c.bytes.substr(cut)}, 1000, c.paste_limit), c.want)
-          << c.name << " cut at " << cut;
+      EXPECT_EQ(Decode({c.bytes.substr(0, cut), c.bytes.substr(cut)}), c.want) << c.name << " cut at " << cut;
     }
     std::vector<std::string> bytes;
     for (char b : c.bytes) bytes.emplace_back(1, b);
-    EXPECT_EQ(Decode(bytes, 1000, c.paste_limit), c.want) << c.name << " byte by byte";
+    EXPECT_EQ(Decode(bytes), c.want) << c.name << " byte by byte";
   }
 }
 
@@ -208,7 +212,7 @@ TEST(InputDecoder, AnEscLeftAloneForItsWaitIsEscWhereverItStands) {
       {"after an unfinished csi", {"\x1b[1;\x1b", "5A"}, {"esc"}},
       {"inside an x10 report", {"\x1b[M!\x1b", "!!"}, {"esc"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(Decode(c.reads, InputDecoder::kLoneEscUs), c.want) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(Decode(c.reads, InputDecoder::kCutEscUs), c.want) << c.name;
 }
 
 TEST(InputDecoder, AnEscInsideAPasteOrStringWaitsOnlyForItsTime) {
@@ -217,19 +221,98 @@ TEST(InputDecoder, AnEscInsideAPasteOrStringWaitsOnlyForItsTime) {
   const std::string paste = "\x1b[200~x\x1b";
   decoder.Feed(reinterpret_cast<const uint8_t*>(paste.data()), paste.size(), 0, sink);
   ASSERT_TRUE(decoder.HasDeadline());
-  EXPECT_EQ(decoder.Deadline(), InputDecoder::kLoneEscUs);
+  EXPECT_EQ(decoder.Deadline(), InputDecoder::kCutEscUs) << "last of a read: maybe cut";
   const uint8_t more = 'y';
   decoder.Feed(&more, 1, 1000, sink);
   EXPECT_FALSE(decoder.HasDeadline()) << "pasted text after the ESC: still the paste";
   const std::string osc = "\x1b[201~\x1b]0;t\x1b";
   decoder.Feed(reinterpret_cast<const uint8_t*>(osc.data()), osc.size(), 2000, sink);
   ASSERT_TRUE(decoder.HasDeadline());
-  EXPECT_EQ(decoder.Deadline(), 2000 + InputDecoder::kLoneEscUs);
-  decoder.Advance(1999 + InputDecoder::kLoneEscUs, sink);
+  EXPECT_EQ(decoder.Deadline(), 2000 + InputDecoder::kCutEscUs);
+  decoder.Advance(1999 + InputDecoder::kCutEscUs, sink);
   EXPECT_TRUE(sink.got.empty());
-  decoder.Advance(2000 + InputDecoder::kLoneEscUs, sink);
+  decoder.Advance(2000 + InputDecoder::kCutEscUs, sink);
   EXPECT_EQ(sink.got, Events{"esc"});
   EXPECT_FALSE(decoder.HasDeadline());
+}
+
+void FeedText(InputDecoder& decoder, const std::string& bytes, uint64_t now, Recorder& sink) {
+  decoder.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), now, sink);
+}
+
+TEST(InputDecoder, AnEscCutFromItsSequenceWaitsLonger) {
+  // Pointer motion over a link that delivers in bursts: a burst ends just
+  // after an ESC, and the rest of the report comes 80 ms later.
+  InputDecoder decoder;
+  Recorder sink;
+  FeedText(decoder, "\x1b[<35;9;9M\x1b", 0, sink);
+  ASSERT_TRUE(decoder.HasDeadline());
+  EXPECT_EQ(decoder.Deadline(), InputDecoder::kCutEscUs) << "the last byte of a read of several";
+  EXPECT_FALSE(decoder.link_cuts());
+  FeedText(decoder, "[<35;10;9M", 80000, sink);
+  EXPECT_EQ(sink.got, (Events{"mouse 3 move 9,9", "mouse 3 move 10,9"}));
+  EXPECT_TRUE(decoder.link_cuts());
+  // From now on a lone ESC of its own read waits as long too.
+  FeedText(decoder, "\x1b", 100000, sink);
+  EXPECT_EQ(decoder.Deadline(), 100000 + InputDecoder::kCutEscUs);
+  decoder.Advance(100000 + InputDecoder::kCutEscUs, sink);
+  EXPECT_EQ(sink.got.back(), "esc");
+}
+
+TEST(InputDecoder, ALoneEscOfItsOwnReadWaitsTheShortTimeOnAFreshLink) {
+  // Reads of several bytes that end on a whole sequence say nothing of a cut.
+  InputDecoder decoder;
+  Recorder sink;
+  FeedText(decoder, "\x1b[<35;9;9M\x1b[<35;10;9M", 0, sink);
+  FeedText(decoder, "\x1b", 1000, sink);
+  EXPECT_EQ(decoder.Deadline(), 1000 + InputDecoder::kLoneEscUs);
+  EXPECT_FALSE(decoder.link_cuts());
+}
+
+TEST(InputDecoder, WhileAnAnswerIsOwedAnEscWaitsForIt) {
+  // The start-up answers coming a byte per 70 ms.
+  InputDecoder decoder;
+  Recorder sink;
+  const uint64_t due = 2000000;
+  decoder.SetAnswerDue(due);
+  const std::string answer = "\x1b[?62;22c";
+  uint64_t now = 0;
+  for (char b : answer) {
+    FeedText(decoder, std::string(1, b), now, sink);
+    if (b == 0x1b) {
+      EXPECT_EQ(decoder.Deadline(), due);
+    }
+    now += 70000;
+    decoder.Advance(now, sink);
+  }
+  EXPECT_EQ(sink.got, Events{"attributes"});
+  decoder.SetAnswerDue(0);
+  // The link has been seen to cut: Esc now takes the longer wait.
+  FeedText(decoder, "\x1b", now, sink);
+  EXPECT_EQ(decoder.Deadline(), now + InputDecoder::kCutEscUs);
+  // And an Esc pressed while an answer is owed is the key when the answer's
+  // own ESC follows it, at once.
+  InputDecoder owed;
+  Recorder keys;
+  owed.SetAnswerDue(due);
+  FeedText(owed, "\x1b", 0, keys);
+  FeedText(owed, "\x1b[?62c", 1000, keys);
+  EXPECT_EQ(keys.got, (Events{"esc", "attributes"}));
+}
+
+TEST(InputDecoder, APasteOfAnyLengthIsIgnoredWhole) {
+  // Past 64 KiB as well: a pasted ESC [ F, ESC ESC and ESC [ B do nothing.
+  std::string paste = "\x1b[200~";
+  paste.append(70000, 'x');
+  paste += "\x1b[F\x1b\x1bmore\x1b[B";
+  paste.append(70000, 'y');
+  paste += "\x1b[201~\x1b[A";
+  EXPECT_EQ(Decode({paste}), Events{"up"});
+  std::vector<std::string> reads;
+  for (size_t at = 0; at < paste.size(); at += 4093) reads.push_back(paste.substr(at, 4093));
+  EXPECT_EQ(Decode(reads), Events{"up"});
+  // Esc pressed during a paste that never ends still ends it.
+  EXPECT_EQ(Decode({paste.substr(0, 100000), "\x1b"}, InputDecoder::kCutEscUs), Events{"esc"});
 }
 
 }  // namespace

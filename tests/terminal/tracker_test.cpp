@@ -220,6 +220,31 @@ TEST_F(TrackerTest, NothingButEscActsWhileThePageIsHidden) {
   EXPECT_EQ(flags.Up, 1) << "keys act again once the page shows";
 }
 
+TEST_F(TrackerTest, LosingTheFocusLetsGoOfEveryKeyAndButton) {
+  // The releases happen in another window and are never reported.
+  tracker.SetExactKeys(true);
+  Read(0, {KeyEvent(Key::Down), KeyEvent(Key::PageUp), KeyEvent(Key::Esc), Mouse(5, 5, 0), Mouse(5, 5, 2)});
+  Pass(1 * kMs);
+  ASSERT_EQ(flags.Down, 1);
+  ASSERT_TRUE(tracker.Left() && tracker.Right() && tracker.esc_held());
+  InputEvent focus_out;
+  focus_out.kind = InputEvent::Kind::FocusOut;
+  Read(2 * kMs, {focus_out}, false);
+  EXPECT_EQ(flags.Down, 0);
+  EXPECT_EQ(flags.PageUp, 0);
+  EXPECT_EQ(flags.Esc, 1) << "Esc stays latched";
+  EXPECT_FALSE(tracker.esc_held()) << "its release will not come";
+  Pass(3 * kMs);
+  EXPECT_FALSE(tracker.Left());
+  EXPECT_FALSE(tracker.Right());
+  EXPECT_FALSE(tracker.HasWork());
+  // Legacy presses not yet taken in are dropped as well.
+  tracker.SetExactKeys(false);
+  Read(4 * kMs, {KeyEvent(Key::Up), focus_out});
+  Pass(5 * kMs);
+  EXPECT_EQ(flags.Up, 0);
+}
+
 TEST_F(TrackerTest, AButtonPressedBeyondThePageDoesNothing) {
   const struct {
     int col, row;
