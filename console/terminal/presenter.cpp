@@ -57,7 +57,7 @@ bool Presenter::RowSame(const uint16_t* cells, int cell_row, int shown_row) cons
 
 void Presenter::Clear(const uint16_t* cells, ByteBuffer& out) {
   uint8_t fill_bg = kDefaultBackground;
-  if (terminal_cols_ >= kScreenCols && terminal_rows_ >= kScreenRows) {
+  if (erases_in_colour_ && terminal_cols_ >= kScreenCols && terminal_rows_ >= kScreenRows) {
     // The most common attribute of the cells: the erase gives their
     // background to the whole screen, and the pen stays ready for them.
     const uint8_t best = MostCommonAttr(cells, kCellCount);
@@ -82,7 +82,8 @@ void Presenter::Clear(const uint16_t* cells, ByteBuffer& out) {
     cursor_y_ = kUnknown;
   } else {
     // Default colours, so the cleared terminal is in the user's own colours
-    // outside the 80x25 area, whatever its size.
+    // outside the 80x25 area, whatever its size (and the one colour a
+    // terminal that erases in its default colours erases in).
     out.Put("\x1b[0m\x1b[H\x1b[2J");
     pen_ = kPenDefault;
     cursor_x_ = 0;
@@ -204,9 +205,11 @@ void Presenter::DrawRow(const uint16_t* cells, int y, ByteBuffer& out) {
   const uint16_t* row = cells + y * kScreenCols;
   Shown* shown = shown_ + y * kScreenCols;
 
-  if (shown[0] == kNotShown) {
+  if (shown[0] == kNotShown && erases_in_colour_) {
     // A row of the terminal whose colours are not known (it came in by a
-    // scroll): erased to the end first in the colours most of it has.
+    // scroll): erased to the end first in the colours most of it has. (A
+    // terminal that erases only in its default colours gets every cell of
+    // it written instead.)
     const uint8_t attr = MostCommonAttr(row, kScreenCols);
     MoveTo(cells, 0, y, out);
     SetPen(attr, true, out);
@@ -232,7 +235,7 @@ void Presenter::DrawRow(const uint16_t* cells, int y, ByteBuffer& out) {
 
   for (int x = 0; x <= last_changed; ++x) {
     if (Same(y * kScreenCols + x, row[x])) continue;
-    if (x >= tail_from && last_changed - x + 1 >= kEraseMinCells) {
+    if (erases_in_colour_ && x >= tail_from && last_changed - x + 1 >= kEraseMinCells) {
       MoveTo(cells, x, y, out);
       SetPen(CellAttr(row[x]), true, out);
       if (terminal_cols_ == kScreenCols) {

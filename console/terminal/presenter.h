@@ -9,10 +9,13 @@
 // terminal never shows half a frame.
 //
 // It relies on the terminal being in the state the backend sets up: auto-wrap
-// off, no scroll region between presents, line feed without carriage return,
-// and erasures (EL, ED, ECH) in the current background colour, as every
-// current emulator does. It does not rely on the colour in which a scroll
-// fills the rows it brings in, in which emulators differ.
+// off, no scroll region between presents, line feed without carriage return.
+// It erases (EL, ED, ECH) in the current background colour, as nearly every
+// current emulator does, unless told the terminal erases in its default
+// colours (GNU screen as it comes): then it erases only in the default
+// colours and writes every coloured cell, blanks included. It does not rely
+// on the colour in which a scroll fills the rows it brings in, in which
+// emulators differ.
 #pragma once
 
 #include <stdint.h>
@@ -39,6 +42,14 @@ class Presenter {
   void SetDirectColour(bool on) {
     direct_colour_ = on;
     valid_ = false;
+  }
+
+  // Whether the terminal erases in the current background colour (true, the
+  // start) or in its default colours whatever the pen. Takes effect with
+  // the next full repaint.
+  void SetErasesInColour(bool on) {
+    if (erases_in_colour_ != on) valid_ = false;
+    erases_in_colour_ = on;
   }
 
   // The terminal's size in cells (0 when not known). With the size known,
@@ -75,6 +86,7 @@ class Presenter {
   Shown shown_[kCellCount] = {};
   bool valid_ = false;
   bool direct_colour_ = false;
+  bool erases_in_colour_ = true;
   int terminal_cols_ = 0;
   int terminal_rows_ = 0;
   int pen_ = kUnknown;

@@ -30,13 +30,17 @@ struct Pipeline {
   // told to the presenter (0 when the terminal does not say). default_fill:
   // the terminal fills the rows a scroll brings in with its default
   // background rather than the current one.
+  // erase_default: the terminal erases in its default colours (GNU screen
+  // as it comes), and the presenter is told so.
   explicit Pipeline(int cols = 80, int rows = 25, bool size_known = true, bool direct = false,
-                    bool default_fill = false)
+                    bool default_fill = false, bool erase_default = false)
       : terminal(cols, rows) {
     terminal.FillScrolledRowsWithDefault(default_fill);
+    terminal.EraseInDefault(erase_default);
     terminal.Feed("\x1b[?7l");
     if (size_known) presenter.SetTerminalSize(cols, rows);
     presenter.SetDirectColour(direct);
+    presenter.SetErasesInColour(!erase_default);
   }
 
   // True when every cell beyond 80x25 is a blank in the default colours.
@@ -148,12 +152,15 @@ std::vector<Scenario> Scenarios() {
 TEST(Presenter, EveryScreenOfARunIsShownExactly) {
   // On a terminal of exactly 80x25, on a larger one (whose rest stays blank
   // in its own colours) and on one that does not give its size.
+  // The last three erase in their default colours.
   const struct {
     int cols, rows;
     bool known;
     bool direct;
-  } terminals[] = {{80, 25, true, false},  {100, 30, true, false}, {80, 25, false, false},
-                   {120, 25, true, false}, {80, 40, true, false},  {80, 25, true, true}};
+    bool erase_default = false;
+  } terminals[] = {{80, 25, true, false},       {100, 30, true, false},       {80, 25, false, false},
+                   {120, 25, true, false},      {80, 40, true, false},        {80, 25, true, true},
+                   {80, 25, true, false, true}, {100, 30, true, false, true}, {80, 25, false, false, true}};
   // Each also as a terminal that fills the rows a scroll brings in with its
   // default background.
   for (const Scenario& scenario : Scenarios()) {
@@ -165,8 +172,9 @@ TEST(Presenter, EveryScreenOfARunIsShownExactly) {
         SCOPED_TRACE(std::string(scenario.name) + " on " + std::to_string(t.cols) + "x" +
                      std::to_string(t.rows) + (t.known ? "" : " (size not known)") +
                      (t.direct ? " in 24-bit colour" : "") +
+                     (t.erase_default ? " erasing in the default colours" : "") +
                      (default_fill ? ", scrolls filling in the default background" : ""));
-        Pipeline p(t.cols, t.rows, t.known, t.direct, default_fill);
+        Pipeline p(t.cols, t.rows, t.known, t.direct, default_fill, t.erase_default);
         p.cols_ = t.cols;
         p.rows_ = t.rows;
         for (size_t i = 0; i < screens.size(); ++i) {
@@ -189,11 +197,14 @@ TEST(Presenter, ScreensInAnyOrderAreShownExactly) {
     const auto screens = ScreensOf(vc::Run(scenario.script));
     pool.insert(pool.end(), screens.begin(), screens.end());
   }
-  for (bool default_fill : {false, true}) {
-    SCOPED_TRACE(default_fill ? "scrolls filling in the default background"
-                              : "scrolls filling in the current one");
+  for (int kind = 0; kind < 3; ++kind) {
+    const bool default_fill = kind == 1;
+    const bool erase_default = kind == 2;
+    SCOPED_TRACE(erase_default  ? "erasing in the default colours"
+                 : default_fill ? "scrolls filling in the default background"
+                                : "scrolls filling in the current one");
     std::mt19937 rng(4);
-    Pipeline p(80, 25, true, false, default_fill);
+    Pipeline p(80, 25, true, false, default_fill, erase_default);
     for (int i = 0; i < 600; ++i) {
       const vc::Screen& next = pool[rng() % pool.size()];
       p.Show(next);

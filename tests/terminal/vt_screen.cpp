@@ -142,7 +142,9 @@ void Screen::Print(uint32_t cp) {
   }
 }
 
-Cell Screen::ScrollFill() const { return Cell{0x20, kDefault, scroll_fill_default_ ? kDefault : bg_}; }
+Cell Screen::ScrollFill() const {
+  return Cell{0x20, kDefault, scroll_fill_default_ || erase_default_ ? kDefault : bg_};
+}
 
 void Screen::ScrollUp(int top, int bottom, int n) {
   for (int i = 0; i < n; ++i) {
@@ -245,21 +247,19 @@ void Screen::Csi(std::string_view params, char final) {
     case 'J':
       // 2: the whole screen; 0: from the cursor to the end of the screen.
       if (Arg(n, 0, 0) == 2) {
-        for (Cell& c : cells_) c = Cell{0x20, kDefault, bg_};
+        for (Cell& c : cells_) c = EraseFill();
       } else if (Arg(n, 0, 0) == 0) {
-        for (size_t i = static_cast<size_t>(y_ * cols_ + x_); i < cells_.size(); ++i)
-          cells_[i] = Cell{0x20, kDefault, bg_};
+        for (size_t i = static_cast<size_t>(y_ * cols_ + x_); i < cells_.size(); ++i) cells_[i] = EraseFill();
       } else {
         Error("an erase above the cursor is not expected");
       }
       break;
     case 'K':
       if (Arg(n, 0, 0) != 0) Error("only an erase to the end of the row is expected");
-      for (int x = x_; x < cols_; ++x) cells_[y_ * cols_ + x] = Cell{0x20, kDefault, bg_};
+      for (int x = x_; x < cols_; ++x) cells_[y_ * cols_ + x] = EraseFill();
       break;
     case 'X':
-      for (int x = x_; x < std::min(cols_, x_ + Arg(n, 0, 1)); ++x)
-        cells_[y_ * cols_ + x] = Cell{0x20, kDefault, bg_};
+      for (int x = x_; x < std::min(cols_, x_ + Arg(n, 0, 1)); ++x) cells_[y_ * cols_ + x] = EraseFill();
       break;
     case 'm': Sgr(params); break;
     case 'c': break;  // a device attributes query

@@ -38,6 +38,11 @@ class Screen {
   // default colours whatever the current ones are (as kitty does).
   void FillScrolledRowsWithDefault(bool on) { scroll_fill_default_ = on; }
 
+  // How erasures (ED, EL, ECH) fill: in the current background (the start)
+  // or in the default colours whatever the current ones are, as GNU screen
+  // does with its default settings (no bce); scrolls then fill so too.
+  void EraseInDefault(bool on) { erase_default_ = on; }
+
   // Applies the bytes as a terminal would (sequences may be split).
   void Feed(std::string_view bytes);
 
@@ -61,6 +66,8 @@ class Screen {
   void Sgr(std::string_view params);
   // A blank of a row that a scroll brings in.
   Cell ScrollFill() const;
+  // A blank that an erasure leaves.
+  Cell EraseFill() const { return Cell{0x20, kDefault, erase_default_ ? kDefault : bg_}; }
   void ScrollUp(int top, int bottom, int n);
   void ScrollDown(int top, int bottom, int n);
   void Error(const std::string& what);
@@ -76,6 +83,7 @@ class Screen {
   int bottom_;
   bool autowrap_ = true;
   bool scroll_fill_default_ = false;
+  bool erase_default_ = false;
   bool keypad_app_ = false;
   int sync_ = 0;
   std::vector<int> modes_;
