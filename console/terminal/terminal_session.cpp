@@ -230,13 +230,30 @@ void TerminalSession::UndoAll() {
 void TerminalSession::DiscardInput() { tcflush(in_, TCIFLUSH); }
 
 void TerminalSession::GiveBack() {
-  // Keys typed before the signal are the reader's, not the shell's: thrown
-  // away first, and again once the undo has been sent.
-  tcflush(in_, TCIFLUSH);
+  // A reader in the background (started with &, or continued with bg) that
+  // touched the terminal's modes or input would be stopped by SIGTTOU right
+  // here, in the handler, where no ending signal could end it: SIGTTOU is
+  // held off meanwhile, and in the background the modes and the input are
+  // the shell's and are left alone.
+  sigset_t ttou;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigset_t old_mask;
+  sigprocmask(SIG_BLOCK, &ttou, &old_mask);
   const std::string_view bytes = undo_.Bytes();
-  if (out_ >= 0 && !bytes.empty() && WriteBounded(out_, kEmergencyPrefix)) WriteBounded(out_, bytes);
-  if (modes_saved_) tcsetattr(in_, TCSANOW, &saved_modes_);
-  tcflush(in_, TCIFLUSH);
+  if (InForeground(in_)) {
+    // Keys typed before the signal are the reader's, not the shell's:
+    // thrown away first, and again once the undo has been sent.
+    tcflush(in_, TCIFLUSH);
+    if (out_ >= 0 && !bytes.empty() && WriteBounded(out_, kEmergencyPrefix)) WriteBounded(out_, bytes);
+    if (modes_saved_) tcsetattr(in_, TCSANOW, &saved_modes_);
+    tcflush(in_, TCIFLUSH);
+  } else if (!given_back_ && out_ >= 0 && !bytes.empty() && WriteBounded(out_, kEmergencyPrefix)) {
+    // Stopped without giving the terminal back (SIGSTOP) and continued in
+    // the background: the screen still shows the reader's changes.
+    WriteBounded(out_, bytes);
+  }
+  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
 }
 
 void TerminalSession::Retake() {
@@ -262,9 +279,16 @@ void TerminalSession::TerminateBySignal(int signal_number) {
   if (t.ending_) {
     // A second ending signal while the first is handled (a terminal that
     // reads nothing, or a crash in the handler): the modes and the unread
-    // input, which never wait, and the end at once.
-    if (t.modes_saved_) tcsetattr(t.in_, TCSANOW, &t.saved_modes_);
-    tcflush(t.in_, TCIFLUSH);
+    // input, which never wait, and the end at once. (In the background they
+    // are the shell's, and SIGTTOU would stop the reader here.)
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, nullptr);
+    if (InForeground(t.in_)) {
+      if (t.modes_saved_) tcsetattr(t.in_, TCSANOW, &t.saved_modes_);
+      tcflush(t.in_, TCIFLUSH);
+    }
   } else {
     t.ending_ = 1;
     t.GiveBack();

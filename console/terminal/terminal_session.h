@@ -39,6 +39,8 @@ class TerminalSession {
   //
   // An ending signal gives the terminal back (each write bounded by
   // kStalledMs) and throws away unread input, then takes its default action,
+  // at once in the background too, where the shell's modes and input are
+  // left alone (so no SIGTTOU can stop the reader on the way out),
   // so the exit status is the signal's; a second one while that runs ends the
   // process at once. SIGTSTP gives the terminal back the same way and stops.
   // SIGCONT, after a stop of any kind, takes the terminal again (raw mode
