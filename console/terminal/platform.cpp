@@ -1,7 +1,8 @@
 // The platform operations on a terminal: the cell store presented at every
 // wait, key flags and mouse answers from the terminal's reports, 70 Hz
-// frame pacing on the monotonic clock, and the terminal given back exactly
-// as found on every way out.
+// frame pacing on the monotonic clock, and on every way out each change
+// taken back: every mode the reader set is reset to its default, and the
+// tty modes are given back as found.
 #include "console/platform.h"
 
 #include <stdio.h>
@@ -22,6 +23,7 @@
 #include "console/terminal/input_tracker.h"
 #include "console/terminal/line_ends.h"
 #include "console/terminal/presenter.h"
+#include "console/terminal/term_name.h"
 #include "console/terminal/terminal_session.h"
 #include "console/terminal/word_wrap.h"
 #include "console/text_device.h"
@@ -45,6 +47,9 @@ constexpr uint64_t kEscReleaseUs = 500000;
 constexpr std::string_view kProtocolPush = "\x1b[>11u";
 constexpr std::string_view kProtocolPop = "\x1b[<u";
 constexpr std::string_view kProtocolQuery = "\x1b[?u";
+// Secondary device attributes, asked where TERM names GNU screen: screen
+// answers with its own id, tmux (which may set that TERM too) with another.
+constexpr std::string_view kSecondaryQuery = "\x1b[>c";
 
 constexpr char kSmallNotice[] = "Quillmor needs a terminal of 80x25 or larger. Esc ends it.";
 constexpr int kSmallNoticeMaxLines = sizeof kSmallNotice;  // one character a line at the most
@@ -63,6 +68,7 @@ struct TerminalMachine {
   bool mouse_on = false;       // the protocol push waits for the mouse modes
   bool protocol_pushed = false;
   bool direct_colour = false;
+  bool default_erase = false;  // TERM says the terminal may erase in its default colours
   bool too_small = false;
   bool restored = false;
 
@@ -87,6 +93,14 @@ void Intake() {
     machine.decoder.Feed(buffer, n, now, tracker);
     if (n < sizeof buffer) break;
   }
+  // While an answer is owed, a lone ESC may be its start.
+  if (!tracker.answer_pending()) machine.decoder.SetAnswerDue(0);
+  if (machine.default_erase && tracker.secondary_id() >= 0) {
+    // The terminal has said which it is: only screen itself erases in its
+    // default colours.
+    machine.default_erase = false;
+    if (tracker.secondary_id() != term::kScreenSecondaryId) machine.presenter.SetErasesInColour(true);
+  }
   if (tracker.direct_colour_seen() && !machine.direct_colour) {
     // The exact VGA palette; the next present repaints in it.
     machine.direct_colour = true;
@@ -100,6 +114,7 @@ void Intake() {
     g_terminal.Change(kProtocolPush, kProtocolPop);
     g_terminal.Write(kProtocolQuery);
     machine.answer_due_us = NowUs() + kAnswerWaitUs;
+    machine.decoder.SetAnswerDue(machine.answer_due_us);
     tracker.AwaitProtocolFlags();
   }
 }
@@ -198,25 +213,58 @@ void FlushStandardOutput() {
 
 // The screen left behind: the cell store's text (the farewell) in the
 // terminal's default colours on the cleared screen, the cursor where the
-// text device's cursor stands.
+// text device's cursor stands. A terminal narrower than the page gets each
+// row's text in pieces of its width, each ended by a line end, so that the
+// rows wrap and follow one another whole, and the cursor follows them.
 void WriteLastScreen() {
+  int cols = 0;
+  int rows = 0;
+  g_terminal.Size(cols, rows);
   term::ByteBuffer& output = machine.output;
   output.Clear();
   output.Put("\x1b[H\x1b[2J");
-  for (int y = 0; y < kScreenRows; ++y) {
+  const auto text_end = [](int y) {
     int end = kScreenCols;
     while (end > 0 && CellChar(LoadCell(y * kScreenCols + end - 1)) == kBlank) --end;
-    if (end == 0) continue;
-    output.PutCursorPosition(1, static_cast<unsigned>(y + 1));
-    for (int x = 0; x < end; ++x) output.PutCp437(CellChar(LoadCell(y * kScreenCols + x)));
+    return end;
+  };
+  if (cols == 0 || cols >= kScreenCols) {
+    for (int y = 0; y < kScreenRows; ++y) {
+      const int end = text_end(y);
+      if (end == 0) continue;
+      output.PutCursorPosition(1, static_cast<unsigned>(y + 1));
+      for (int x = 0; x < end; ++x) output.PutCp437(CellChar(LoadCell(y * kScreenCols + x)));
+    }
+    output.PutCursorPosition(CursorCol(), CursorRow());
+  } else {
+    int last_row = CursorRow() - 2;  // the rows before the cursor's at least
+    for (int y = 0; y < kScreenRows; ++y) {
+      if (text_end(y) != 0 && y > last_row) last_row = y;
+    }
+    for (int y = 0; y <= last_row; ++y) {
+      const int end = text_end(y);
+      int x = 0;
+      do {
+        const int piece_end = end - x > cols ? x + cols : end;
+        for (; x < piece_end; ++x) output.PutCp437(CellChar(LoadCell(y * kScreenCols + x)));
+        output.Put("\r\n");
+      } while (x < end);
+    }
+    if (CursorCol() > 1) output.PutCsi(static_cast<unsigned>(CursorCol() - 1), 'C');
   }
-  output.PutCursorPosition(CursorCol(), CursorRow());
   g_terminal.Write(output.view());
 }
 
 }  // namespace
 
 void InitTextScreen() {
+  if (term::TermIsDumb(getenv("TERM"))) {
+    // Nothing full-screen works there; the terminal is left untouched.
+    static const char kDumb[] = "quillmor: this terminal (TERM=dumb) cannot show the issue\n";
+    ssize_t ignored = write(STDERR_FILENO, kDumb, sizeof kDumb - 1);
+    (void)ignored;
+    _exit(1);
+  }
   if (!g_terminal.Open()) {
     static const char kNoTerminal[] = "quillmor: no terminal to show the issue on (cannot open /dev/tty)\n";
     ssize_t ignored = write(STDERR_FILENO, kNoTerminal, sizeof kNoTerminal - 1);
@@ -231,6 +279,13 @@ void InitTextScreen() {
   // From here on the presenter sets attributes and scroll regions.
   g_terminal.PushUndo("\x1b[0m");
   g_terminal.PushUndo("\x1b[r");
+  if (term::TermMayEraseInDefaultColours(getenv("TERM"))) {
+    // Never leaning on the erase colour until the terminal says it is not
+    // screen.
+    machine.default_erase = true;
+    machine.presenter.SetErasesInColour(false);
+    g_terminal.Write(kSecondaryQuery);
+  }
   // 24-bit colour where the environment announces it (then the terminal
   // is not asked), as well as where the terminal answers the capability
   // request.
@@ -240,6 +295,7 @@ void InitTextScreen() {
   }
   g_terminal.Write(term::StartupQueries(machine.direct_colour));
   machine.answer_due_us = NowUs() + kAnswerWaitUs;
+  machine.decoder.SetAnswerDue(machine.answer_due_us);
   // The clock's phase is free: its first refresh comes a millisecond from
   // now, so the first frame is not held back by a whole refresh.
   machine.refresh_clock = RefreshClock(static_cast<int64_t>(NowUs() + kFirstTickUs) * kNanosPerMicro -
@@ -280,6 +336,7 @@ void InstallKeyboardHandler() {
   Intake();
   g_terminal.Change("\x1b=", "\x1b>");              // keypad application mode
   g_terminal.Change("\x1b[?2004h", "\x1b[?2004l");  // bracketed paste: pastes ignored whole
+  g_terminal.Change("\x1b[?1004h", "\x1b[?1004l");  // focus reports: held keys let go on focus-out
   machine.tracker.SetKeyboardInstalled(true);
 }
 
