@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <stdlib.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -24,6 +25,9 @@ int StartOnPty(Child& child, int cols, int rows, const std::function<void()>& bo
     dup2(slave, STDOUT_FILENO);
     dup2(slave, STDERR_FILENO);
     if (slave > STDERR_FILENO) close(slave);
+    // The master side plays a terminal of the xterm kind, whatever TERM the
+    // tests themselves run under (dumb in some CI logs); body may change it.
+    setenv("TERM", "xterm-256color", 1);
     body();
   });
   close(slave);

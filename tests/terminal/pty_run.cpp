@@ -58,9 +58,10 @@ void SendReport(int fd, Report kind, const void* data, uint32_t size) {
 // group of its own, takes the terminal back (and its own modes, as shells
 // do) when the job stops, gives it back on kContinue, and once the job has
 // ended reads what input was left on kReadLeftInput. The job dies with
-// the shell, as the shell dies with the test.
+// the shell, as the shell dies with the test. In the background (as
+// `quillmor &` starts it) the job never gets the terminal until kContinue.
 [[noreturn]] void RunShell(int reports, int commands, const std::function<void()>& before_exec,
-                           const char* program) {
+                           const char* program, bool background) {
   const int slave = STDIN_FILENO;
   const pid_t shell = getpid();
   signal(SIGTTOU, SIG_IGN);  // the shell sets the foreground job from the background
@@ -71,14 +72,14 @@ void SendReport(int fd, Report kind, const void* data, uint32_t size) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != shell) _exit(127);  // the shell is already gone
     setpgid(0, 0);
-    tcsetpgrp(slave, getpid());
+    if (!background) tcsetpgrp(slave, getpid());
     signal(SIGTTOU, SIG_DFL);
     close(reports);
     close(commands);
     ExecReader(before_exec, program);
   }
   setpgid(job, job);
-  tcsetpgrp(slave, job);
+  if (!background) tcsetpgrp(slave, job);
   SendReport(reports, kReaderPid, &job, sizeof job);
   int status = 0;
   for (;;) {
@@ -139,7 +140,7 @@ PtyRun::PtyRun(TerminalKind kind, Launch launch, int cols, int rows, const std::
       if (fd >= 0) close(fd);
     }
   };
-  if (launch == Launch::UnderShell &&
+  if (launch != Launch::Alone &&
       (pipe2(report_pipe, O_CLOEXEC) != 0 || pipe2(command_pipe, O_CLOEXEC) != 0)) {
     close_pipes();
     return;
@@ -150,7 +151,7 @@ PtyRun::PtyRun(TerminalKind kind, Launch launch, int cols, int rows, const std::
         if (launch == Launch::Alone) ExecReader(before_exec, program);
         close(report_pipe[0]);
         close(command_pipe[1]);
-        RunShell(report_pipe[1], command_pipe[0], before_exec, program);
+        RunShell(report_pipe[1], command_pipe[0], before_exec, program, launch == Launch::InBackground);
       },
       &modes_before_);
   if (master_ < 0) {
@@ -246,7 +247,7 @@ void PtyRun::AnswerQueries() {
     } else if (StartsWith(rest, "\x1bP+q5463\x1b\\")) {
       if (kind_.protocol) answer("\x1bP0+r5463\x1b\\");
     } else if (StartsWith(rest, "\x1b[c")) {
-      answer("\x1b[?62;22c");
+      answer(kind_.attributes);
     } else {
       for (std::string_view known : kKnown) {
         if (rest.size() < known.size() && StartsWith(known, rest)) {
@@ -261,7 +262,15 @@ void PtyRun::AnswerQueries() {
 void PtyRun::SendDueAnswers() {
   const auto now = std::chrono::steady_clock::now();
   while (!pending_.empty() && pending_.front().due <= now) {
-    if (master_ >= 0) Send(pending_.front().bytes);
+    Answer& front = pending_.front();
+    if (kind_.answer_byte_gap_ms > 0 && front.bytes.size() > 1) {
+      // One byte now, the rest later; the answers behind wait their turn.
+      if (master_ >= 0) Send(front.bytes.substr(0, 1));
+      front.bytes.erase(0, 1);
+      front.due = now + std::chrono::milliseconds(kind_.answer_byte_gap_ms);
+      return;
+    }
+    if (master_ >= 0) Send(front.bytes);
     pending_.erase(pending_.begin());
   }
 }
@@ -339,7 +348,7 @@ bool PtyRun::Wait(int* status) {
   // the shell looks at what was left for it.
   PumpUntil([&] { return pending_.empty(); }, 5);
   Settle(100);
-  if (launch_ == Launch::UnderShell) CollectLeftInput();
+  if (launch_ != Launch::Alone) CollectLeftInput();
   return true;
 }
 

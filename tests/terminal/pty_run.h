@@ -29,11 +29,18 @@ struct TerminalKind {
   bool keeps_flags = true;
   // How long each answer takes to come back (a slow link).
   int answer_delay_ms = 0;
+  // The gap between the bytes of an answer (a link that delivers a byte at
+  // a time); 0: each answer in one piece.
+  int answer_byte_gap_ms = 0;
+  // The answer to the primary device attributes query.
+  const char* attributes = "\x1b[?62;22c";
 };
 
 class PtyRun {
  public:
-  enum class Launch { Alone, UnderShell };
+  // UnderShell: the shell's foreground job; InBackground: its background
+  // job, as `quillmor &` starts it.
+  enum class Launch { Alone, UnderShell, InBackground };
 
   // before_exec runs in the reader's process just before it starts;
   // program is the terminal program to run (null: the one built).
@@ -72,6 +79,11 @@ class PtyRun {
 
   // Waits (pumping) for the reader to end; false after 15 s.
   bool Wait(int* status);
+  // True once the reader has ended (as far as pumping has seen).
+  bool Ended() {
+    int status = 0;
+    return Ended(&status);
+  }
 
   // Under the shell: waits (pumping) until the reader has stopped.
   bool WaitStopped(double seconds = 15);

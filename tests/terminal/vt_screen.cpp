@@ -227,8 +227,8 @@ void Screen::Csi(std::string_view params, char final) {
       }
       return;
     }
-    if ((marker == '?' && (final == 'u' || final == 'c')) || (marker == '>' && final == 'u') ||
-        (marker == '<' && final == 'u')) {
+    if ((marker == '?' && (final == 'u' || final == 'c')) ||
+        (marker == '>' && (final == 'u' || final == 'c')) || (marker == '<' && final == 'u')) {
       return;  // queries and keyboard protocol push and pop: no screen change
     }
     Error("unknown private sequence");

@@ -1,0 +1,299 @@
+// The reader where people run it: over links that delay and cut bytes, as a
+// background job, beside xterm's long answer, with pastes longer than
+// 64 KiB, with focus moving away, in GNU screen with its defaults, on a
+// narrow terminal at exit, and with TERM=dumb. On a pty played by the test
+// (under a job-control shell), and in tmux.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "console/virtual/virtual_console.h"
+#include "pty_run.h"
+#include "support/runs.h"
+#include "tmux_pane.h"
+
+namespace {
+
+using e2e::PtyRun;
+using e2e::TerminalKind;
+using e2e::TmuxPane;
+using vc::Key;
+
+const std::string kProgram = QUILLMOR_TERMINAL_PROGRAM;
+const std::string kFarewell1 = "You lame LOOSER, get the hell back in, you are my slave!!!";
+const std::string kFarewell2 = "                    -Quillmor.....";
+
+void ExpectModesAsBefore(const PtyRun& run, const termios& modes) {
+  EXPECT_EQ(modes.c_lflag, run.modes_before().c_lflag);
+  EXPECT_EQ(modes.c_iflag, run.modes_before().c_iflag);
+  EXPECT_EQ(modes.c_oflag, run.modes_before().c_oflag);
+}
+
+void ExpectScreenModesOff(const PtyRun& run) {
+  for (int mode : {1049, 1003, 1006, 2004, 1004}) EXPECT_FALSE(run.screen().Mode(mode)) << "mode " << mode;
+  EXPECT_FALSE(run.screen().keypad_application());
+}
+
+// Sends `bytes` (Esc at the end); the reader must end with exit code 0 and
+// leave the terminal as it was.
+void ExpectEscEnds(PtyRun& run, const std::string& bytes) {
+  run.Send(bytes);
+  int status = 0;
+  ASSERT_TRUE(run.Wait(&status)) << "Esc did not end the reader";
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ExpectModesAsBefore(run, run.modes_at_end());
+  ExpectScreenModesOff(run);
+}
+
+// Pumps for at least `ms`, whatever comes meanwhile.
+void PumpFor(PtyRun& run, int ms) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  run.PumpUntil([&] { return std::chrono::steady_clock::now() >= until; }, ms / 1000.0 + 5);
+}
+
+TEST(LinksEndToEnd, StartUpAnswersAByteAtATimeDoNotEndTheReader) {
+  // Every answer comes a byte per 70 ms: each ESC of an answer stands alone
+  // longer than a local terminal ever leaves it.
+  for (bool protocol : {false, true}) {
+    SCOPED_TRACE(protocol ? "keyboard protocol" : "legacy");
+    PtyRun run({.protocol = protocol, .answer_byte_gap_ms = 70}, PtyRun::Launch::UnderShell);
+    ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 1 && !run.answers_pending(); }, 30));
+    PumpFor(run, 800);
+    ASSERT_FALSE(run.Ended()) << "the reader ended by itself";
+    EXPECT_EQ(run.ShownTop(), 1);
+    ExpectEscEnds(run, "\x1b");
+    EXPECT_EQ(run.left_for_shell(), "");
+  }
+}
+
+TEST(LinksEndToEnd, ReportsCutAfterTheirEscDoNotEndTheReader) {
+  // A link that delivers in bursts 80 ms and more apart, cut anywhere: a
+  // stream of pointer moves cut every seven bytes (so some bursts end just
+  // after an ESC), and a key and a click cut just after their ESC.
+  std::string moves;
+  for (int i = 0; i < 40; ++i)
+    moves += "\x1b[<35;" + std::to_string(20 + i) + ";" + std::to_string(5 + i % 9) + "M";
+  moves += "\x1b[<35;41;13M";  // back on the start cell
+  std::vector<std::string> motion_bursts;
+  for (size_t at = 0; at < moves.size(); at += 7) motion_bursts.push_back(moves.substr(at, 7));
+  const struct {
+    const char* what;
+    std::vector<std::string> bursts;
+    int gap_ms;
+    int top;  // shown at the end
+  } cases[] = {
+      {"pointer moves", motion_bursts, 80, 1},
+      {"keys", {"\x1b[B\x1b", "[B"}, 150, 3},
+      {"a click on the footer",
+       {"\x1b[<35;41;13M\x1b", "[<0;41;25M\x1b[<0;41;25m\x1b", "[<35;41;13M"},
+       150,
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtyRun run({}, PtyRun::Launch::UnderShell);
+    ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 1; }));
+    for (const std::string& burst : c.bursts) {
+      run.Send(burst);
+      PumpFor(run, c.gap_ms);
+    }
+    ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == c.top || run.Ended(); })) << run.ShownTop();
+    PumpFor(run, 600);
+    ASSERT_FALSE(run.Ended()) << "the reader ended by itself";
+    EXPECT_EQ(run.ShownTop(), c.top);
+    // Esc still ends it, now that the link is known to cut.
+    ExpectEscEnds(run, "\x1b");
+    EXPECT_EQ(run.left_for_shell(), "");
+  }
+}
+
+TEST(LinksEndToEnd, XtermsTwelveFieldAnswerIsTakenAsTheAttributes) {
+  // Taken for the answer, it owes nothing more: a lone Esc is the key after
+  // its short wait, and the "[B" half a second later is not its sequence.
+  // (Still owed, the ESC would wait for the answer and make a Down key.)
+  PtyRun run({.attributes = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c"}, PtyRun::Launch::UnderShell);
+  ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 1 && !run.answers_pending(); }));
+  run.Send("\x1b");
+  PumpFor(run, 500);
+  if (!run.Ended()) run.Send("[B");
+  int status = 0;
+  ASSERT_TRUE(run.Wait(&status)) << "the Esc was taken for the start of a key";
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ExpectScreenModesOff(run);
+}
+
+TEST(LinksEndToEnd, APasteLongerThan64KiBDoesNothingAndEscEndsAnUnfinishedOne) {
+  std::string paste = "\x1b[200~";
+  paste.append(70000, 'x');
+  paste += "\x1b[F\x1b\x1b";  // End, and Esc twice: pasted, so nothing
+  paste.append(1000, 'y');
+  for (bool finished : {true, false}) {
+    SCOPED_TRACE(finished ? "a paste with its end" : "a paste that never ends");
+    PtyRun run({}, PtyRun::Launch::UnderShell);
+    ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 1; }));
+    run.Send(finished ? paste + "\x1b[201~" : paste);
+    PumpFor(run, 600);
+    ASSERT_FALSE(run.Ended()) << "a pasted Esc ended the reader";
+    EXPECT_EQ(run.ShownTop(), 1) << "a pasted key moved the page";
+    ExpectEscEnds(run, "\x1b");
+  }
+}
+
+TEST(LinksEndToEnd, LosingTheFocusLetsGoOfAHeldKey) {
+  // With the keyboard protocol a held key is held until its release; the
+  // release of a key held as the focus goes to another window never comes.
+  PtyRun run({.protocol = true}, PtyRun::Launch::UnderShell);
+  ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 1 && run.protocol_depth() == 1; }));
+  run.Settle(200);
+  EXPECT_TRUE(run.screen().Mode(1004)) << "focus reports asked for";
+  run.Send("\x1b[B");  // Down pressed and held
+  ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() >= 5; }));
+  run.Send("\x1b[O");  // the focus goes
+  run.Settle(300);
+  const int top = run.ShownTop();
+  ASSERT_GT(top, 0);
+  PumpFor(run, 500);
+  EXPECT_EQ(run.ShownTop(), top) << "the key is still held";
+  EXPECT_LT(top, kBuiltInIssue.line_count - 12);
+  // Focus back, and keys act again.
+  run.Send("\x1b[I\x1b[B\x1b[1;1:3B");
+  ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == top + 1; }));
+  ExpectEscEnds(run, "\x1b[27u\x1b[27;1:3u");
+  EXPECT_EQ(run.protocol_depth(), 0u);
+}
+
+TEST(LinksEndToEnd, AnEndingSignalEndsABackgroundReaderAtOnce) {
+  // Each way into the background; then kill %1 (the signal, and the
+  // continue the shell sends with it to a stopped job).
+  enum class Way { StartedInBackground, StoppedThenBg, SigstopThenBg };
+  const struct {
+    const char* what;
+    Way way;
+    int sig;
+  } cases[] = {
+      {"quillmor &, then SIGTERM", Way::StartedInBackground, SIGTERM},
+      {"quillmor &, then SIGHUP", Way::StartedInBackground, SIGHUP},
+      {"SIGTSTP and bg, then SIGTERM", Way::StoppedThenBg, SIGTERM},
+      {"SIGTSTP and bg, then SIGINT", Way::StoppedThenBg, SIGINT},
+      {"SIGSTOP and bg, then SIGTERM", Way::SigstopThenBg, SIGTERM},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtyRun run({},
+               c.way == Way::StartedInBackground ? PtyRun::Launch::InBackground : PtyRun::Launch::UnderShell);
+    ASSERT_TRUE(run.started());
+    if (c.way == Way::StartedInBackground) {
+      ASSERT_TRUE(run.WaitStopped()) << "the reader did not stop for the terminal";
+    } else {
+      ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 1; }));
+      ASSERT_EQ(kill(run.reader_pid(), c.way == Way::StoppedThenBg ? SIGTSTP : SIGSTOP), 0);
+      ASSERT_TRUE(run.WaitStopped());
+      run.ContinueInBackground();
+      ASSERT_TRUE(run.WaitStopped()) << "the reader did not stop for the terminal";
+    }
+    run.Settle(100);
+    ASSERT_EQ(kill(run.reader_pid(), c.sig), 0);
+    run.ContinueInBackground();
+    int status = 0;
+    ASSERT_TRUE(run.Wait(&status)) << "the reader did not end";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), c.sig);
+    ExpectModesAsBefore(run, run.modes_at_end());
+    ExpectScreenModesOff(run);
+    if (c.way == Way::StartedInBackground) {
+      EXPECT_EQ(run.output().find('\x1b'), std::string::npos) << "it wrote to the shell's terminal";
+    }
+  }
+}
+
+TEST(LinksEndToEnd, WithTermDumbItSaysSoAndChangesNothing) {
+  PtyRun run({}, PtyRun::Launch::Alone, 80, 25, [] { setenv("TERM", "dumb", 1); });
+  int status = 0;
+  ASSERT_TRUE(run.Wait(&status));
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(run.output(), "quillmor: this terminal (TERM=dumb) cannot show the issue\r\n");
+  ExpectModesAsBefore(run, run.Modes());
+}
+
+// The farewell's rows as a terminal `cols` wide shows them: each line in
+// pieces of the width, one after the other.
+std::vector<std::string> WrappedFarewell(int cols) {
+  std::vector<std::string> rows;
+  for (const std::string& line : {kFarewell1, kFarewell2}) {
+    for (size_t at = 0; at < line.size(); at += static_cast<size_t>(cols))
+      rows.push_back(line.substr(at, cols));
+  }
+  return rows;
+}
+
+TEST(LinksEndToEnd, OnANarrowTerminalTheFarewellReadsWhole) {
+  for (int cols : {57, 40, 20, 58}) {
+    SCOPED_TRACE(cols);
+    TmuxPane pane(kProgram);
+    ASSERT_TRUE(pane.ready());
+    pane.Start();
+    ASSERT_TRUE(pane.WaitUntil([&] { return pane.ProgramPid() != 0; }));
+    pane.Resize(cols, 25);
+    ASSERT_TRUE(pane.WaitUntil([&] { return pane.Line(0).find("Quillmor needs") != std::string::npos; }));
+    pane.SendKeys("Escape");
+    int code = -1;
+    ASSERT_TRUE(pane.WaitUntil([&] { return pane.Ended(&code); }));
+    EXPECT_EQ(code, 0);
+    const std::vector<std::string> want = WrappedFarewell(cols);
+    for (size_t y = 0; y < want.size(); ++y) {
+      std::string row = want[y];
+      while (!row.empty() && row.back() == ' ') row.pop_back();  // as tmux shows a row
+      EXPECT_EQ(pane.Line(static_cast<int>(y)), row) << "row " << y;
+    }
+    int cx = -1;
+    int cy = -1;
+    pane.Cursor(&cx, &cy);
+    EXPECT_EQ(cx, 0);
+    EXPECT_EQ(cy, static_cast<int>(want.size()));
+  }
+}
+
+TEST(LinksEndToEnd, InGnuScreenWithItsDefaultsThePageIsRight) {
+  // screen as it comes erases in the terminal's default colours; the page
+  // must still show its own colours in every cell. tmux runs screen.
+  if (system("command -v screen > /dev/null 2>&1") != 0) GTEST_SKIP() << "GNU screen is not installed";
+  char tmpl[] = "/tmp/quillmor-screen-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  // autodetach off: should the test end first, screen ends with tmux.
+  std::ofstream(dir + "/screenrc") << "startup_message off\nautodetach off\n";
+  TmuxPane pane("env SCREENDIR=" + dir + "/sockets screen -c " + dir + "/screenrc " + kProgram);
+  ASSERT_TRUE(pane.ready());
+  pane.Start();
+  const vc::Screen start = vc::Run(vc::Script().At(500).Tap(Key::Esc)).frames.back().cells;
+  std::string diff;
+  EXPECT_TRUE(pane.WaitForScreen(start, &diff)) << diff;
+  // A scroll and a glide: the rows they bring in, and the blanks, right too.
+  pane.SendKeys("Down");
+  EXPECT_TRUE(pane.WaitForScreen(runs::FrameWithPointer(2, 40, 12), &diff)) << diff;
+  pane.SendKeys("End");
+  EXPECT_TRUE(pane.WaitForScreen(runs::FrameWithPointer(kBuiltInIssue.line_count - 12, 40, 12), &diff))
+      << diff;
+  // screen holds a lone ESC while mouse tracking is on until the next byte
+  // comes: a second Esc sends it on.
+  pane.SendKeys("Escape Escape");
+  int code = -1;
+  EXPECT_TRUE(pane.WaitUntil([&] { return pane.Ended(&code); }));
+  EXPECT_EQ(code, 0);
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+}  // namespace
