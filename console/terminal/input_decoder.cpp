@@ -135,6 +135,7 @@ void InputDecoder::StartSequence(State state) {
   intermediates_ = false;
   overflow_ = false;
   extra_fields_ = false;
+  dollar_ = false;
   field_count_ = 0;
   sub_index_ = 0;
   for (auto& field : present_) {
@@ -224,6 +225,10 @@ void InputDecoder::Byte(uint8_t b, uint64_t now_us, EventSink& sink) {
         if (b == '$' && marker_ == 0 && !intermediates_ && field_count_ == 1 &&
             TildeKey(Field(0, 0, -1), key)) {
           DispatchCsi(b, sink);
+          return;
+        }
+        if (b == '$' && marker_ == '?' && !dollar_ && !intermediates_) {
+          dollar_ = true;  // a mode report's "$ y"
           return;
         }
         intermediates_ = true;
@@ -379,6 +384,17 @@ void InputDecoder::DispatchCsi(uint8_t final, EventSink& sink) {
     return;
   }
   if (intermediates_) return;
+  if (dollar_) {
+    // DECRPM: CSI ? mode ; state $ y, the answer to a mode query.
+    if (final == 'y' && field_count_ == 2) {
+      InputEvent e;
+      e.kind = InputEvent::Kind::ModeReport;
+      e.flags = static_cast<uint32_t>(Field(0, 0, 0));
+      e.mode_state = Field(1, 0, 0);
+      sink.OnEvent(e);
+    }
+    return;
+  }
 
   if (marker_ == '<') {
     // SGR mouse report: CSI < button ; column ; row M (press, move) or m.

@@ -109,6 +109,7 @@ class InputDecoder {
   bool intermediates_ = false;
   bool overflow_ = false;
   bool extra_fields_ = false;  // fields past kMaxFields, whose values are ignored
+  bool dollar_ = false;        // '$' the only intermediate byte (a mode report)
   int field_count_ = 0;
   int sub_index_ = 0;
   int32_t fields_[kMaxFields][kMaxSubs] = {};

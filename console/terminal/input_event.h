@@ -23,6 +23,7 @@ struct InputEvent {
     DirectColourReply,         // DCS 1 + r ...: the terminal has 24-bit colour
     SecondaryAttributesReply,  // CSI > id ; ... c: `flags` is the terminal's id
     FocusOut,                  // CSI O: the terminal's window lost the focus
+    ModeReport,                // CSI ? mode ; state $ y: `flags` is the mode
   };
   Kind kind = Kind::Key;
 
@@ -44,6 +45,8 @@ struct InputEvent {
   // Kind::KeyboardProtocolReply: the flags in force;
   // Kind::SecondaryAttributesReply: the first field.
   uint32_t flags = 0;
+  // Kind::ModeReport: the mode's state (1 set, 2 reset, 3 and 4 for good).
+  int32_t mode_state = 0;
 };
 
 // Receives the decoder's events in order.

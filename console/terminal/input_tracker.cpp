@@ -51,6 +51,9 @@ void InputTracker::OnEvent(const InputEvent& event) {
     case InputEvent::Kind::SecondaryAttributesReply:
       if (!attributes_reply_seen_) secondary_id_ = static_cast<int32_t>(event.flags);
       break;
+    case InputEvent::Kind::ModeReport:
+      if (!attributes_reply_seen_) found_modes_.Note(static_cast<int32_t>(event.flags), event.mode_state);
+      break;
     case InputEvent::Kind::FocusOut:
       // An Esc held as the focus went is released elsewhere, unreported.
       ReleaseAll();

@@ -33,6 +33,7 @@
 
 #include "console/key_flags.h"
 #include "console/platform.h"
+#include "console/terminal/found_modes.h"
 #include "console/terminal/input_event.h"
 
 namespace term {
@@ -102,6 +103,8 @@ class InputTracker : public EventSink {
   bool direct_colour_seen() const { return direct_colour_seen_; }
   // The terminal's id from its secondary attributes answer; -1 before one.
   int32_t secondary_id() const { return secondary_id_; }
+  // The modes as the terminal said it found them, from its mode reports.
+  const FoundModes& found_modes() const { return found_modes_; }
 
  private:
   static constexpr uint8_t kLeftBit = 1;
@@ -157,6 +160,7 @@ class InputTracker : public EventSink {
   bool attributes_reply_seen_ = false;
   bool direct_colour_seen_ = false;
   int32_t secondary_id_ = -1;
+  FoundModes found_modes_;
 };
 
 }  // namespace term

@@ -1,8 +1,9 @@
 // The platform operations on a terminal: the cell store presented at every
 // wait, key flags and mouse answers from the terminal's reports, 70 Hz
 // frame pacing on the monotonic clock, and on every way out each change
-// taken back: every mode the reader set is reset to its default, and the
-// tty modes are given back as found.
+// taken back: the tty modes as found, and every mode the reader set as the
+// terminal says it found it (where it answers the mode queries), otherwise
+// at its default.
 #include "console/platform.h"
 
 #include <stdio.h>
@@ -19,6 +20,7 @@
 #include "console/refresh_clock.h"
 #include "console/terminal/byte_buffer.h"
 #include "console/terminal/colorterm.h"
+#include "console/terminal/found_modes.h"
 #include "console/terminal/input_decoder.h"
 #include "console/terminal/input_tracker.h"
 #include "console/terminal/line_ends.h"
@@ -71,6 +73,7 @@ struct TerminalMachine {
   bool default_erase = false;  // TERM says the terminal may erase in its default colours
   bool too_small = false;
   bool restored = false;
+  bool found_modes_pushed = false;  // the modes as found are in the undo
 
   char stdout_buffer[128] = {};
   size_t stdout_size = 0;
@@ -100,6 +103,15 @@ void Intake() {
     // default colours.
     machine.default_erase = false;
     if (tracker.secondary_id() != term::kScreenSecondaryId) machine.presenter.SetErasesInColour(true);
+  }
+  if (tracker.attributes_reply_seen() && !machine.found_modes_pushed) {
+    // Every mode answer has come (the attributes answer comes last): the
+    // modes the terminal said it had are given back so after the undo.
+    machine.found_modes_pushed = true;
+    term::ByteBuffer& restore = machine.output;
+    restore.Clear();
+    tracker.found_modes().AppendRestore(restore);
+    if (restore.size() != 0) g_terminal.PushUndoLast(restore.view());
   }
   if (tracker.direct_colour_seen() && !machine.direct_colour) {
     // The exact VGA palette; the next present repaints in it.
@@ -273,6 +285,8 @@ void InitTextScreen() {
   }
   g_terminal.CatchSignals();
   g_terminal.EnterRawMode();
+  // The modes about to be changed, as they are now.
+  g_terminal.Write(term::FoundModes::kQueries);
   g_terminal.Change("\x1b[?1049h", "\x1b[?1049l");  // the alternate screen, cleared
   g_terminal.Change("\x1b[?25l", "\x1b[?25h");      // the terminal's own cursor hidden
   g_terminal.Change("\x1b[?7l", "\x1b[?7h");        // no auto-wrap: column 80 never scrolls

@@ -59,6 +59,10 @@ class TerminalSession {
   // scroll region) without sending anything now.
   void PushUndo(std::string_view undo) { undo_.Push(undo); }
 
+  // Pushes bytes to be sent after every undo (a mode given back as the
+  // terminal said it was found), without sending anything now.
+  void PushUndoLast(std::string_view undo) { undo_.PushLast(undo); }
+
   // Sends bytes, waiting while the terminal is slow; a failed write ends
   // the program with the write's error number through the fatal-error path.
   void Write(const char* data, size_t size);

@@ -27,6 +27,20 @@ bool UndoStack::Push(std::string_view undo, std::string_view change) {
   return true;
 }
 
+bool UndoStack::PushLast(std::string_view undo) {
+  const int active = active_;
+  const Strings& from = buffers_[active];
+  Strings& to = buffers_[1 - active];
+  if (undo.size() + from.undo_size > kCapacity) return false;
+  Copy(to.undo, from.undo, from.undo_size);
+  Copy(to.undo + from.undo_size, undo.data(), undo.size());
+  to.undo_size = from.undo_size + undo.size();
+  Copy(to.redo, from.redo, from.redo_size);
+  to.redo_size = from.redo_size;
+  active_ = 1 - active;
+  return true;
+}
+
 void UndoStack::Clear() {
   Strings& spare = buffers_[1 - active_];
   spare.undo_size = 0;

@@ -25,6 +25,11 @@ class UndoStack {
   // fit. A change the reader's later output makes has no bytes of its own.
   bool Push(std::string_view undo, std::string_view change = {});
 
+  // Puts undo after everything, pushed before or later: bytes that give
+  // back a state found at the start once every change is undone. Nothing is
+  // redone for it. False (and nothing pushed) when it does not fit.
+  bool PushLast(std::string_view undo);
+
   // All undo bytes, the latest change's first. Safe in a signal handler.
   std::string_view Bytes() const {
     const int active = active_;

@@ -36,6 +36,9 @@ struct Recorder : term::EventSink {
         got.push_back("secondary " + std::to_string(e.flags));
         break;
       case InputEvent::Kind::FocusOut: got.push_back("focus out"); break;
+      case InputEvent::Kind::ModeReport:
+        got.push_back("mode " + std::to_string(e.flags) + " " + std::to_string(e.mode_state));
+        break;
     }
   }
 };
@@ -125,7 +128,10 @@ const std::vector<Case>& Cases() {
       {"arrow_with_other_first_field", "\x1b[2A\x1b[1;2;3A", {}},
       {"too_many_fields", "\x1b[1;1;1;1;1;1;1;1;1;1;1~\x1b[A", {"up"}},
       {"huge_numbers", "\x1b[99999999999999999999~\x1b[<0;99999999999;1M", {"mouse 0 1000000,1"}},
-      {"intermediates", "\x1b[1 q\x1b[?2026;1$y\x1b[A", {"up"}},
+      {"intermediates", "\x1b[1 q\x1b[?2026$$y\x1b[?2026 $y\x1b[2026;1$y\x1b[A", {"up"}},
+      {"mode_reports",
+       "\x1b[?2026;1$y\x1b[?7;2$y\x1b[?1000;0$y\x1b[?25$y",
+       {"mode 2026 1", "mode 7 2", "mode 1000 0"}},
       {"malformed_mouse", "\x1b[<0;5M\x1b[<0;5;5;5M\x1b[<;;M\x1b[<0;0;5M", {}},
       {"high_bytes_end_sequence", "\x1b[1\xff\x1b[A", {"up"}},
   };

@@ -217,6 +217,24 @@ TEST(LinksEndToEnd, AnEndingSignalEndsABackgroundReaderAtOnce) {
   }
 }
 
+TEST(LinksEndToEnd, ModesAreGivenBackAsFoundWhereTheTerminalSaysHowItFoundThem) {
+  // The user had auto-wrap off, the cursor hidden and mouse mode 1000 on.
+  PtyRun run({.mode_states = {{7, 2}, {25, 2}, {1000, 1}}}, PtyRun::Launch::UnderShell);
+  ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 1; }));
+  run.Settle(200);
+  run.Send("\x1b");
+  int status = 0;
+  ASSERT_TRUE(run.Wait(&status));
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  const std::string& out = run.output();
+  // The last word on each mode is the state it was found in.
+  EXPECT_GT(out.rfind("\x1b[?7l"), out.rfind("\x1b[?7h"));
+  EXPECT_GT(out.rfind("\x1b[?25l"), out.rfind("\x1b[?25h"));
+  EXPECT_TRUE(run.screen().Mode(1000));
+  for (int mode : {1049, 1003, 1006, 2004, 1004}) EXPECT_FALSE(run.screen().Mode(mode)) << "mode " << mode;
+  ExpectModesAsBefore(run, run.modes_at_end());
+}
+
 TEST(LinksEndToEnd, WithTermDumbItSaysSoAndChangesNothing) {
   PtyRun run({}, PtyRun::Launch::Alone, 80, 25, [] { setenv("TERM", "dumb", 1); });
   int status = 0;

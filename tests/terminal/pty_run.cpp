@@ -133,6 +133,10 @@ PtyRun::PtyRun(TerminalKind kind, Launch launch, int cols, int rows, const std::
                const char* program)
     : kind_(kind), launch_(launch) {
   if (program == nullptr) program = kProgram;
+  // The modes the terminal is in before the reader starts.
+  for (const auto& [mode, state] : kind_.mode_states) {
+    screen_.Feed("\x1b[?" + std::to_string(mode) + (state == 1 ? "h" : "l"));
+  }
   int report_pipe[2] = {-1, -1};
   int command_pipe[2] = {-1, -1};
   const auto close_pipes = [&] {
@@ -229,7 +233,21 @@ void PtyRun::AnswerQueries() {
     }
     const std::string_view rest = std::string_view(output_).substr(esc);
     scanned_ = esc + 1;
-    if (StartsWith(rest, "\x1b[?u")) {
+    const size_t digits_end = StartsWith(rest, "\x1b[?") ? rest.find_first_not_of("0123456789", 3) : 0;
+    if (digits_end > 3 && (digits_end == std::string_view::npos || rest.substr(digits_end) == "$")) {
+      scanned_ = esc;  // perhaps a mode query, not all here yet
+      return;
+    }
+    if (digits_end > 3 && rest.substr(digits_end, 2) == "$p") {
+      // A mode query: answered where the terminal knows the query.
+      const int mode = std::stoi(std::string(rest.substr(3, digits_end - 3)));
+      int state = mode == 25 || mode == 7 ? 1 : 2;
+      for (const auto& [m, s] : kind_.mode_states) {
+        if (m == mode) state = s;
+      }
+      if (!kind_.mode_states.empty())
+        answer("\x1b[?" + std::to_string(mode) + ";" + std::to_string(state) + "$y");
+    } else if (StartsWith(rest, "\x1b[?u")) {
       const int flags = kind_.keeps_flags && !flag_stack_.empty() ? flag_stack_.back() : 0;
       if (kind_.protocol) answer("\x1b[?" + std::to_string(flags) + "u");
     } else if (StartsWith(rest, "\x1b[>")) {

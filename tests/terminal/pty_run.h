@@ -34,6 +34,10 @@ struct TerminalKind {
   int answer_byte_gap_ms = 0;
   // The answer to the primary device attributes query.
   const char* attributes = "\x1b[?62;22c";
+  // Answers mode queries (DECRQM) when not empty: these modes in these
+  // states (1 set, 2 reset) before the reader starts, every other one at
+  // its default (25 and 7 set, the rest reset).
+  std::vector<std::pair<int, int>> mode_states = {};
 };
 
 class PtyRun {

@@ -25,6 +25,18 @@ TEST(UndoStack, LatestChangeIsUndoneFirst) {
   EXPECT_EQ(stack.Redo(), "[again]");
 }
 
+TEST(UndoStack, WhatIsPushedLastIsUndoneAfterEveryChange) {
+  term::UndoStack stack;
+  stack.Push("<screen>", "[screen]");
+  stack.PushLast("{wrap found off}");
+  stack.Push("<mouse>", "[mouse]");
+  stack.PushLast("{mouse found on}");
+  EXPECT_EQ(stack.Bytes(), "<mouse><screen>{wrap found off}{mouse found on}");
+  EXPECT_EQ(stack.Redo(), "[screen][mouse]");
+  EXPECT_FALSE(stack.PushLast(std::string(term::UndoStack::kCapacity, 'x')));
+  EXPECT_EQ(stack.Bytes(), "<mouse><screen>{wrap found off}{mouse found on}");
+}
+
 TEST(UndoStack, APushThatDoesNotFitChangesNothing) {
   term::UndoStack stack;
   stack.Push("kept");

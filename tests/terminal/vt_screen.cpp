@@ -227,9 +227,9 @@ void Screen::Csi(std::string_view params, char final) {
       }
       return;
     }
-    if ((marker == '?' && (final == 'u' || final == 'c')) ||
+    if ((marker == '?' && (final == 'u' || final == 'c' || final == 'p')) ||
         (marker == '>' && (final == 'u' || final == 'c')) || (marker == '<' && final == 'u')) {
-      return;  // queries and keyboard protocol push and pop: no screen change
+      return;  // queries (mode queries too) and keyboard protocol push and pop: no screen change
     }
     Error("unknown private sequence");
     return;
