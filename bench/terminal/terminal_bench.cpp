@@ -1,8 +1,10 @@
 // What the terminal build costs: bytes per frame through this backend's
-// presenter (ANSI colours, and the VGA palette in 24-bit colour for the
-// terminals that have it) and through ncurses for the same frames (its
-// ANSI colours), and the program's idle
-// CPU, start-to-first-frame time and resident memory on a pty.
+// presenter (ANSI colours, the VGA palette in 24-bit colour for the
+// terminals that have it, and ANSI colours on a terminal that erases in its
+// default colours, as GNU screen does as it comes) and through ncurses for
+// the same frames (its ANSI colours), and the program's idle CPU,
+// start-to-first-frame time, resident memory and the time from a lone Esc
+// to its end on a pty.
 //
 // A plain program, not a test: it prints its figures.
 #define _XOPEN_SOURCE_EXTENDED 1
@@ -51,9 +53,10 @@ class Sink {
 
 class OurPresenter : public Sink {
  public:
-  explicit OurPresenter(bool direct = false) {
+  explicit OurPresenter(bool direct = false, bool erases_in_colour = true) {
     presenter_.SetTerminalSize(80, 25);
     presenter_.SetDirectColour(direct);
+    presenter_.SetErasesInColour(erases_in_colour);
   }
   size_t Show(const vc::Screen& s) override {
     out_->Clear();
@@ -184,18 +187,20 @@ void BytesPerFrame() {
       {"five-line glide step (median)", glide, 2},
       {"one-cell pointer move (median)", pointer, 4},
   };
-  std::printf("%-42s %10s %10s %10s\n", "bytes per frame", "presenter", "ncurses", "24-bit");
+  std::printf("%-42s %10s %10s %10s %10s\n", "bytes per frame", "presenter", "ncurses", "24-bit", "no bce");
   for (const Case& c : cases) {
     OurPresenter ours;
     const double a = Median(Costs(ours, c.screens, c.from));
     OurPresenter direct(true);
     const double d = Median(Costs(direct, c.screens, c.from));
+    OurPresenter no_bce(false, false);
+    const double e = Median(Costs(no_bce, c.screens, c.from));
     double b;
     {
       Ncurses curses;
       b = Median(Costs(curses, c.screens, c.from));
     }
-    std::printf("%-42s %10.1f %10.1f %10.1f\n", c.name, a, b, d);
+    std::printf("%-42s %10.1f %10.1f %10.1f %10.1f\n", c.name, a, b, d, e);
   }
 }
 
@@ -266,13 +271,21 @@ void Process(const char* program) {
   const std::string rss = StatusField(pid, "VmRSS");
   const std::string hwm = StatusField(pid, "VmHWM");
   const char esc = 0x1B;
+  const auto esc_at = std::chrono::steady_clock::now();
   ssize_t ignored = write(master, &esc, 1);
   (void)ignored;
+  // The farewell is the last thing written: the Esc has been taken by then.
+  const size_t before_esc = out.size();
+  const auto esc_limit = esc_at + kExitLimit;
+  while (out.find("Quillmor.....", before_esc) == std::string::npos && std::chrono::steady_clock::now() < esc_limit)
+    read_some(1);
+  const double esc_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - esc_at).count();
   support::WaitUntil([&] { return !child.Running(); }, kExitLimit, [&] { read_some(10); });
   std::printf("\n%-42s %10.2f ms\n", "start to first frame", first_frame_ms);
   std::printf("%-42s %10.4f %% of a core (%.3f ms CPU in %.1f s)\n", "CPU while idle",
               (cpu1 - cpu0) / 1e7 / idle_s, (cpu1 - cpu0) / 1e6, idle_s);
   std::printf("%-42s %10s (peak %s)\n", "resident memory", rss.c_str(), hwm.c_str());
+  std::printf("%-42s %10.2f ms\n", "lone Esc to the farewell", esc_ms);
   close(master);
 }
 
