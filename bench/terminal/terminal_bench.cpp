@@ -277,9 +277,11 @@ void Process(const char* program) {
   // The farewell is the last thing written: the Esc has been taken by then.
   const size_t before_esc = out.size();
   const auto esc_limit = esc_at + kExitLimit;
-  while (out.find("Quillmor.....", before_esc) == std::string::npos && std::chrono::steady_clock::now() < esc_limit)
+  while (out.find("Quillmor.....", before_esc) == std::string::npos &&
+         std::chrono::steady_clock::now() < esc_limit)
     read_some(1);
-  const double esc_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - esc_at).count();
+  const double esc_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - esc_at).count();
   support::WaitUntil([&] { return !child.Running(); }, kExitLimit, [&] { read_some(10); });
   std::printf("\n%-42s %10.2f ms\n", "start to first frame", first_frame_ms);
   std::printf("%-42s %10.4f %% of a core (%.3f ms CPU in %.1f s)\n", "CPU while idle",
