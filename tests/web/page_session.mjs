@@ -1,56 +1,107 @@
-// The web build's page in Debian's chromium, for the end-to-end test and
-// the benchmark: the folder served on 127.0.0.1, a headless browser with a
-// fresh profile, and the canvas read back.
+// The web build's page in a headless browser, for the end-to-end test and
+// the benchmark: the folder served on 127.0.0.1, Debian's chromium (driven
+// through CDP) or firefox-esr (through WebDriver BiDi) by puppeteer-core
+// with a fresh profile, and the canvas read back.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { chromium } from 'playwright-core';
+import puppeteer from 'puppeteer-core';
 import { serve } from '../../tools/web/serve.mjs';
 
 export const kWidth = 720;
 export const kHeight = 400;
 
-// The browser found on PATH (or named by CHROMIUM); nothing is downloaded.
-function chromiumPath() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+// The two engines: puppeteer's name for each, the programs that may run it
+// (the first found on PATH, or the one its variable names) and the flags
+// that keep it off the network.
+const kEngines = {
+  chromium: {
+    browser: 'chrome',
+    names: ['chromium', 'chromium-browser'],
+    variable: 'CHROMIUM',
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync',
+      // As root the sandbox cannot start; any other user keeps it.
+      ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
+  },
+  firefox: {
+    browser: 'firefox',
+    names: ['firefox-esr', 'firefox'],
+    variable: 'FIREFOX',
+    args: [],
+  },
+};
+export const kEngineNames = Object.keys(kEngines);
+
+// The engine's program; nothing is downloaded. null when it is not there.
+export function browserPath(engine) {
+  const { names, variable } = kEngines[engine];
+  if (process.env[variable]) return process.env[variable];
   for (const dir of (process.env.PATH ?? '').split(':')) {
-    for (const name of ['chromium', 'chromium-browser']) {
+    for (const name of names) {
       const file = path.join(dir, name);
       if (fs.existsSync(file)) return file;
     }
   }
-  throw new Error('chromium is not on PATH (Debian package chromium)');
+  return null;
 }
 
-// Starts the server and the browser; close() stops both.
-export async function openBrowser(folder) {
+// Firefox's settings for a test profile: nothing reaches the network, and
+// no first-run page opens.
+const kFirefoxPrefs = {
+  'app.update.enabled': false,
+  'browser.shell.checkDefaultBrowser': false,
+  'browser.startup.homepage_override.mstone': 'ignore',
+  'datareporting.policy.dataSubmissionEnabled': false,
+  'network.captive-portal-service.enabled': false,
+  'network.connectivity-service.enabled': false,
+  'extensions.update.enabled': false,
+  'toolkit.telemetry.enabled': false,
+};
+
+// Starts the server and the browser; close() stops both. stopServer()
+// stops the server alone, for the offline case.
+export async function openBrowser(folder, engine = 'chromium') {
   const { server, url } = await serve(folder);
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmor-chromium-'));
-  // The machine may have no outside network: nothing in the browser may
-  // try to reach it.
-  const browser = await chromium.launchPersistentContext(profile, {
-    executablePath: chromiumPath(),
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), `quillmor-${engine}-`));
+  const { browser: name, args } = kEngines[engine];
+  const executablePath = browserPath(engine);
+  if (!executablePath) throw new Error(`${engine} is not on PATH`);
+  const browser = await puppeteer.launch({
+    browser: name,
+    executablePath,
     headless: true,
-    viewport: { width: 1600, height: 1000 },
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
+    userDataDir: profile,
+    defaultViewport: { width: 1600, height: 1000 },
+    args,
+    extraPrefsFirefox: kFirefoxPrefs,
   });
+  let serving = true;
+  const stopServer = () =>
+    serving ? new Promise((resolve) => {
+      serving = false;
+      server.close(resolve);
+      server.closeAllConnections();
+    }) : Promise.resolve();
   return {
     url,
+    engine,
     browser,
+    stopServer,
     async close() {
       await browser.close();
-      await new Promise((resolve) => server.close(resolve));
+      await stopServer();
       fs.rmSync(profile, { recursive: true, force: true });
     },
   };
 }
 
-// A new page on the reader; before(page) runs first (init scripts).
-export async function openPage(session, before) {
+// A new page on the reader (or on address); before(page) runs first.
+export async function openPage(session, before, address = session.url) {
   const page = await session.browser.newPage();
+  await page.setViewport({ width: 1600, height: 1000 });
   if (before) await before(page);
-  await page.goto(session.url);
+  await page.goto(address);
   return page;
 }
 

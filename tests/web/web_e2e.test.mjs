@@ -1,10 +1,11 @@
-// The web build end to end: the page in headless chromium, driven with real
-// key and pointer events, its canvas read back and compared pixel for pixel
-// with the window picture of the virtual console's frames for the same
-// input (made by web_oracle).
+// The web build end to end: the page in headless chromium and firefox-esr,
+// driven with real key, pointer and touch events, its canvas read back and
+// compared pixel for pixel with the window picture of the virtual console's
+// frames for the same input (made by web_oracle).
 //
 // Environment: QUILLMOR_WEB_DIR (the page's folder), QUILLMOR_WEB_ORACLE
-// (the web_oracle program); CHROMIUM optionally names the browser.
+// (the web_oracle program); CHROMIUM and FIREFOX optionally name the
+// browsers. An engine whose browser is not installed is skipped.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import crypto from 'node:crypto';
@@ -13,7 +14,9 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import zlib from 'node:zlib';
-import { canvasBox, canvasBytes, canvasHash, cellPoint, kWidth, openBrowser, openPage } from './page_session.mjs';
+import {
+  browserPath, canvasBox, canvasBytes, canvasHash, cellPoint, kEngineNames, kWidth, openBrowser, openPage,
+} from './page_session.mjs';
 
 const kRefreshHz = 70;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -37,11 +40,9 @@ function loadScreens() {
 
 let screens;
 let session;
-before(async () => {
+before(() => {
   screens = loadScreens();
-  session = await openBrowser(process.env.QUILLMOR_WEB_DIR);
 });
-after(async () => session && (await session.close()));
 
 const frames = (name) => screens[name].filter((s) => s.kind === 'frame');
 const final = (name) => screens[name].find((s) => s.kind === 'final');
@@ -110,12 +111,6 @@ async function steadyHash(page) {
 // by nothing yet) where the driver's reset leaves it.
 async function readerPage(scenario, options = {}) {
   const page = await openPage(session);
-  if (options.realFocus) {
-    // playwright tells every page it has the focus; without that, bringing
-    // another page to the front takes it away, as a click elsewhere does.
-    const cdp = await page.context().newCDPSession(page);
-    await cdp.send('Emulation.setFocusEmulationEnabled', { enabled: false });
-  }
   await expectShows(page, frames(scenario)[0], 'the first frame');
   // The first frame is drawn twice (the second time with the pointer's
   // first reading); a tap during that frame's wait would leave no trace, as
@@ -126,293 +121,302 @@ async function readerPage(scenario, options = {}) {
 
 // Resizes the page and waits until the canvas has followed.
 async function resize(page, width, height, canvasWidth) {
-  await page.setViewportSize({ width, height });
+  await page.setViewport({ width, height });
   await page.waitForFunction((w) => document.getElementById('screen').getBoundingClientRect().width === w,
-    canvasWidth);
+    {}, canvasWidth);
 }
 
-describe('the web page', { concurrency: false }, () => {
-  test('shows the first frame, centred at the largest whole scale, and the farewell stays', async () => {
-    const page = await readerPage('farewell');
-    assert.equal(await page.title(), 'Quillmor issue #0000001');
-    // 1600x1000 holds the picture twice over.
-    assert.deepEqual(await canvasBox(page), { x: 80, y: 100, width: 1440, height: 800 });
-    // Crisp: on the screen each picture pixel is a 2x2 block of its colour.
-    const shot = await page.screenshot({ clip: { x: 80, y: 100, width: 1440, height: 800 } });
-    const blurred = await page.evaluate(async (png) => {
-      const image = await createImageBitmap(await (await fetch('data:image/png;base64,' + png)).blob());
-      const drawn = new OffscreenCanvas(image.width, image.height).getContext('2d');
-      drawn.drawImage(image, 0, 0);
-      const got = drawn.getImageData(0, 0, image.width, image.height).data;
-      const canvas = document.getElementById('screen');
-      const want = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-      let count = 0;
-      for (let y = 0; y < image.height; ++y) {
-        for (let x = 0; x < image.width; ++x) {
-          const g = (y * image.width + x) * 4;
-          const w = ((y >> 1) * canvas.width + (x >> 1)) * 4;
-          if (got[g] !== want[w] || got[g + 1] !== want[w + 1] || got[g + 2] !== want[w + 2]) ++count;
-        }
-      }
-      return count;
-    }, shot.toString('base64'));
-    assert.equal(blurred, 0, 'screen pixels that are not their picture pixel\'s colour');
-    await page.keyboard.press('Escape');
-    await expectShows(page, final('farewell'), 'the farewell');
-    await sleep(500);
-    assert.equal(await canvasHash(page), final('farewell').hash, 'the farewell is the last picture');
-    assert.equal(await page.$eval('#message', (m) => m.hidden), true);
-    await page.close();
-  });
+for (const engine of kEngineNames) {
+  describe(`the web page in ${engine}`, {
+    concurrency: false,
+    skip: browserPath(engine) ? false : `${engine} is not installed`,
+  }, () => {
+    before(async () => {
+      session = await openBrowser(process.env.QUILLMOR_WEB_DIR, engine);
+    });
+    after(async () => session && (await session.close()));
 
-  for (const code of ['ArrowDown', 'Numpad2']) {
-    test(`${code} held moves the view once per refresh`, async () => {
-      const page = await readerPage('down');
-      const downStarted = seconds();
-      await page.keyboard.down(code);
-      const downDone = seconds();
-      await sleep(1000);
-      const upStarted = seconds();
-      await page.keyboard.up(code);
-      const upDone = seconds();
-      const hash = await steadyHash(page);
-      const shown = frames('down').find((f) => f.hash === hash);
-      assert.ok(shown, 'the picture after the hold is a frame of a held Down');
-      const steps = shown.pos - 1;
-      // Never faster than the 70 Hz refresh: one step at once, then one at
-      // each refresh that began while the key was down (the loop may look
-      // one refresh after the release).
-      console.log(`held ${(upStarted - downDone).toFixed(3)} to ${(upDone - downStarted).toFixed(3)} s: ${steps} steps`);
-      assert.ok(steps >= 1, 'the view moved');
-      assert.ok(steps <= Math.ceil((upDone - downStarted) * kRefreshHz) + 3, `${steps} steps are faster than 70 Hz`);
+    test('shows the first frame, centred at the largest whole scale, and the farewell stays', async () => {
+      const page = await readerPage('farewell');
+      assert.equal(await page.title(), 'Quillmor issue #0000001');
+      // 1600x1000 holds the picture twice over.
+      assert.deepEqual(await canvasBox(page), { x: 80, y: 100, width: 1440, height: 800 });
+      // Crisp: on the screen each picture pixel is a 2x2 block of its colour.
+      const shot = await page.screenshot({ clip: { x: 80, y: 100, width: 1440, height: 800 }, encoding: 'base64' });
+      const blurred = await page.evaluate(async (png) => {
+        const image = await createImageBitmap(await (await fetch('data:image/png;base64,' + png)).blob());
+        const drawn = new OffscreenCanvas(image.width, image.height).getContext('2d');
+        drawn.drawImage(image, 0, 0);
+        const got = drawn.getImageData(0, 0, image.width, image.height).data;
+        const canvas = document.getElementById('screen');
+        const want = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+        let count = 0;
+        for (let y = 0; y < image.height; ++y) {
+          for (let x = 0; x < image.width; ++x) {
+            const g = (y * image.width + x) * 4;
+            const w = ((y >> 1) * canvas.width + (x >> 1)) * 4;
+            if (got[g] !== want[w] || got[g + 1] !== want[w + 1] || got[g + 2] !== want[w + 2]) ++count;
+          }
+        }
+        return count;
+      }, shot);
+      assert.equal(blurred, 0, 'screen pixels that are not their picture pixel\'s colour');
+      await page.keyboard.press('Escape');
+      await expectShows(page, final('farewell'), 'the farewell');
+      await sleep(500);
+      assert.equal(await canvasHash(page), final('farewell').hash, 'the farewell is the last picture');
+      assert.equal(await page.$eval('#message', (m) => m.hidden), true);
       await page.close();
     });
-  }
 
-  test('End and Home glide through the virtual console\'s frames', async () => {
-    const page = await readerPage('glides');
-    const all = frames('glides');
-    const atEnd = all.find((f) => f.pos === 203);
-    await page.keyboard.down('End');
-    const toEnd = await follow(page, 'glides', atEnd, 'End');
-    await page.keyboard.up('End');
-    await page.keyboard.down('Home');
-    const toHome = await follow(page, 'glides', all[all.length - 1], 'Home');
-    await page.keyboard.up('Home');
-    assert.ok(toEnd.length >= 3 && toHome.length >= 3, 'the glides were followed step by step');
-    await page.close();
-  });
-
-  test('a hover lights the entry, a left click jumps to its chapter and flashes the heading', async () => {
-    const page = await readerPage('jump');
-    const jump = screens.jump;
-    const hover = jump.find((s) => s.kind === 'frame' && s.pos === 1 && s !== jump[0]);
-    const p = await cellPoint(page, 20, 23);
-    await page.mouse.move(p.x, p.y);
-    await expectShows(page, hover, 'entry 1 lit under the pointer');
-    await page.mouse.down();
-    const seen = await follow(page, 'jump', frames('jump').at(-1), 'the chapter jump');
-    await page.mouse.up();
-    const flash = jump.find((s) => s.kind === 'pause');
-    assert.ok(seen.includes(flash.hash), 'the heading\'s flash was on the canvas');
-    await page.close();
-  });
-
-  test('the right button glides back to the contents, with no context menu', async () => {
-    const page = await readerPage('right');
-    await page.evaluate(() => {
-      globalThis.menuAllowed = [];
-      addEventListener('contextmenu', (e) => globalThis.menuAllowed.push(!e.defaultPrevented));
-    });
-    const p = await cellPoint(page, 20, 4);
-    await page.mouse.move(p.x, p.y);
-    await expectShows(page, frames('right')[1], 'the pointer on row 4');
-    await page.mouse.down({ button: 'right' });
-    await follow(page, 'right', frames('right').at(-1), 'the right button');
-    await page.mouse.up({ button: 'right' });
-    await page.mouse.click(p.x, p.y, { button: 'right' });
-    assert.deepEqual(await page.evaluate(() => globalThis.menuAllowed), [false, false]);
-    await page.close();
-  });
-
-  test('beside the canvas the pointer stands on the nearest edge cell', async () => {
-    const page = await readerPage('edges');
-    const edge = frames('edges');
-    const row12 = await cellPoint(page, 0, 12);
-    await page.mouse.move(10, row12.y);  // in the black border on the left
-    await expectShows(page, edge[1], 'column 0 from the left border');
-    await page.mouse.move(1599, 999);  // below and right of the picture
-    await expectShows(page, edge[2], 'the bottom right cell from the corner');
-    const col40 = await cellPoint(page, 40, 0);
-    await page.mouse.move(col40.x, 3);  // above it
-    await expectShows(page, edge[3], 'row 0 from the top border');
-    await page.close();
-  });
-
-  test('a resize changes the scale and the pointer\'s mapping with it', async () => {
-    const page = await readerPage('scaled');
-    const [, hover, far] = frames('scaled');
-    const entry = await cellPoint(page, 20, 23);
-    await page.mouse.move(entry.x, entry.y);
-    await expectShows(page, hover, 'entry 1 lit at scale 2');
-    await resize(page, 2200, 1300, 2160);
-    assert.deepEqual(await canvasBox(page), { x: 20, y: 50, width: 2160, height: 1200 });
-    const cell = await cellPoint(page, 60, 5);
-    await page.mouse.move(cell.x, cell.y);
-    await expectShows(page, far, 'cell (60, 5) at scale 3');
-    await resize(page, 800, 500, 720);
-    assert.deepEqual(await canvasBox(page), { x: 40, y: 50, width: 720, height: 400 });
-    // Smaller than the picture: all of it from the top left, and the page
-    // scrolls over it; the pointer still finds its cell when scrolled.
-    await page.setViewportSize({ width: 600, height: 300 });  // the canvas keeps its width: wait for its place
-    await page.waitForFunction(() => document.getElementById('screen').getBoundingClientRect().left === 0);
-    assert.deepEqual(await canvasBox(page), { x: 0, y: 0, width: 720, height: 400 });
-    await page.evaluate(() => window.scrollTo(120, 100));
-    assert.deepEqual(await canvasBox(page), { x: -120, y: -100, width: 720, height: 400 });
-    const scrolled = await cellPoint(page, 20, 23);
-    await page.mouse.move(scrolled.x, scrolled.y);
-    await expectShows(page, hover, 'entry 1 lit on the scrolled page');
-    await page.close();
-  });
-
-  test('focus loss releases a held key, and its next repeat holds it again', async () => {
-    const page = await readerPage('down', { realFocus: true });
-    await page.keyboard.down('ArrowDown');
-    await sleep(300);
-    const other = await session.browser.newPage();
-    await other.bringToFront();  // the reader's page loses the focus
-    const stopped = await steadyHash(page);
-    const at = frames('down').find((f) => f.hash === stopped);
-    assert.ok(at && at.pos > 1 && at.pos < 203, 'the view moved, then stopped with the focus gone');
-    await sleep(300);
-    assert.equal(await canvasHash(page), stopped, 'still stopped, the key still down');
-    await page.bringToFront();
-    await page.keyboard.down('ArrowDown');  // the key's repeat
-    await sleep(300);
-    await page.keyboard.up('ArrowDown');
-    const after = await steadyHash(page);
-    const moved = frames('down').find((f) => f.hash === after);
-    assert.ok(moved && moved.pos > at.pos, 'the repeat moved the view again');
-    await other.close();
-    await page.close();
-  });
-
-  test('a hidden page stops the clock and its glide goes on when shown', async () => {
-    const page = await readerPage('glides');
-    // Headless chromium never hides a page: the page is told it is hidden
-    // as a browser tells it.
-    const setHidden = (hidden) =>
-      page.evaluate((h) => {
-        Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
-        document.dispatchEvent(new Event('visibilitychange'));
-      }, hidden);
-    await page.keyboard.press('End');
-    // Hidden as soon as the glide is under way (it takes 41 refreshes).
-    const glide = frames('glides');
-    const until = performance.now() + 5000;
-    for (let h = null; !glide.some((f) => f.hash === h && f.pos > 1) && performance.now() < until;) {
-      h = await canvasHash(page);
-    }
-    await setHidden(true);
-    const held = await steadyHash(page);
-    const timers = await page.evaluate(() => quillmor.timerCallbacks);
-    await sleep(500);
-    assert.equal(await canvasHash(page), held, 'no frame while hidden');
-    assert.equal(await page.evaluate(() => quillmor.timerCallbacks), timers, 'no timer while hidden');
-    const stoppedAt = frames('glides').find((f) => f.hash === held);
-    assert.ok(stoppedAt && stoppedAt.pos > 1 && stoppedAt.pos < 203,
-      `hidden in the middle of the glide (stopped at ${stoppedAt ? stoppedAt.pos : 'no glide frame'})`);
-    await setHidden(false);
-    await follow(page, 'glides', frames('glides').find((f) => f.pos === 203), 'the glide after the page is shown');
-    await page.close();
-  });
-
-  test('the seven keys are kept from the browser and every other key is left to it', async () => {
-    const page = await readerPage('farewell');
-    await page.evaluate(() => {
-      globalThis.kept = {};
-      addEventListener('keydown', (e) => (globalThis.kept[e.code] = e.defaultPrevented));
-    });
-    const seven = ['ArrowUp', 'ArrowDown', 'PageUp', 'PageDown', 'Home', 'End',
-      'Numpad8', 'Numpad2', 'Numpad9', 'Numpad3', 'Numpad7', 'Numpad1'];
-    const others = ['KeyA', 'Space', 'Tab', 'Enter', 'Digit2', 'Numpad5', 'ArrowLeft'];
-    for (const code of [...seven, ...others, 'Escape']) await page.keyboard.press(code);
-    const kept = await page.evaluate(() => globalThis.kept);
-    for (const code of [...seven, 'Escape']) assert.equal(kept[code], true, `${code} kept from the browser`);
-    for (const code of others) assert.equal(kept[code], false, `${code} left to the browser`);
-    assert.equal(await page.evaluate(() => scrollY), 0);
-    await expectShows(page, final('farewell'), 'the farewell');
-    await page.close();
-  });
-
-  test('an idle page runs no timer, nor does the farewell', async () => {
-    const page = await readerPage('farewell');
-    await steadyHash(page);
-    const count = () => page.evaluate(() => quillmor.timerCallbacks);
-    const idle = await count();
-    await sleep(1000);
-    assert.equal(await count(), idle, 'timer callbacks while nothing happens');
-    await page.keyboard.press('Escape');
-    await expectShows(page, final('farewell'), 'the farewell');
-    const ended = await count();
-    await sleep(1000);
-    assert.equal(await count(), ended, 'timer callbacks after the end');
-    await page.close();
-  });
-
-  test('the page loads its three files and nothing else, whatever type the server gives the module', async () => {
-    const requests = [];
-    const page = await openPage(session, async (p) => {
-      p.on('request', (r) => requests.push(r.url()));
-      // A server that does not know the .wasm type.
-      await p.route('**/quillmor.wasm', async (route) => {
-        const response = await route.fetch();
-        await route.fulfill({ response, headers: { 'content-type': 'application/octet-stream' } });
+    for (const code of ['ArrowDown', 'Numpad2']) {
+      test(`${code} held moves the view once per refresh`, async () => {
+        const page = await readerPage('down');
+        const downStarted = seconds();
+        await page.keyboard.down(code);
+        const downDone = seconds();
+        await sleep(1000);
+        const upStarted = seconds();
+        await page.keyboard.up(code);
+        const upDone = seconds();
+        const hash = await steadyHash(page);
+        const shown = frames('down').find((f) => f.hash === hash);
+        assert.ok(shown, 'the picture after the hold is a frame of a held Down');
+        const steps = shown.pos - 1;
+        // Never faster than the 70 Hz refresh: one step at once, then one at
+        // each refresh that began while the key was down (the loop may look
+        // one refresh after the release).
+        console.log(`held ${(upStarted - downDone).toFixed(3)} to ${(upDone - downStarted).toFixed(3)} s: ${steps} steps`);
+        assert.ok(steps >= 1, 'the view moved');
+        assert.ok(steps <= Math.ceil((upDone - downStarted) * kRefreshHz) + 3, `${steps} steps are faster than 70 Hz`);
+        await page.close();
       });
-    });
-    await expectShows(page, frames('farewell')[0], 'the first frame');
-    assert.deepEqual([...new Set(requests)].sort(),
-      ['', 'quillmor.js', 'quillmor.wasm'].map((f) => session.url + f));
-    await page.close();
-  });
-
-  test('on a display of 1.5 device pixels a CSS pixel the scale counts device pixels', async () => {
-    const page = await openPage(session);
-    const cdp = await page.context().newCDPSession(page);
-    await cdp.send('Emulation.setDeviceMetricsOverride', { width: 1000, height: 600, deviceScaleFactor: 1.5,
-      mobile: false });
-    await expectShows(page, frames('scaled')[0], 'the first frame');
-    // 1500x900 device pixels hold the picture twice over: 960x533.3 CSS pixels.
-    await page.waitForFunction(() => document.getElementById('screen').getBoundingClientRect().width === 960);
-    const box = await canvasBox(page);
-    assert.equal(box.x, 20);
-    assert.ok(Math.abs(box.height - 1600 / 3) < 0.01, `height ${box.height}`);
-    const entry = await cellPoint(page, 20, 23);
-    await page.mouse.move(entry.x, entry.y);
-    await expectShows(page, frames('scaled')[1], 'entry 1 lit at scale 2 on 1.5 device pixels a CSS pixel');
-    await page.close();
-  });
-
-  test('the server gives the folder\'s files only, the module as application/wasm', async () => {
-    const wasm = await fetch(session.url + 'quillmor.wasm');
-    assert.equal(wasm.headers.get('content-type'), 'application/wasm');
-    for (const outside of ['..%2fCMakeCache.txt', '%2e%2e/CMakeCache.txt', 'nothing.html']) {
-      assert.equal((await fetch(session.url + outside)).status, 404, outside);
     }
-  });
 
-  test('the fatal-error path shows its message as text in the page', async () => {
-    const page = await openPage(session, (p) => p.addInitScript(() => (globalThis.quillmorStorageBytes = 64)));
-    await page.waitForSelector('#message:not([hidden])');
-    assert.match(await page.textContent('#message'), /^Runtime error 203 at [0-9A-F]{4}:[0-9A-F]{4}\.$/);
-    assert.equal(await page.$eval('#screen', (c) => c.hidden), true);
-    await page.close();
-  });
+    test('End and Home glide through the virtual console\'s frames', async () => {
+      const page = await readerPage('glides');
+      const all = frames('glides');
+      const atEnd = all.find((f) => f.pos === 203);
+      await page.keyboard.down('End');
+      const toEnd = await follow(page, 'glides', atEnd, 'End');
+      await page.keyboard.up('End');
+      await page.keyboard.down('Home');
+      const toHome = await follow(page, 'glides', all[all.length - 1], 'Home');
+      await page.keyboard.up('Home');
+      assert.ok(toEnd.length >= 3 && toHome.length >= 3, 'the glides were followed step by step');
+      await page.close();
+    });
 
-  test('a browser that cannot run the module says so in one sentence', async () => {
-    const page = await openPage(session, (p) => p.addInitScript(() => delete globalThis.WebAssembly));
-    await page.waitForSelector('#message:not([hidden])');
-    assert.match(await page.textContent('#message'), /^[^.]*WebAssembly[^.]*\.$/);
-    await page.close();
+    test('a hover lights the entry, a left click jumps to its chapter and flashes the heading', async () => {
+      const page = await readerPage('jump');
+      const jump = screens.jump;
+      const hover = jump.find((s) => s.kind === 'frame' && s.pos === 1 && s !== jump[0]);
+      const p = await cellPoint(page, 20, 23);
+      await page.mouse.move(p.x, p.y);
+      await expectShows(page, hover, 'entry 1 lit under the pointer');
+      await page.mouse.down();
+      const seen = await follow(page, 'jump', frames('jump').at(-1), 'the chapter jump');
+      await page.mouse.up();
+      const flash = jump.find((s) => s.kind === 'pause');
+      assert.ok(seen.includes(flash.hash), 'the heading\'s flash was on the canvas');
+      await page.close();
+    });
+
+    test('the right button glides back to the contents, with no context menu', async () => {
+      const page = await readerPage('right');
+      await page.evaluate(() => {
+        globalThis.menuAllowed = [];
+        addEventListener('contextmenu', (e) => globalThis.menuAllowed.push(!e.defaultPrevented));
+      });
+      const p = await cellPoint(page, 20, 4);
+      await page.mouse.move(p.x, p.y);
+      await expectShows(page, frames('right')[1], 'the pointer on row 4');
+      await page.mouse.down({ button: 'right' });
+      await follow(page, 'right', frames('right').at(-1), 'the right button');
+      await page.mouse.up({ button: 'right' });
+      await page.mouse.click(p.x, p.y, { button: 'right' });
+      assert.deepEqual(await page.evaluate(() => globalThis.menuAllowed), [false, false]);
+      await page.close();
+    });
+
+    test('beside the canvas the pointer stands on the nearest edge cell', async () => {
+      const page = await readerPage('edges');
+      const edge = frames('edges');
+      const row12 = await cellPoint(page, 0, 12);
+      await page.mouse.move(10, row12.y);  // in the black border on the left
+      await expectShows(page, edge[1], 'column 0 from the left border');
+      await page.mouse.move(1599, 999);  // below and right of the picture
+      await expectShows(page, edge[2], 'the bottom right cell from the corner');
+      const col40 = await cellPoint(page, 40, 0);
+      await page.mouse.move(col40.x, 3);  // above it
+      await expectShows(page, edge[3], 'row 0 from the top border');
+      await page.close();
+    });
+
+    test('a resize changes the scale and the pointer\'s mapping with it', async () => {
+      const page = await readerPage('scaled');
+      const [, hover, far] = frames('scaled');
+      const entry = await cellPoint(page, 20, 23);
+      await page.mouse.move(entry.x, entry.y);
+      await expectShows(page, hover, 'entry 1 lit at scale 2');
+      await resize(page, 2200, 1300, 2160);
+      assert.deepEqual(await canvasBox(page), { x: 20, y: 50, width: 2160, height: 1200 });
+      const cell = await cellPoint(page, 60, 5);
+      await page.mouse.move(cell.x, cell.y);
+      await expectShows(page, far, 'cell (60, 5) at scale 3');
+      await resize(page, 800, 500, 720);
+      assert.deepEqual(await canvasBox(page), { x: 40, y: 50, width: 720, height: 400 });
+      // Smaller than the picture: all of it from the top left, and the page
+      // scrolls over it; the pointer still finds its cell when scrolled.
+      await page.setViewport({ width: 600, height: 300 });  // the canvas keeps its width: wait for its place
+      await page.waitForFunction(() => document.getElementById('screen').getBoundingClientRect().left === 0);
+      assert.deepEqual(await canvasBox(page), { x: 0, y: 0, width: 720, height: 400 });
+      await page.evaluate(() => window.scrollTo(120, 100));
+      assert.deepEqual(await canvasBox(page), { x: -120, y: -100, width: 720, height: 400 });
+      const scrolled = await cellPoint(page, 20, 23);
+      await page.mouse.move(scrolled.x, scrolled.y);
+      await expectShows(page, hover, 'entry 1 lit on the scrolled page');
+      await page.close();
+    });
+
+    test('focus loss releases a held key, and its next repeat holds it again', async () => {
+      const page = await readerPage('down');
+      await page.keyboard.down('ArrowDown');
+      await sleep(300);
+      const other = await session.browser.newPage();
+      await other.bringToFront();  // the reader's page loses the focus
+      const stopped = await steadyHash(page);
+      const at = frames('down').find((f) => f.hash === stopped);
+      assert.ok(at && at.pos > 1 && at.pos < 203, 'the view moved, then stopped with the focus gone');
+      await sleep(300);
+      assert.equal(await canvasHash(page), stopped, 'still stopped, the key still down');
+      await page.bringToFront();
+      await page.keyboard.down('ArrowDown');  // the key's repeat
+      await sleep(300);
+      await page.keyboard.up('ArrowDown');
+      const after = await steadyHash(page);
+      const moved = frames('down').find((f) => f.hash === after);
+      assert.ok(moved && moved.pos > at.pos, 'the repeat moved the view again');
+      await other.close();
+      await page.close();
+    });
+
+    test('a hidden page stops the clock and its glide goes on when shown', async () => {
+      const page = await readerPage('glides');
+      // Headless chromium never hides a page: the page is told it is hidden
+      // as a browser tells it.
+      const setHidden = (hidden) =>
+        page.evaluate((h) => {
+          Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+          document.dispatchEvent(new Event('visibilitychange'));
+        }, hidden);
+      await page.keyboard.press('End');
+      // Hidden as soon as the glide is under way (it takes 41 refreshes).
+      const glide = frames('glides');
+      const until = performance.now() + 5000;
+      for (let h = null; !glide.some((f) => f.hash === h && f.pos > 1) && performance.now() < until;) {
+        h = await canvasHash(page);
+      }
+      await setHidden(true);
+      const held = await steadyHash(page);
+      const timers = await page.evaluate(() => quillmor.timerCallbacks);
+      await sleep(500);
+      assert.equal(await canvasHash(page), held, 'no frame while hidden');
+      assert.equal(await page.evaluate(() => quillmor.timerCallbacks), timers, 'no timer while hidden');
+      const stoppedAt = frames('glides').find((f) => f.hash === held);
+      assert.ok(stoppedAt && stoppedAt.pos > 1 && stoppedAt.pos < 203,
+        `hidden in the middle of the glide (stopped at ${stoppedAt ? stoppedAt.pos : 'no glide frame'})`);
+      await setHidden(false);
+      await follow(page, 'glides', frames('glides').find((f) => f.pos === 203), 'the glide after the page is shown');
+      await page.close();
+    });
+
+    test('the seven keys are kept from the browser and every other key is left to it', async () => {
+      const page = await readerPage('farewell');
+      await page.evaluate(() => {
+        globalThis.kept = {};
+        addEventListener('keydown', (e) => (globalThis.kept[e.code] = e.defaultPrevented));
+      });
+      const seven = ['ArrowUp', 'ArrowDown', 'PageUp', 'PageDown', 'Home', 'End',
+        'Numpad8', 'Numpad2', 'Numpad9', 'Numpad3', 'Numpad7', 'Numpad1'];
+      const others = ['KeyA', 'Space', 'Tab', 'Enter', 'Digit2', 'Numpad5', 'ArrowLeft'];
+      for (const code of [...seven, ...others, 'Escape']) await page.keyboard.press(code);
+      const kept = await page.evaluate(() => globalThis.kept);
+      for (const code of [...seven, 'Escape']) assert.equal(kept[code], true, `${code} kept from the browser`);
+      for (const code of others) assert.equal(kept[code], false, `${code} left to the browser`);
+      assert.equal(await page.evaluate(() => scrollY), 0);
+      await expectShows(page, final('farewell'), 'the farewell');
+      await page.close();
+    });
+
+    test('an idle page runs no timer, nor does the farewell', async () => {
+      const page = await readerPage('farewell');
+      await steadyHash(page);
+      const count = () => page.evaluate(() => quillmor.timerCallbacks);
+      const idle = await count();
+      await sleep(1000);
+      assert.equal(await count(), idle, 'timer callbacks while nothing happens');
+      await page.keyboard.press('Escape');
+      await expectShows(page, final('farewell'), 'the farewell');
+      const ended = await count();
+      await sleep(1000);
+      assert.equal(await count(), ended, 'timer callbacks after the end');
+      await page.close();
+    });
+
+    test('the page loads its three files and nothing else, whatever type the server gives the module', async () => {
+      const requests = [];
+      const page = await openPage(session, async (p) => {
+        p.on('request', (r) => r.url().startsWith('http') && requests.push(r.url()));
+        // A server that does not know the .wasm type.
+        const wasm = fs.readFileSync(path.join(process.env.QUILLMOR_WEB_DIR, 'quillmor.wasm'));
+        await p.setRequestInterception(true);
+        p.on('request', (r) => {
+          if (!r.url().endsWith('/quillmor.wasm')) return r.continue();
+          return r.respond({ status: 200, contentType: 'application/octet-stream', body: wasm });
+        });
+      });
+      await expectShows(page, frames('farewell')[0], 'the first frame');
+      assert.deepEqual([...new Set(requests)].sort(),
+        ['', 'quillmor.js', 'quillmor.wasm'].map((f) => session.url + f));
+      await page.close();
+    });
+
+    test('on a display of 1.5 device pixels a CSS pixel the scale counts device pixels', async () => {
+      const page = await openPage(session, (p) => p.setViewport({ width: 1000, height: 600, deviceScaleFactor: 1.5 }));
+      await expectShows(page, frames('scaled')[0], 'the first frame');
+      // 1500x900 device pixels hold the picture twice over: 960x533.3 CSS pixels.
+      await page.waitForFunction(() => document.getElementById('screen').getBoundingClientRect().width === 960);
+      const box = await canvasBox(page);
+      assert.equal(box.x, 20);
+      assert.ok(Math.abs(box.height - 1600 / 3) < 0.01, `height ${box.height}`);
+      const entry = await cellPoint(page, 20, 23);
+      await page.mouse.move(entry.x, entry.y);
+      await expectShows(page, frames('scaled')[1], 'entry 1 lit at scale 2 on 1.5 device pixels a CSS pixel');
+      await page.close();
+    });
+
+    test('the server gives the folder\'s files only, the module as application/wasm', async () => {
+      const wasm = await fetch(session.url + 'quillmor.wasm');
+      assert.equal(wasm.headers.get('content-type'), 'application/wasm');
+      for (const outside of ['..%2fCMakeCache.txt', '%2e%2e/CMakeCache.txt', 'nothing.html']) {
+        assert.equal((await fetch(session.url + outside)).status, 404, outside);
+      }
+    });
+
+    test('the fatal-error path shows its message as text in the page', async () => {
+      const page = await openPage(session, (p) => p.evaluateOnNewDocument(() => (globalThis.quillmorStorageBytes = 64)));
+      await page.waitForSelector('#message:not([hidden])');
+      assert.match(await page.$eval('#message', (m) => m.textContent), /^Runtime error 203 at [0-9A-F]{4}:[0-9A-F]{4}\.$/);
+      assert.equal(await page.$eval('#screen', (c) => c.hidden), true);
+      await page.close();
+    });
+
+    test('a browser that cannot run the module says so in one sentence', async () => {
+      const page = await openPage(session, (p) => p.evaluateOnNewDocument(() => delete globalThis.WebAssembly));
+      await page.waitForSelector('#message:not([hidden])');
+      assert.match(await page.$eval('#message', (m) => m.textContent), /^[^.]*WebAssembly[^.]*\.$/);
+      await page.close();
+    });
   });
-});
+}
