@@ -364,6 +364,19 @@ for (const engine of kEngineNames) {
       await page.close();
     });
 
+    test('the first frame is on the canvas when the page\'s load event comes', async () => {
+      const page = await openPage(session, (p) => p.evaluateOnNewDocument(() => addEventListener('load', () => {
+        const canvas = document.getElementById('screen');
+        globalThis.atLoad = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      })));
+      const hash = await page.evaluate(async () => {
+        const digest = new Uint8Array(await crypto.subtle.digest('SHA-1', globalThis.atLoad));
+        return Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
+      });
+      assert.equal(hash, frames('farewell')[0].hash, 'the canvas at load is the first frame');
+      await page.close();
+    });
+
     test('the page loads its three files and nothing else, whatever type the server gives the module', async () => {
       const requests = [];
       const page = await openPage(session, async (p) => {

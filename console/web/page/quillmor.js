@@ -35,10 +35,11 @@
   const kWidth = 720;
   const kHeight = 400;
   const kRewinding = 2;
+  const kFirstFrameMs = 500;  // the most the page spends on the first frame before it loads
 
   // What the page has seen, for its tests and benchmark.
   const record = {
-    timerCallbacks: 0, presents: 0, presentMs: 0, longestPresentMs: 0,
+    timerCallbacks: 0, startMs: 0, presents: 0, presentMs: 0, longestPresentMs: 0,
     frames: () => 0,
     state: () => state,  // 'running', 'sleeping', 'waiting' (for input) or 'ended'
   };
@@ -213,21 +214,41 @@
   addEventListener('contextmenu', (event) => event.preventDefault());
   addEventListener('resize', () => module && layout());
 
-  async function start() {
-    let instance;
+  // The module's bytes at once, so that its first frame is on the canvas
+  // before the page's load event: inlined in the one-file page, or read
+  // from the folder by a synchronous request (its text as bytes). null when
+  // they cannot be had so (the page then asks for them as usual).
+  function moduleBytesNow() {
+    const inline = document.getElementById('module');
+    if (inline) return Uint8Array.from(atob(inline.textContent.trim()), (c) => c.charCodeAt(0));
     try {
-      const response = fetch('quillmor.wasm');
-      try {
-        instance = (await WebAssembly.instantiateStreaming(response, imports)).instance;
-      } catch (streaming) {
-        // A server that does not say application/wasm: the bytes serve.
-        const bytes = await (await fetch('quillmor.wasm')).arrayBuffer();
-        instance = (await WebAssembly.instantiate(bytes, imports)).instance;
-      }
+      const request = new XMLHttpRequest();
+      request.open('GET', 'quillmor.wasm', false);
+      request.overrideMimeType('text/plain; charset=x-user-defined');
+      request.send();
+      if (request.status !== 200) return null;
+      const text = request.responseText;
+      const bytes = new Uint8Array(text.length);
+      for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i) & 0xff;
+      return bytes;
     } catch (error) {
-      say('This browser cannot show the issue: it could not load and run quillmor.wasm.');
-      return;
+      return null;
     }
+  }
+
+  // The module asked for as usual, whatever type the server gives it.
+  async function moduleLater() {
+    const response = fetch('quillmor.wasm');
+    try {
+      return (await WebAssembly.instantiateStreaming(response, imports)).instance;
+    } catch (streaming) {
+      // A server that does not say application/wasm: the bytes serve.
+      const bytes = await (await fetch('quillmor.wasm')).arrayBuffer();
+      return (await WebAssembly.instantiate(bytes, imports)).instance;
+    }
+  }
+
+  function begin(instance) {
     module = instance.exports;
     module.__wasm_call_ctors();
     stack = module.web_suspended_stack();
@@ -236,6 +257,34 @@
     record.frames = () => module.web_frames();
     layout();
     run(false);
+    // Until the reader first waits for input, with its first frame drawn,
+    // its few refresh waits are waited out here, so that the frame is on
+    // the canvas before the page's load event (a screenshot taken at load
+    // shows it). Bounded: a start that takes longer goes on from the timer.
+    const started = performance.now();
+    while (state === 'sleeping' && performance.now() - started < kFirstFrameMs) {
+      clearTimeout(timer);
+      timer = 0;
+      while (performance.now() < deadline) {
+        // The refresh's wait: a few milliseconds at most.
+      }
+      run(true);
+    }
+    record.startMs = performance.now() - started;
+  }
+
+  async function start() {
+    const bytes = moduleBytesNow();
+    let instance;
+    try {
+      instance = bytes ? new WebAssembly.Instance(new WebAssembly.Module(bytes), imports) : await moduleLater();
+    } catch (error) {
+      say(location.protocol === 'file:'
+        ? 'Opened from the disk, the page cannot load its module: serve this folder, e.g. with ./run.sh web.'
+        : 'This browser cannot show the issue: it could not load and run quillmor.wasm.');
+      return;
+    }
+    begin(instance);
   }
   start();
 })();
