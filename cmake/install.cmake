@@ -40,10 +40,13 @@ quillmor_install_program(quillmor-window)
 # The second page is a link to the first, and installed as a link.
 install(FILES ${QUILLMOR_MANUAL} ${QUILLMOR_WINDOW_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# The web page: its three files, or none.
+# The web page: its folder's files and the one-file quillmor.html beside
+# it, or none.
 if(TARGET quillmor-web)
-  set(page ${QUILLMOR_WEB_DIR}/index.html ${QUILLMOR_WEB_DIR}/quillmor.js ${QUILLMOR_WEB_DIR}/quillmor.wasm)
+  set(page ${QUILLMOR_WEB_DIR}/index.html ${QUILLMOR_WEB_DIR}/quillmor.js ${QUILLMOR_WEB_DIR}/quillmor.wasm
+    ${QUILLMOR_WEB_DIR}/sw.js ${QUILLMOR_WEB_DIR}/quillmor.webmanifest ${QUILLMOR_WEB_DIR}/icon.svg)
   install(FILES ${page} DESTINATION ${CMAKE_INSTALL_DATADIR}/quillmor/web OPTIONAL)
+  install(FILES ${CMAKE_BINARY_DIR}/quillmor.html DESTINATION ${CMAKE_INSTALL_DATADIR}/quillmor OPTIONAL)
   install(CODE "if(NOT EXISTS \"${QUILLMOR_WEB_DIR}/quillmor.wasm\")
   message(STATUS \"Skipped: the web page (not built; ${QUILLMOR_BUILD_ALL_HINT})\")
 endif()")

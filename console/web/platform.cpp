@@ -12,6 +12,7 @@
 
 #include "app/program.h"
 #include "console/cell_store.h"
+#include "console/cp437.h"
 #include "console/dos/heap_arena.h"
 #include "console/key_flags.h"
 #include "console/refresh_clock.h"
@@ -20,6 +21,7 @@
 #include "console/vga/text_picture.h"
 #include "console/vga/viewport.h"
 #include "console/web/host.h"
+#include "document/toc.h"
 
 namespace {
 
@@ -52,7 +54,12 @@ struct PageMachine {
   bool right = false;
   uint8_t col = kMouseResetCol;
   uint8_t row = kMouseResetRow;
-  uint32_t frames = 0;  // retrace waits since the start
+  uint32_t frames = 0;   // retrace waits since the start
+  int16_t top_line = 1;  // the top line of the last frame drawn
+  // How often the program has read each button: a touch holds a button
+  // down until the program has seen it.
+  uint32_t left_reads = 0;
+  uint32_t right_reads = 0;
   RefreshClock clock{0};
 };
 
@@ -102,8 +109,14 @@ void MouseReset() {}
 
 uint8_t MouseCol() { return machine.col; }
 uint8_t MouseRow() { return machine.row; }
-bool MouseLeft() { return machine.left; }
-bool MouseRight() { return machine.right; }
+bool MouseLeft() {
+  ++machine.left_reads;
+  return machine.left;
+}
+bool MouseRight() {
+  ++machine.right_reads;
+  return machine.right;
+}
 
 void IdlePass() {
   machine.clock.Rest();
@@ -113,7 +126,7 @@ void IdlePass() {
 
 void CursorMoved(uint8_t col, uint8_t row) { machine.picture.MoveCursor(col, row); }
 
-void FrameComplete(int16_t) {}
+void FrameComplete(int16_t pos) { machine.top_line = pos; }
 
 void WriteStandardOutput(uint8_t ch) { host_write_stdout(ch); }
 
@@ -153,9 +166,10 @@ QUILLMOR_EXPORT(web_key) void WebKey(uint32_t key, uint32_t cursor_block, uint32
 
 // The page's size in device pixels: the picture is centred at the largest
 // whole scale that fits. Returns the scale; web_view_x and web_view_y give
-// the picture's corner.
-// A page smaller than the picture shows it whole at scale 1 from its top
-// left, and the page scrolls over it, rather than cutting off its edges.
+// the picture's corner. (The script scales the picture down itself on a
+// page smaller than it, and then gives the picture's own size here, so
+// that the pointer is given in picture pixels.) A smaller size shows the
+// picture at scale 1 from the top left rather than cutting off its edges.
 QUILLMOR_EXPORT(web_resize) int WebResize(int width, int height) {
   machine.view = vga::FitPicture(width, height);
   if (machine.view.x < 0) machine.view.x = 0;
@@ -183,6 +197,21 @@ QUILLMOR_EXPORT(web_button) void WebButton(int button, int down) {
 QUILLMOR_EXPORT(web_pixels) const uint32_t* WebPixels() { return machine.picture.pixels(); }
 
 QUILLMOR_EXPORT(web_frames) uint32_t WebFrames() { return machine.frames; }
+
+// What the page's text alternative is made of: the 80x25 cells (character
+// in the low byte), the code point of each character, the last frame's top
+// line and the contents entries' zones (TocEntry records), so that the
+// entries can be offered as links that jump as a click does.
+QUILLMOR_EXPORT(web_cells) const uint16_t* WebCells() { return g_cell_store; }
+QUILLMOR_EXPORT(web_unicode) const uint16_t* WebUnicode() { return kCp437ToUnicode; }
+QUILLMOR_EXPORT(web_top_line) int WebTopLine() { return machine.top_line; }
+QUILLMOR_EXPORT(web_toc) const TocEntry* WebToc() { return TocTable; }
+static_assert(sizeof(TocEntry) == 6, "the page reads an entry as Line, Target, FirstCol, LastCol in 6 bytes");
+
+// How often the program has read button 0 (left) or 2 (right).
+QUILLMOR_EXPORT(web_button_reads) uint32_t WebButtonReads(int button) {
+  return button == kMouseRightButton ? machine.right_reads : machine.left_reads;
+}
 
 QUILLMOR_EXPORT(web_suspended_stack) SuspendedStack* WebSuspendedStack() {
   g_suspended.next = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(g_suspended.bytes));

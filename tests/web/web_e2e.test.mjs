@@ -13,6 +13,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
 import zlib from 'node:zlib';
 import {
   browserPath, canvasBox, canvasBytes, canvasHash, cellPoint, kEngineNames, kWidth, openBrowser, openPage,
@@ -266,16 +267,27 @@ for (const engine of kEngineNames) {
       await expectShows(page, far, 'cell (60, 5) at scale 3');
       await resize(page, 800, 500, 720);
       assert.deepEqual(await canvasBox(page), { x: 40, y: 50, width: 720, height: 400 });
-      // Smaller than the picture: all of it from the top left, and the page
-      // scrolls over it; the pointer still finds its cell when scrolled.
-      await page.setViewport({ width: 600, height: 300 });  // the canvas keeps its width: wait for its place
-      await page.waitForFunction(() => document.getElementById('screen').getBoundingClientRect().left === 0);
-      assert.deepEqual(await canvasBox(page), { x: 0, y: 0, width: 720, height: 400 });
-      await page.evaluate(() => window.scrollTo(120, 100));
-      assert.deepEqual(await canvasBox(page), { x: -120, y: -100, width: 720, height: 400 });
-      const scrolled = await cellPoint(page, 20, 23);
-      await page.mouse.move(scrolled.x, scrolled.y);
-      await expectShows(page, hover, 'entry 1 lit on the scrolled page');
+      // Smaller than the picture (a phone): all of it scaled down to fit,
+      // its aspect kept, centred, with nothing to scroll; the pointer still
+      // finds its cell.
+      for (const [width, height, box] of [
+        [600, 300, { x: 30, y: 0, width: 540, height: 300 }],
+        [640, 360, { x: 0, y: (360 - 3200 / 9) / 2, width: 640, height: 3200 / 9 }],
+      ]) {
+        await page.setViewport({ width, height });
+        await page.waitForFunction((w) => document.getElementById('screen').getBoundingClientRect().width === w,
+          {}, box.width);
+        const got = await canvasBox(page);
+        for (const key of Object.keys(box)) assert.ok(Math.abs(got[key] - box[key]) < 0.01, `${key} ${got[key]}`);
+        assert.deepEqual(await page.evaluate(() => [document.documentElement.scrollWidth <= innerWidth,
+          document.documentElement.scrollHeight <= innerHeight]), [true, true], 'nothing to scroll');
+        const farCell = await cellPoint(page, 60, 5);
+        await page.mouse.move(farCell.x, farCell.y);
+        await expectShows(page, far, `cell (60, 5) on a ${width}x${height} page`);
+        const scaled = await cellPoint(page, 20, 23);
+        await page.mouse.move(scaled.x, scaled.y);
+        await expectShows(page, hover, `entry 1 lit on a ${width}x${height} page`);
+      }
       await page.close();
     });
 
@@ -364,6 +376,174 @@ for (const engine of kEngineNames) {
       await page.close();
     });
 
+    // Touch: the engine's own touch events (CDP's in chromium, WebDriver
+    // BiDi's touch pointer in firefox).
+    test('touch: a tap on an entry jumps to its chapter with the flash', async () => {
+      const page = await readerPage('jump');
+      const p = await cellPoint(page, 20, 23);
+      await page.touchscreen.tap(p.x, p.y);
+      const seen = await follow(page, 'jump', frames('jump').at(-1), 'the chapter jump from a tap');
+      assert.ok(seen.includes(screens.jump.find((s) => s.kind === 'pause').hash), 'the heading\'s flash was on the canvas');
+      await page.close();
+    });
+
+    test('touch: a tap on the footer bar scrolls one line, and holding it scrolls on', async () => {
+      const page = await readerPage('bar');
+      const at = async () => {
+        const hash = await steadyHash(page);
+        return frames('bar').find((f) => f.hash === hash);
+      };
+      const p = await cellPoint(page, 40, 24);
+      await page.touchscreen.tap(p.x, p.y);
+      const tapped = await at();
+      assert.equal(tapped && tapped.pos, 2, 'one line after a tap');
+      await page.touchscreen.touchStart(p.x, p.y);
+      await sleep(400);
+      await page.touchscreen.touchEnd();
+      const held = await at();
+      assert.ok(held && held.pos > 3, `a held bar scrolls on (at ${held && held.pos})`);
+      await page.close();
+    });
+
+    test('touch: a long press glides back to the contents, as the right button', async () => {
+      const page = await readerPage('right');
+      const p = await cellPoint(page, 20, 4);
+      await page.touchscreen.touchStart(p.x, p.y);
+      await expectShows(page, frames('right')[1], 'the pointer on the touched cell');
+      await sleep(300);
+      assert.equal(await canvasHash(page), frames('right')[1].hash, 'no glide before the press is long');
+      await follow(page, 'right', frames('right').at(-1), 'the long press');
+      await page.touchscreen.touchEnd();
+      await page.close();
+    });
+
+    test('touch: a vertical swipe moves the view a line per cell height, through the keys\' steps', async () => {
+      const page = await readerPage('down');
+      const cell = (await canvasBox(page)).height / 25;
+      const at = async () => {
+        const hash = await steadyHash(page);
+        return frames('down').find((f) => f.hash === hash);
+      };
+      const p = await cellPoint(page, 40, 12);
+      await page.touchscreen.touchStart(p.x, p.y);
+      for (let i = 1; i <= 11; ++i) await page.touchscreen.touchMove(p.x, p.y - (i * cell) / 2);  // up 5.5 cells
+      await page.touchscreen.touchEnd();
+      const up = await at();
+      assert.equal(up && up.pos, 6, 'five lines on for a finger moved up five and a half cells');
+      await page.touchscreen.touchStart(p.x, p.y);
+      await page.touchscreen.touchMove(p.x, p.y + 2.5 * cell);
+      await page.touchscreen.touchEnd();
+      const down = await at();
+      assert.equal(down && down.pos, 4, 'two lines back for a finger moved down two and a half cells');
+      await page.close();
+    });
+
+    test('a double tap neither zooms nor scrolls the page', async () => {
+      const page = await readerPage('down');
+      const p = await cellPoint(page, 40, 12);
+      for (let i = 0; i < 2; ++i) await page.touchscreen.tap(p.x, p.y);
+      await sleep(500);
+      assert.deepEqual(await page.evaluate(() => [visualViewport.scale, scrollX, scrollY]), [1, 0, 0]);
+      assert.equal(await page.evaluate(() => getComputedStyle(document.body).touchAction), 'none');
+      await page.close();
+    });
+
+    test('the text alternative in the accessibility tree follows the view, its entries jump', {
+      skip: engine === 'chromium' ? false : 'puppeteer reads the accessibility tree through CDP only',
+    }, async () => {
+      const page = await readerPage('jump');
+      // The page's document of text: every name in it, in order; the
+      // canvas appears nowhere in the tree.
+      const tree = async () => {
+        const root = await page.accessibility.snapshot({ interestingOnly: false });
+        const found = { roles: [], names: [] };
+        const walk = (node, inside) => {
+          found.roles.push(node.role);
+          const here = inside || (node.role === 'document' && node.name === 'The issue as text');
+          if (here && node.role !== 'InlineTextBox' && node.name) found.names.push(`${node.role}: ${node.name.trim()}`);
+          for (const child of node.children ?? []) walk(child, here);
+        };
+        walk(root, false);
+        return found;
+      };
+      const settled = async (what, want) => {
+        const until = performance.now() + 8000;
+        let found;
+        do {
+          found = await tree();
+          if (found.names.some((n) => want.test(n))) return found;
+          await sleep(50);
+        } while (performance.now() < until);
+        assert.fail(`${what}: no ${want} in ${found.names.join(' | ')}`);
+      };
+      const first = await settled('the first frame', /^StaticText: Quillmor issue #0000001 by /);
+      assert.ok(first.names.includes('button: 1. Greetings'), 'entry 1 is a button');
+      assert.ok(!first.roles.includes('canvas') && !first.roles.includes('image'), 'the canvas is decorative');
+      await page.keyboard.press('End');
+      const end = await settled('after End', /^StaticText: Hemsoll of Tamwhistle$/);
+      assert.ok(!end.names.some((n) => n.startsWith('button:')), 'no entry at the end');
+      await page.keyboard.press('Home');
+      await settled('back at the start', /^button: 1\. Greetings$/);
+      await page.focus('#text button');
+      await page.keyboard.press('Enter');
+      await settled('after entry 1\'s button', /^StaticText: GREETINGS :$/);
+      await page.close();
+    });
+
+    test('from the disk, index.html works or asks to be served, and quillmor.html works', async () => {
+      const folder = path.resolve(process.env.QUILLMOR_WEB_DIR);
+      const page = await openPage(session, null, pathToFileURL(path.join(folder, 'index.html')).href);
+      // Where the browser lets the page read its module from the disk it
+      // works; elsewhere it says what to do.
+      const until = performance.now() + 8000;
+      let outcome = null;
+      while (!outcome && performance.now() < until) {
+        if (!(await page.$eval('#message', (m) => m.hidden))) outcome = 'message';
+        else if ((await canvasHash(page)) === frames('farewell')[0].hash) outcome = 'works';
+        else await sleep(20);
+      }
+      console.log(`${engine}: index.html from the disk ${outcome === 'works' ? 'works' : 'asks to be served'}`);
+      if (outcome === 'message') {
+        assert.match(await page.$eval('#message', (m) => m.textContent), /serve this folder, e\.g\. with \.\/run\.sh web\.$/);
+      } else {
+        assert.equal(outcome, 'works', 'index.html from the disk neither works nor says to serve it');
+      }
+      await page.close();
+      const one = await openPage(session, null, pathToFileURL(path.join(folder, '..', 'quillmor.html')).href);
+      await expectShows(one, frames('farewell')[0], 'the first frame of quillmor.html');
+      await one.waitForFunction(() => quillmor.state() === 'waiting');
+      await one.keyboard.press('Escape');
+      await expectShows(one, final('farewell'), 'the farewell of quillmor.html');
+      await one.close();
+    });
+
+    test('once loaded, the page loads again and draws its first frame with the server stopped', async () => {
+      const own = await openBrowser(process.env.QUILLMOR_WEB_DIR, engine);
+      try {
+        const page = await openPage(own);
+        await expectShows(page, frames('farewell')[0], 'the first frame, served');
+        const kept = async () => page.evaluate(async () => (await navigator.serviceWorker.ready).active?.state ===
+          'activated' && (await caches.open('quillmor-page').then((c) => c.keys())).length >= 6);
+        const until = performance.now() + 10000;
+        while (!(await kept()) && performance.now() < until) await sleep(100);
+        assert.ok(await kept(), 'the service worker is active and keeps the files');
+        assert.equal(await page.evaluate(() => document.querySelector('link[rel=manifest]').href),
+          own.url + 'quillmor.webmanifest');
+        const manifest = await (await fetch(own.url + 'quillmor.webmanifest')).json();
+        assert.equal(manifest.display, 'standalone');
+        assert.equal(manifest.orientation, 'landscape');
+        await own.stopServer();
+        await assert.rejects(fetch(own.url), 'the server is stopped');
+        await page.reload();
+        await expectShows(page, frames('farewell')[0], 'the first frame with the server stopped');
+        await page.waitForFunction(() => quillmor.state() === 'waiting');
+        await page.keyboard.press('Escape');
+        await expectShows(page, final('farewell'), 'the farewell with the server stopped');
+      } finally {
+        await own.close();
+      }
+    });
+
     test('the first frame is on the canvas when the page\'s load event comes', async () => {
       const page = await openPage(session, (p) => p.evaluateOnNewDocument(() => addEventListener('load', () => {
         const canvas = document.getElementById('screen');
@@ -377,7 +557,7 @@ for (const engine of kEngineNames) {
       await page.close();
     });
 
-    test('the page loads its three files and nothing else, whatever type the server gives the module', async () => {
+    test('the page loads its own files only, whatever type the server gives the module', async () => {
       const requests = [];
       const page = await openPage(session, async (p) => {
         p.on('request', (r) => r.url().startsWith('http') && requests.push(r.url()));
@@ -390,8 +570,12 @@ for (const engine of kEngineNames) {
         });
       });
       await expectShows(page, frames('farewell')[0], 'the first frame');
-      assert.deepEqual([...new Set(requests)].sort(),
-        ['', 'quillmor.js', 'quillmor.wasm'].map((f) => session.url + f));
+      // Its own files only: the three, and the icon, the manifest and the
+      // service worker where the browser asks for them.
+      const own = ['', 'quillmor.js', 'quillmor.wasm', 'icon.svg', 'quillmor.webmanifest', 'sw.js'];
+      const asked = [...new Set(requests)];
+      for (const url of asked) assert.ok(own.some((f) => url === session.url + f), `asked for ${url}`);
+      for (const f of own.slice(0, 3)) assert.ok(asked.includes(session.url + f), `did not ask for ${f}`);
       await page.close();
     });
 
@@ -415,6 +599,21 @@ for (const engine of kEngineNames) {
       for (const outside of ['..%2fCMakeCache.txt', '%2e%2e/CMakeCache.txt', 'nothing.html']) {
         assert.equal((await fetch(session.url + outside)).status, 404, outside);
       }
+    });
+
+    test('the page\'s files stay within 48 KB (20 KB with gzip), and so does quillmor.html', () => {
+      const folder = process.env.QUILLMOR_WEB_DIR;
+      let bytes = 0;
+      let gzipped = 0;
+      for (const name of fs.readdirSync(folder)) {
+        const data = fs.readFileSync(path.join(folder, name));
+        bytes += data.length;
+        gzipped += zlib.gzipSync(data, { level: 9 }).length;
+      }
+      assert.ok(bytes <= 48 * 1024, `the folder holds ${bytes} bytes`);
+      assert.ok(gzipped <= 20 * 1024, `the folder holds ${gzipped} bytes with gzip`);
+      const one = fs.statSync(path.join(folder, '..', 'quillmor.html')).size;
+      assert.ok(one <= 48 * 1024, `quillmor.html is ${one} bytes`);
     });
 
     test('the fatal-error path shows its message as text in the page', async () => {

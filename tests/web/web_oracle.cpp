@@ -43,6 +43,7 @@ std::vector<Scenario> Scenarios() {
       {"right", Script().At(100).PointerTo(20, 4).At(500).RightDown().At(1500).RightUp().At(3000).Tap(Key::Esc)},
       {"edges", Script().At(100).PointerTo(0, 12).At(200).PointerTo(79, 24).At(300).PointerTo(40, 0)
                     .At(400).Tap(Key::Esc)},
+      {"bar", Script().At(100).PointerTo(40, 24).At(500).LeftDown().At(1500).LeftUp().At(3000).Tap(Key::Esc)},
       {"scaled", Script().At(100).PointerTo(20, 23).At(200).PointerTo(60, 5).At(300).Tap(Key::Esc)},
   };
 }

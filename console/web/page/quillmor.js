@@ -6,10 +6,13 @@
 (() => {
   const canvas = document.getElementById('screen');
   const message = document.getElementById('message');
+  const textView = document.getElementById('text');
+  const inline = document.getElementById('module');  // the one-file page's module
 
   // Shows a sentence in place of the picture.
   function say(text) {
     canvas.hidden = true;
+    textView.hidden = true;
     message.textContent = text;
     message.hidden = false;
   }
@@ -35,6 +38,14 @@
   const kWidth = 720;
   const kHeight = 400;
   const kRewinding = 2;
+  const kCellWidth = 9;
+  const kCellHeight = 16;
+  const kRows = 25;
+  const kCols = 80;
+  const kLongPressMs = 500;  // a touch held this long without moving is the right button
+  const kBarHoldMs = 250;    // a touch on a bar held this long scrolls on
+  const kLeft = 0;           // PointerEvent.button
+  const kRight = 2;
   const kFirstFrameMs = 500;  // the most the page spends on the first frame before it loads
 
   // What the page has seen, for its tests and benchmark.
@@ -87,6 +98,7 @@
     const then = afterUnwind;
     afterUnwind = null;
     then();
+    settle();
   }
 
   // The sleep's timer, unless the page is hidden: then the clock stops, and
@@ -121,44 +133,240 @@
   // Every held key is let go, and the buttons with them: the page no longer
   // hears about them.
   function releaseAll() {
-    if (!module || state === 'ended') return;
+    if (!live()) return;
     for (const code of held) feed(code, false);
     held.clear();
-    module.web_button(0, 0);
-    module.web_button(2, 0);
+    if (swipe.code) feed(swipe.code, false);
+    swipe.code = null;
+    swipe.pending = 0;
+    clearTimeout(touch.timer);
+    touch.id = null;
+    pressed.clear();
+    module.web_button(kLeft, 0);
+    module.web_button(kRight, 0);
     input();
   }
 
-  // The picture centred at the largest whole scale, in device pixels; on a
-  // page smaller than the picture the page scrolls over it.
+  const live = () => module && state !== 'ended';
+
+  // Where the picture is on the page: its corner and one picture pixel's
+  // size in CSS pixels; and how a point of the page is given to the module,
+  // (x - originX) * factor: in device pixels, or in picture pixels when the
+  // page scales the picture down.
+  const view = { left: 0, top: 0, unit: 1, originX: 0, originY: 0, factor: 1 };
+
+  // On a page of at least 720x400 CSS pixels the picture is centred at the
+  // largest whole scale in device pixels, each of its pixels a block of
+  // screen pixels; on a smaller page (a phone) all of it is scaled down to
+  // fit, its aspect kept, so that every cell stays in sight.
   function layout() {
     const ratio = devicePixelRatio || 1;
-    const width = Math.round(innerWidth * ratio);
-    const height = Math.round(innerHeight * ratio);
-    const scale = module.web_resize(width, height);
-    canvas.style.left = module.web_view_x() / ratio + 'px';
-    canvas.style.top = module.web_view_y() / ratio + 'px';
-    canvas.style.width = (kWidth * scale) / ratio + 'px';
-    canvas.style.height = (kHeight * scale) / ratio + 'px';
-    const fits = kWidth * scale <= width && kHeight * scale <= height;
-    document.documentElement.style.overflow = document.body.style.overflow = fits ? 'hidden' : 'auto';
+    let unit;
+    if (innerWidth >= kWidth && innerHeight >= kHeight) {
+      const scale = module.web_resize(Math.round(innerWidth * ratio), Math.round(innerHeight * ratio));
+      unit = scale / ratio;
+      view.left = module.web_view_x() / ratio;
+      view.top = module.web_view_y() / ratio;
+      view.originX = view.originY = 0;
+      view.factor = ratio;
+      canvas.style.imageRendering = '';
+    } else {
+      module.web_resize(kWidth, kHeight);
+      unit = Math.min(innerWidth / kWidth, innerHeight / kHeight);
+      view.left = (innerWidth - kWidth * unit) / 2;
+      view.top = (innerHeight - kHeight * unit) / 2;
+      view.originX = view.left;
+      view.originY = view.top;
+      view.factor = 1 / unit;
+      canvas.style.imageRendering = 'auto';  // smoothed: a pixel dropped would cut the glyphs
+    }
+    view.unit = unit;
+    canvas.style.left = view.left + 'px';
+    canvas.style.top = view.top + 'px';
+    canvas.style.width = kWidth * unit + 'px';
+    canvas.style.height = kHeight * unit + 'px';
   }
 
-  // The pointer in the page's own coordinates, so that a scrolled page
-  // still maps it onto the right cell.
-  function pointer(event) {
-    if (!module || state === 'ended') return;
-    const ratio = devicePixelRatio || 1;
-    module.web_pointer(event.pageX * ratio, event.pageY * ratio);
-    module.web_button(0, event.buttons & 1);
-    module.web_button(2, event.buttons & 2);
+  // A point of the page (CSS pixels) to the module, for its cell.
+  function pointTo(x, y) {
+    module.web_pointer((x - view.originX) * view.factor, (y - view.originY) * view.factor);
+  }
+
+  // The cell row under a point of the page, the nearest one beside the
+  // picture.
+  function rowAt(y) {
+    return Math.min(kRows - 1, Math.max(0, Math.floor((y - view.top) / (kCellHeight * view.unit))));
+  }
+
+  // The mouse (and a pen): the pointer's cell and both buttons as they are.
+  function mouse(event) {
+    pointTo(event.clientX, event.clientY);
+    module.web_button(kLeft, event.buttons & 1);
+    module.web_button(kRight, event.buttons & 2);
     input();
+  }
+
+  // The buttons a touch presses, each let go once the program has read it
+  // down: a tap is shorter than the program's pass may be, and a press and
+  // release within one wait would leave no trace.
+  const pressed = new Map();  // button: { reads at the press, let go yet }
+  function press(button) {
+    module.web_button(button, 1);
+    pressed.set(button, { reads: module.web_button_reads(button), letGo: false });
+    input();
+  }
+  function letGo(button) {
+    const touched = pressed.get(button);
+    if (touched) touched.letGo = true;
+    settle();
+  }
+
+  // A swipe's lines still to move, > 0 down the issue (the finger went up)
+  // and < 0 up it. They go through the keys' own steps: Down or Up is held
+  // for as many refreshes as there are lines, and let go at the wait of the
+  // last one; the view stops early at either end.
+  const swipe = { pending: 0, code: null, frames: 0 };
+
+  // After each run of the module and each touch: lets go a touch's button
+  // once it has been read, and holds the swipe's key while lines remain.
+  function settle() {
+    if (!live()) return;
+    let changed = false;
+    for (const [button, touched] of pressed) {
+      if (touched.letGo && module.web_button_reads(button) !== touched.reads) {
+        module.web_button(button, 0);
+        pressed.delete(button);
+        changed = true;
+      }
+    }
+    if (swipe.code) {
+      const direction = swipe.code === 'ArrowDown' ? 1 : -1;
+      const done = module.web_frames() - swipe.frames;
+      swipe.frames += done;
+      swipe.pending -= direction * done;
+      if (state === 'waiting') swipe.pending = 0;  // held, yet nothing moved: at the end
+      if (swipe.pending * direction <= 0) {
+        feed(swipe.code, false);
+        swipe.code = null;
+        changed = true;
+      }
+    }
+    if (!swipe.code && swipe.pending !== 0) {
+      swipe.code = swipe.pending > 0 ? 'ArrowDown' : 'ArrowUp';
+      swipe.frames = module.web_frames();
+      feed(swipe.code, true);
+      changed = true;
+    }
+    if (changed) input();
+  }
+
+  // One finger at a time: on a bar it is a left click, and the left button
+  // held once the finger stays; elsewhere a tap is a left click, a press held still is the
+  // right button, and a vertical swipe scrolls a line per cell height moved.
+  const touch = { id: null, x: 0, y: 0, mode: '', timer: 0, lines: 0 };
+
+  function touchDown(event) {
+    if (touch.id !== null) return;
+    Object.assign(touch, { id: event.pointerId, x: event.clientX, y: event.clientY, lines: 0 });
+    pointTo(event.clientX, event.clientY);
+    const row = rowAt(event.clientY);
+    if (row === 0 || row === kRows - 1) {
+      // One line at once, as a short click; held on, the button stays down
+      // and the bar scrolls on as under the mouse.
+      touch.mode = 'bar';
+      press(kLeft);
+      letGo(kLeft);
+      touch.timer = setTimeout(() => press(kLeft), kBarHoldMs);
+      return;
+    }
+    touch.mode = 'still';
+    touch.timer = setTimeout(() => {
+      touch.mode = 'long';
+      press(kRight);
+    }, kLongPressMs);
+    input();
+  }
+
+  function touchMove(event) {
+    if (event.pointerId !== touch.id) return;
+    const cell = kCellHeight * view.unit;
+    const rise = touch.y - event.clientY;
+    if (touch.mode === 'still' && Math.hypot(event.clientX - touch.x, rise) >= Math.max(10, cell / 2)) {
+      clearTimeout(touch.timer);
+      touch.mode = 'swipe';
+    }
+    if (touch.mode !== 'swipe') return;
+    const lines = Math.trunc(rise / cell);
+    swipe.pending += lines - touch.lines;
+    touch.lines = lines;
+    settle();
+  }
+
+  function touchUp(event, cancelled) {
+    if (event.pointerId !== touch.id) return;
+    clearTimeout(touch.timer);
+    if (touch.mode === 'still' && !cancelled) {
+      press(kLeft);
+      letGo(kLeft);
+    }
+    if (touch.mode === 'bar') letGo(kLeft);
+    if (touch.mode === 'long') letGo(kRight);
+    touch.id = null;
+    touch.mode = '';
+  }
+
+  // A left click on cell (col, row), as a tap there.
+  function click(col, row) {
+    if (!live()) return;
+    pointTo(view.left + (col * kCellWidth + kCellWidth / 2) * view.unit,
+      view.top + (row * kCellHeight + kCellHeight / 2) * view.unit);
+    press(kLeft);
+    letGo(kLeft);
+  }
+
+  // The text alternative beside the canvas: the screen's rows as text, and
+  // on the contents the entries as buttons that jump as a click on them
+  // does. Rebuilt when the view settles (the reader waits for input or has
+  // ended), never in the frames of a glide.
+  let described = -1;
+  function describe() {
+    if (record.presents === described) return;
+    described = record.presents;
+    const memory = module.memory.buffer;
+    const cells = new Uint16Array(memory, module.web_cells(), kCols * kRows);
+    const unicode = new Uint16Array(memory, module.web_unicode(), 256);
+    const toc = new DataView(memory, module.web_toc(), 6 * 6);
+    const top = module.web_top_line();
+    const cellsText = (row, from, to) => {
+      let t = '';
+      for (let col = from; col <= to; ++col) t += String.fromCharCode(unicode[cells[row * kCols + col] & 0xff]);
+      return t;
+    };
+    const rows = [];
+    for (let row = 0; row < kRows; ++row) {
+      const p = document.createElement('p');
+      let col = 0;
+      for (let j = 0; j < 6 && state !== 'ended' && row > 0 && row < kRows - 1; ++j) {
+        const firstCol = toc.getUint8(j * 6 + 4);
+        const lastCol = toc.getUint8(j * 6 + 5);
+        if (top + row - 1 !== toc.getUint16(j * 6, true)) continue;  // its Line
+        const button = document.createElement('button');
+        button.textContent = cellsText(row, firstCol, lastCol).trim();
+        button.addEventListener('click', () => click(firstCol, row));
+        p.append(cellsText(row, col, firstCol - 1).trim(), button);
+        col = lastCol + 1;
+      }
+      p.append(cellsText(row, col, kCols - 1).trimEnd());
+      if (p.textContent.trim()) rows.push(p);
+    }
+    textView.replaceChildren(...rows);
   }
 
   function end(code) {
     state = 'ended';
     clearTimeout(timer);
     if (code !== 0) say(output.trim());  // the fatal-error message
+    else describe();
   }
 
   const imports = {
@@ -170,7 +378,11 @@
           deadline = until;
           arm();
         }),
-      host_wait_input: () => block(() => (state = 'waiting')),
+      host_wait_input: () =>
+        block(() => {
+          state = 'waiting';
+          describe();
+        }),
       host_present: (started) => {
         context.putImageData(image, 0, 0);
         const ms = performance.now() - started;
@@ -204,23 +416,25 @@
     if (document.hidden) releaseAll();
     if (state === 'sleeping') arm();
   });
-  addEventListener('pointermove', pointer);
+  // Pointer events bring the mouse, pens and touch alike.
+  addEventListener('pointermove', (event) => live() && (event.pointerType === 'touch' ? touchMove : mouse)(event));
   addEventListener('pointerdown', (event) => {
+    if (!live()) return;
     // While a button is down the pointer is followed beyond the page too.
     if (event.target instanceof Element) event.target.setPointerCapture(event.pointerId);
-    pointer(event);
+    (event.pointerType === 'touch' ? touchDown : mouse)(event);
   });
-  addEventListener('pointerup', pointer);
+  addEventListener('pointerup', (event) => live() && (event.pointerType === 'touch' ? touchUp : mouse)(event));
+  addEventListener('pointercancel', (event) => live() && event.pointerType === 'touch' && touchUp(event, true));
   addEventListener('contextmenu', (event) => event.preventDefault());
   addEventListener('resize', () => module && layout());
 
   // The module's bytes at once, so that its first frame is on the canvas
-  // before the page's load event: inlined in the one-file page, or read
-  // from the folder by a synchronous request (its text as bytes). null when
-  // they cannot be had so (the page then asks for them as usual).
+  // before the page's load event: read from the folder by a synchronous
+  // request (its text as bytes). null when they cannot be had so (the page
+  // then asks for them as usual).
   function moduleBytesNow() {
-    const inline = document.getElementById('module');
-    if (inline) return Uint8Array.from(atob(inline.textContent.trim()), (c) => c.charCodeAt(0));
+    if (inline) return null;
     try {
       const request = new XMLHttpRequest();
       request.open('GET', 'quillmor.wasm', false);
@@ -236,8 +450,17 @@
     }
   }
 
+  // The one-file page's module, deflated in base64.
+  async function inlineModule() {
+    const packed = Uint8Array.from(atob(inline.textContent.trim()), (c) => c.charCodeAt(0));
+    const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
+    const bytes = await new Response(stream).arrayBuffer();
+    return (await WebAssembly.instantiate(bytes, imports)).instance;
+  }
+
   // The module asked for as usual, whatever type the server gives it.
   async function moduleLater() {
+    if (inline) return inlineModule();
     const response = fetch('quillmor.wasm');
     try {
       return (await WebAssembly.instantiateStreaming(response, imports)).instance;
@@ -274,6 +497,10 @@
   }
 
   async function start() {
+    // Served, the page keeps its files for the next load without the server.
+    if (!inline && location.protocol !== 'file:' && 'serviceWorker' in navigator) {
+      navigator.serviceWorker.register('sw.js').catch(() => {});
+    }
     const bytes = moduleBytesNow();
     let instance;
     try {
