@@ -96,9 +96,13 @@ export async function openBrowser(folder, engine = 'chromium') {
   };
 }
 
-// A new page on the reader (or on address); before(page) runs first.
-export async function openPage(session, before, address = session.url) {
-  const page = await session.browser.newPage();
+// A new page on the reader (or on address); before(page) runs first. A
+// fresh page is opened in a context of its own, which shares no storage
+// (nor the service worker) with the other pages; it closes with the page.
+export async function openPage(session, before, address = session.url, { fresh = false } = {}) {
+  const context = fresh ? await session.browser.createBrowserContext() : null;
+  const page = await (context ?? session.browser).newPage();
+  if (context) page.once('close', () => context.close().catch(() => {}));
   await page.setViewport({ width: 1600, height: 1000 });
   if (before) await before(page);
   await page.goto(address);

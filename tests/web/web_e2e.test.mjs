@@ -568,7 +568,7 @@ for (const engine of kEngineNames) {
           if (!r.url().endsWith('/quillmor.wasm')) return r.continue();
           return r.respond({ status: 200, contentType: 'application/octet-stream', body: wasm });
         });
-      });
+      }, session.url, { fresh: true });  // no service worker of an earlier page answers for the server
       await expectShows(page, frames('farewell')[0], 'the first frame');
       // Its own files only: the three, and the icon, the manifest and the
       // service worker where the browser asks for them.
