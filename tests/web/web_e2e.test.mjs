@@ -108,6 +108,19 @@ async function steadyHash(page) {
   return last;
 }
 
+// Has the page keep its canvas's bytes as they are at the load event, and
+// their SHA-1.
+const keepCanvasAtLoad = (page) =>
+  page.evaluateOnNewDocument(() => addEventListener('load', () => {
+    const canvas = document.getElementById('screen');
+    globalThis.atLoad = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  }));
+const hashAtLoad = (page) =>
+  page.evaluate(async () => {
+    const digest = new Uint8Array(await crypto.subtle.digest('SHA-1', globalThis.atLoad));
+    return Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
+  });
+
 // A page on the reader showing its first frame, with the pointer (moved
 // by nothing yet) where the driver's reset leaves it.
 async function readerPage(scenario, options = {}) {
@@ -444,17 +457,39 @@ for (const engine of kEngineNames) {
       for (let i = 0; i < 2; ++i) await page.touchscreen.tap(p.x, p.y);
       await sleep(500);
       assert.deepEqual(await page.evaluate(() => [visualViewport.scale, scrollX, scrollY]), [1, 0, 0]);
-      assert.equal(await page.evaluate(() => getComputedStyle(document.body).touchAction), 'none');
+      // Headless engines do not zoom on a double tap even where a page would
+      // let them, so the page's own guard is looked at too: no touch gesture
+      // of the browser's anywhere on the page.
+      assert.deepEqual(await page.evaluate(() => [document.documentElement, document.body].map((e) =>
+        getComputedStyle(e).touchAction)), ['none', 'none']);
       await page.close();
     });
 
-    test('the text alternative in the accessibility tree follows the view, its entries jump', {
-      skip: engine === 'chromium' ? false : 'puppeteer reads the accessibility tree through CDP only',
-    }, async () => {
+    // puppeteer reads the accessibility tree through CDP only: in firefox
+    // the same names are read from the elements and their roles.
+    test('the text alternative in the accessibility tree follows the view, its entries jump', async () => {
       const page = await readerPage('jump');
       // The page's document of text: every name in it, in order; the
       // canvas appears nowhere in the tree.
+      const fromElements = () => page.evaluate(() => {
+        const view = document.querySelector('[role=document]');
+        const names = [];
+        for (const row of view.children) {
+          for (const node of row.childNodes) {
+            const name = node.textContent.trim();
+            if (name) names.push(`${node.nodeName === 'BUTTON' ? 'button' : 'StaticText'}: ${name}`);
+          }
+        }
+        const canvas = document.getElementById('screen');
+        return { roles: canvas.getAttribute('aria-hidden') === 'true' ? [] : ['canvas'], names,
+          label: view.getAttribute('aria-label') };
+      });
       const tree = async () => {
+        if (engine !== 'chromium') {
+          const found = await fromElements();
+          assert.equal(found.label, 'The issue as text');
+          return found;
+        }
         const root = await page.accessibility.snapshot({ interestingOnly: false });
         const found = { roles: [], names: [] };
         const walk = (node, inside) => {
@@ -509,8 +544,9 @@ for (const engine of kEngineNames) {
         assert.equal(outcome, 'works', 'index.html from the disk neither works nor says to serve it');
       }
       await page.close();
-      const one = await openPage(session, null, pathToFileURL(path.join(folder, '..', 'quillmor.html')).href);
-      await expectShows(one, frames('farewell')[0], 'the first frame of quillmor.html');
+      const one = await openPage(session, keepCanvasAtLoad,
+        pathToFileURL(path.join(folder, '..', 'quillmor.html')).href);
+      assert.equal(await hashAtLoad(one), frames('farewell')[0].hash, 'quillmor.html\'s canvas at load is the first frame');
       await one.waitForFunction(() => quillmor.state() === 'waiting');
       await one.keyboard.press('Escape');
       await expectShows(one, final('farewell'), 'the farewell of quillmor.html');
@@ -545,15 +581,8 @@ for (const engine of kEngineNames) {
     });
 
     test('the first frame is on the canvas when the page\'s load event comes', async () => {
-      const page = await openPage(session, (p) => p.evaluateOnNewDocument(() => addEventListener('load', () => {
-        const canvas = document.getElementById('screen');
-        globalThis.atLoad = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-      })));
-      const hash = await page.evaluate(async () => {
-        const digest = new Uint8Array(await crypto.subtle.digest('SHA-1', globalThis.atLoad));
-        return Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
-      });
-      assert.equal(hash, frames('farewell')[0].hash, 'the canvas at load is the first frame');
+      const page = await openPage(session, keepCanvasAtLoad);
+      assert.equal(await hashAtLoad(page), frames('farewell')[0].hash, 'the canvas at load is the first frame');
       await page.close();
     });
 

@@ -5,7 +5,8 @@
 // works opened straight from the disk.
 //
 // Usage: make_page PAGE_DIR MODULE OUTPUT_DIR
-// PAGE_DIR holds index.html and quillmor.js; writes OUTPUT_DIR/quillmor.js
+// PAGE_DIR holds index.html, quillmor.js and inflate.js (the one file's
+// decoder of its module); writes OUTPUT_DIR/quillmor.js
 // and OUTPUT_DIR/quillmor.html. Exits 1 with a line on standard error when
 // a file cannot be read or written or the script cannot be inlined.
 #include <zlib.h>
@@ -103,6 +104,8 @@ int main(int argc, char** argv) {
   std::string html;
   std::string script;
   std::string module;
+  std::string inflate;
+  if (!ReadFile(page_dir + "/inflate.js", &inflate)) return Fail("cannot read " + page_dir + "/inflate.js");
   if (!ReadFile(page_dir + "/index.html", &html)) return Fail("cannot read " + page_dir + "/index.html");
   if (!ReadFile(page_dir + "/quillmor.js", &script)) return Fail("cannot read " + page_dir + "/quillmor.js");
   if (!ReadFile(argv[2], &module)) return Fail(std::string("cannot read ") + argv[2]);
@@ -115,12 +118,14 @@ int main(int argc, char** argv) {
   const std::string element = "<script src=\"quillmor.js\"></script>";
   const size_t at = html.find(element);
   if (at == std::string::npos) return Fail("index.html has no " + element);
-  if (shipped.find("</") != std::string::npos) return Fail("the script cannot be inlined: it holds \"</\"");
+  const std::string decoder = StripScript(inflate);
+  if ((shipped + decoder).find("</") != std::string::npos)
+    return Fail("a script cannot be inlined: it holds \"</\"");
   std::string packed;
   if (!Deflate(module, &packed)) return Fail("cannot deflate the module");
   html.replace(at, element.size(),
                "<script id=\"module\" type=\"application/octet-stream\">" + Base64(packed) +
-                   "</script>\n<script>\n" + shipped + "</script>");
+                   "</script>\n<script>\n" + decoder + "</script>\n<script>\n" + shipped + "</script>");
   for (const char* own : {"<link rel=\"manifest\"", "<link rel=\"icon\""}) {
     const size_t link = html.find(own);
     if (link != std::string::npos) html.erase(link, html.find('\n', link) + 1 - link);

@@ -430,12 +430,12 @@
   addEventListener('resize', () => module && layout());
 
   // The module's bytes at once, so that its first frame is on the canvas
-  // before the page's load event: read from the folder by a synchronous
-  // request (its text as bytes). null when they cannot be had so (the page
-  // then asks for them as usual).
+  // before the page's load event: the one-file page's, inflated, or read
+  // from the folder by a synchronous request (its text as bytes). null
+  // when they cannot be had so (the page then asks for them as usual).
   function moduleBytesNow() {
-    if (inline) return null;
     try {
+      if (inline) return globalThis.quillmorInflate(Uint8Array.from(atob(inline.textContent.trim()), (c) => c.charCodeAt(0)));
       const request = new XMLHttpRequest();
       request.open('GET', 'quillmor.wasm', false);
       request.overrideMimeType('text/plain; charset=x-user-defined');
@@ -450,17 +450,9 @@
     }
   }
 
-  // The one-file page's module, deflated in base64.
-  async function inlineModule() {
-    const packed = Uint8Array.from(atob(inline.textContent.trim()), (c) => c.charCodeAt(0));
-    const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
-    const bytes = await new Response(stream).arrayBuffer();
-    return (await WebAssembly.instantiate(bytes, imports)).instance;
-  }
-
   // The module asked for as usual, whatever type the server gives it.
   async function moduleLater() {
-    if (inline) return inlineModule();
+    if (inline) throw new Error('the one-file page holds no module it can read');
     const response = fetch('quillmor.wasm');
     try {
       return (await WebAssembly.instantiateStreaming(response, imports)).instance;
