@@ -435,7 +435,10 @@
   // when they cannot be had so (the page then asks for them as usual).
   function moduleBytesNow() {
     try {
-      if (inline) return globalThis.quillmorInflate(Uint8Array.from(atob(inline.textContent.trim()), (c) => c.charCodeAt(0)));
+      if (inline) {
+        const packed = Uint8Array.from(atob(inline.textContent.trim()), (c) => c.charCodeAt(0));
+        return globalThis.quillmorInflate(packed);
+      }
       const request = new XMLHttpRequest();
       request.open('GET', 'quillmor.wasm', false);
       request.overrideMimeType('text/plain; charset=x-user-defined');
