@@ -18,8 +18,9 @@ What it installs or fetches:
     the missing ones with apt-get; otherwise it names them and stops);
   - the web test's browser driver, once, from the npm registry, into
     tests/web/node_modules (npm ci, pinned by tests/web/package-lock.json;
-    no browser is downloaded: it drives Debian's chromium). Where npm cannot
-    fetch it, the web test is skipped with the reason and the rest runs.
+    puppeteer-core; no browser is downloaded: it drives Debian's chromium
+    and firefox-esr). Where npm cannot fetch it, the web test is skipped
+    with the reason and the rest runs.
 Nothing else is downloaded.
 USAGE
 }
@@ -49,13 +50,14 @@ jobs=$(nproc)
 # clang-format off and on).
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 
-# The web test's browser driver, pinned by its lockfile; it drives Debian's
-# chromium, so no browser is downloaded. Without it (no npm, no network, a
-# proxy in the way) the web test is skipped and everything else still runs.
+# The web test's browser driver (puppeteer-core), pinned by its lockfile; it
+# drives Debian's chromium and firefox-esr, so no browser is downloaded.
+# Without it (no npm, no network, a proxy in the way) the web test is
+# skipped and everything else still runs.
 echo "test.sh: installing the web test's browser driver (npm ci in tests/web)" >&2
 if ! command -v npm >/dev/null; then
   echo "test.sh: npm is not installed: the web test will be skipped" >&2
-elif ! npm_log=$(PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --prefix tests/web --prefer-offline \
+elif ! npm_log=$(PUPPETEER_SKIP_DOWNLOAD=1 npm ci --prefix tests/web --prefer-offline \
   --no-audit --no-fund --loglevel=error --fetch-retries=1 --fetch-timeout=30000 2>&1); then
   # npm's first line that says what went wrong, without its codes and
   # stack.
