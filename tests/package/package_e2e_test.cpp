@@ -49,7 +49,9 @@ TEST(DebianPackage, UnpacksWithBothProgramsThePageTheManualAndTheLicence) {
   }
   for (const char* file : {"usr/share/man/man1/quillmor.1.gz", "usr/share/man/man1/quillmor-window.1.gz",
                            "usr/share/quillmor/web/index.html", "usr/share/quillmor/web/quillmor.js",
-                           "usr/share/quillmor/web/quillmor.wasm", "usr/share/doc/quillmor/LICENSE",
+                           "usr/share/quillmor/web/quillmor.wasm", "usr/share/quillmor/web/sw.js",
+                           "usr/share/quillmor/web/quillmor.webmanifest", "usr/share/quillmor/web/icon.svg",
+                           "usr/share/quillmor/quillmor.html", "usr/share/doc/quillmor/LICENSE",
                            "usr/share/doc/quillmor/README.md"}) {
     // is_regular_file follows the second manual page's link to the first.
     EXPECT_TRUE(std::filesystem::is_regular_file(root + "/" + file)) << file;
