@@ -96,6 +96,14 @@ void InputTracker::KeyEvent(const InputEvent& event) {
   }
   // A legacy terminal has no releases; a stray one changes nothing.
   if (event.action == KeyAction::Release) return;
+  if (event.key == Key::Home || event.key == Key::End) {
+    hold_.OtherKey();  // never held by its repeats, but it ends another key's run
+  } else if (hold_.Press(event.key, read_at_us_)) {
+    // A repeat of a held key: the flag stands for every pass, so queued
+    // presses of it would only add steps after the hold.
+    DropQueued(bit);
+    return;
+  }
   if (queue_count_ == kQueueSize) return;  // a flood: the excess is dropped
   queue_[(queue_head_ + queue_count_) % kQueueSize] = QueuedPress{event.key, read_at_us_};
   ++queue_count_;
@@ -152,13 +160,21 @@ void InputTracker::SetPageHidden(bool hidden) {
 void InputTracker::ReleaseAll() {
   ClearFlags(0xFF);
   queue_count_ = 0;
+  hold_.LetGo();
+  inferred_held_ = 0;
   pressed_this_read_ = clear_at_pass_ = held_release_ = tentative_release_ = 0;
   left_down_ = right_down_ = false;
   buttons_pressed_this_read_ = pending_latch_ = tentative_latch_ = visible_latch_ = 0;
 }
 
 void InputTracker::PassStart(uint64_t now_us) {
-  ClearFlags(clear_at_pass_);
+  // A key held by its autorepeat keeps its flag while the repeats come.
+  const uint8_t held = exact_keys_ || !keyboard_installed_ ? 0 : hold_.HeldBit(now_us);
+  ClearFlags((clear_at_pass_ | inferred_held_) & static_cast<uint8_t>(~held));
+  for (const KeyEntry& entry : kKeyTable) {
+    if ((held & BitOf(entry.key)) != 0) SetFlag(entry.key, true);
+  }
+  inferred_held_ = held;
   clear_at_pass_ = held_release_ | tentative_release_;
   held_release_ = 0;
   tentative_release_ = 0;
@@ -179,6 +195,15 @@ void InputTracker::PassStart(uint64_t now_us) {
     SetFlag(key, true);
     clear_at_pass_ |= BitOf(key);
   }
+}
+
+void InputTracker::DropQueued(uint8_t bits) {
+  int kept = 0;
+  for (int i = 0; i < queue_count_; ++i) {
+    const QueuedPress press = queue_[(queue_head_ + i) % kQueueSize];
+    if ((BitOf(press.key) & bits) == 0) queue_[(queue_head_ + kept++) % kQueueSize] = press;
+  }
+  queue_count_ = kept;
 }
 
 bool InputTracker::HasWork() const {

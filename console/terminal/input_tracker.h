@@ -10,7 +10,10 @@
 // pass clears it. A press that no pass takes in within kStaleUs of its
 // arrival (it came during a glide or the pause, when no pass tests the
 // flags) is dropped, as a press that begins and ends there does nothing on
-// the PC. Esc latches whenever it comes.
+// the PC. But once the autorepeat shows that Up, Down, PgUp or PgDn is held
+// (hold_inference.h), its flag is set for every pass until the repeats stop,
+// as a held key's is on the PC; its repeats are no steps of their own. Esc
+// latches whenever it comes.
 //
 // Mouse. The pointer is the last reported cell, 0-based and clamped to the
 // screen; column 40 and row 12 before any report. The buttons follow press
@@ -34,6 +37,7 @@
 #include "console/key_flags.h"
 #include "console/platform.h"
 #include "console/terminal/found_modes.h"
+#include "console/terminal/hold_inference.h"
 #include "console/terminal/input_event.h"
 
 namespace term {
@@ -85,6 +89,10 @@ class InputTracker : public EventSink {
   // will bring: a queued press or a press held back for one pass.
   bool HasWork() const;
 
+  // When a held key read from the autorepeat is let go unless another
+  // repeat comes (a pass then clears its flag); 0 when none is held.
+  uint64_t Deadline() const { return hold_.LetGoAt(); }
+
   uint8_t Col() const { return col_; }
   uint8_t Row() const { return row_; }
   bool Left() const { return left_down_ || (visible_latch_ & kLeftBit) != 0; }
@@ -124,6 +132,8 @@ class InputTracker : public EventSink {
   static uint8_t BitOf(Key key) { return static_cast<uint8_t>(1u << static_cast<int>(key)); }
   void KeyEvent(const InputEvent& event);
   void MouseEvent(const InputEvent& event);
+  // Queued presses of the keys whose bits are in `bits` taken out.
+  void DropQueued(uint8_t bits);
 
   ScanCodeIntake intake_;
   bool exact_keys_ = false;
@@ -142,6 +152,9 @@ class InputTracker : public EventSink {
   uint8_t pressed_this_read_ = 0;
   uint8_t clear_at_pass_ = 0;
   uint8_t held_release_ = 0;
+  // Legacy keys held by their autorepeat, and the flag set for the last pass.
+  HoldInference hold_;
+  uint8_t inferred_held_ = 0;
 
   uint8_t col_ = kMouseResetCol;
   uint8_t row_ = kMouseResetRow;

@@ -1,0 +1,243 @@
+// Held keys read from the autorepeat on a terminal without releases: timed
+// press sequences through the tracker, with a pass at every refresh as the
+// reader makes while the view moves, and the steps each key made counted.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "console/terminal/hold_inference.h"
+#include "console/terminal/input_tracker.h"
+
+namespace {
+
+using term::HoldInference;
+using term::InputEvent;
+using term::InputTracker;
+
+constexpr uint64_t kMs = 1000;
+// A refresh of the 70 Hz display, rounded down.
+constexpr uint64_t kRefreshUs = 1000000 / 70;
+
+struct Press {
+  uint64_t at_us;
+  Key key;
+};
+
+// Presses of key: one at start_us, then (a hold) the autorepeat after
+// delay_ms at interval_ms while before end_ms.
+std::vector<Press> Hold(Key key, double start_ms, double delay_ms, double interval_ms, double end_ms) {
+  std::vector<Press> presses = {{static_cast<uint64_t>(start_ms * kMs), key}};
+  for (double t = start_ms + delay_ms; t < end_ms; t += interval_ms) {
+    presses.push_back({static_cast<uint64_t>(t * kMs), key});
+  }
+  return presses;
+}
+
+// count taps of key, gap_ms apart from start_ms.
+std::vector<Press> Taps(Key key, double start_ms, double gap_ms, int count) {
+  std::vector<Press> presses;
+  for (int i = 0; i < count; ++i)
+    presses.push_back({static_cast<uint64_t>((start_ms + i * gap_ms) * kMs), key});
+  return presses;
+}
+
+std::vector<Press> operator+(std::vector<Press> a, const std::vector<Press>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// What the passes saw of one key.
+struct Seen {
+  int steps = 0;              // passes that saw its flag
+  uint64_t last_step_us = 0;  // when the last of them was
+};
+
+// Runs the presses (in time order, each read on its own during a frame's
+// wait) with a pass at every refresh up to until_ms, but none within
+// [glide_from_ms, glide_to_ms) (a glide: no pass tests the flags).
+class Loop {
+ public:
+  Loop() {
+    for (const KeyEntry& entry : kKeyTable) FlagOf(KeyFlags, entry.key) = 0;
+    tracker_.SetKeyboardInstalled(true);
+  }
+
+  Seen Run(const std::vector<Press>& presses, Key watched, double until_ms, double glide_from_ms = 0,
+           double glide_to_ms = 0) {
+    Seen seen;
+    size_t next = 0;
+    for (uint64_t t = kRefreshUs; t <= until_ms * kMs; t += kRefreshUs) {
+      for (; next < presses.size() && presses[next].at_us <= t; ++next) {
+        tracker_.SetPassWindow(false);
+        tracker_.BeginRead(presses[next].at_us);
+        InputEvent e;
+        e.kind = InputEvent::Kind::Key;
+        e.key = presses[next].key;
+        tracker_.OnEvent(e);
+      }
+      if (t >= glide_from_ms * kMs && t < glide_to_ms * kMs) continue;
+      tracker_.SetPassWindow(true);
+      tracker_.PassStart(t);
+      if (FlagOf(KeyFlags, watched) != 0) {
+        ++seen.steps;
+        seen.last_step_us = t;
+      }
+    }
+    return seen;
+  }
+
+  InputTracker& tracker() { return tracker_; }
+
+ private:
+  InputTracker tracker_;
+};
+
+// Passes in (from_us, to_us].
+int PassesBetween(uint64_t from_us, uint64_t to_us) {
+  return static_cast<int>(to_us / kRefreshUs) - static_cast<int>(from_us / kRefreshUs);
+}
+
+TEST(HeldByAutorepeat, TapsStayOneStepEach) {
+  const struct {
+    const char* name;
+    std::vector<Press> presses;
+    int steps;
+  } cases[] = {
+      {"one tap", Taps(Key::Down, 100, 0, 1), 1},
+      {"taps 50 ms apart", Taps(Key::Down, 100, 50, 30), 30},
+      {"taps 80 ms apart", Taps(Key::Down, 100, 80, 20), 20},
+      {"taps 150 ms apart", Taps(Key::Down, 100, 150, 12), 12},
+      {"taps 300 ms apart", Taps(Key::Down, 100, 300, 6), 6},
+      // A tap, a pause as long as an autorepeat delay, one more tap.
+      {"two taps 400 ms apart", Taps(Key::Down, 100, 400, 2), 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Loop loop;
+    EXPECT_EQ(loop.Run(c.presses, Key::Down, 4000).steps, c.steps);
+    EXPECT_EQ(loop.tracker().Deadline(), 0u) << "no hold was seen";
+  }
+}
+
+TEST(HeldByAutorepeat, AHoldMovesOnEveryRefreshUntilItsRepeatsStop) {
+  const struct {
+    double delay_ms, interval_ms;
+  } cases[] = {{250, 40}, {250, 25}, {660, 40}, {660, 25}, {500, 66}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.delay_ms << " ms delay, " << c.interval_ms << " ms interval");
+    Loop loop;
+    const std::vector<Press> hold = Hold(Key::Down, 100, c.delay_ms, c.interval_ms, 2100);
+    const uint64_t held_from = hold[2].at_us;  // the second repeat shows the hold
+    const uint64_t last = hold.back().at_us;
+    const Seen seen = loop.Run(hold, Key::Down, 3000);
+    // The press and the first repeat one step each, then every refresh
+    // from the second repeat to the last.
+    EXPECT_GE(seen.steps, 2 + PassesBetween(held_from, last));
+    // Let go within two intervals of the last repeat.
+    EXPECT_LE(seen.last_step_us, last + static_cast<uint64_t>(2 * c.interval_ms * kMs));
+    EXPECT_GT(seen.last_step_us, last) << "held up to the last repeat";
+  }
+}
+
+TEST(HeldByAutorepeat, AHoldEndedMidRunIsLetGoAndATapAfterItIsOneStep) {
+  Loop loop;
+  const std::vector<Press> hold = Hold(Key::PageDown, 0, 500, 40, 1000);
+  const uint64_t last = hold.back().at_us;
+  const Seen held = loop.Run(hold, Key::PageDown, 1500);
+  EXPECT_LE(held.last_step_us, last + 80 * kMs);
+  // A tap long after: one step, not a hold resumed.
+  Loop after;
+  const Seen tapped = after.Run(hold + Taps(Key::PageDown, 1700, 0, 1), Key::PageDown, 2500);
+  EXPECT_EQ(tapped.steps, held.steps + 1);
+}
+
+TEST(HeldByAutorepeat, TwoKeysAlternatedAreOneStepEach) {
+  // Down and Up taken by turns at autorepeat pace: no run of one key.
+  std::vector<Press> presses;
+  for (int i = 0; i < 20; ++i)
+    presses.push_back({static_cast<uint64_t>(300 + i * 40) * kMs, i % 2 ? Key::Up : Key::Down});
+  Loop loop;
+  EXPECT_EQ(loop.Run(presses, Key::Down, 2000).steps, 10);
+  Loop again;
+  EXPECT_EQ(again.Run(presses, Key::Up, 2000).steps, 10);
+}
+
+TEST(HeldByAutorepeat, AnotherKeyEndsTheRun) {
+  const struct { Key other; } cases[] = {{Key::Up}, {Key::End}, {Key::Home}, {Key::PageUp}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(EntryOf(c.other).name);
+    // Down held; the other key pressed at 1000 ms stops its autorepeat.
+    const std::vector<Press> presses = Hold(Key::Down, 0, 500, 40, 1000) + Taps(c.other, 1000, 0, 1);
+    Loop loop;
+    const Seen down = loop.Run(presses, Key::Down, 2000);
+    EXPECT_LE(down.last_step_us, 1000 * kMs) << "let go at the other key's press";
+    Loop other;
+    EXPECT_EQ(other.Run(presses, c.other, 2000).steps, 1);
+  }
+  // The other key held in its turn is read as held from its own repeats.
+  const std::vector<Press> both = Hold(Key::Down, 0, 500, 40, 1000) + Hold(Key::Up, 1000, 500, 40, 2000);
+  Loop loop;
+  const Seen up = loop.Run(both, Key::Up, 2500);
+  EXPECT_GE(up.steps, 2 + PassesBetween(1580 * kMs, 1960 * kMs));
+}
+
+TEST(HeldByAutorepeat, HomeAndEndAreNeverHeld) {
+  for (Key key : {Key::Home, Key::End}) {
+    SCOPED_TRACE(EntryOf(key).name);
+    const std::vector<Press> hold = Hold(key, 0, 500, 40, 1000);
+    Loop loop;
+    EXPECT_EQ(loop.Run(hold, key, 1500).steps, static_cast<int>(hold.size()));
+  }
+}
+
+TEST(HeldByAutorepeat, AHoldDuringAGlideCountsOnlyIfItOutlastsTheGlide) {
+  // The glide runs from 100 to 900 ms; no pass looks at the flags there.
+  Loop ended;
+  EXPECT_EQ(ended.Run(Hold(Key::Down, 120, 250, 40, 700), Key::Down, 1500, 100, 900).steps, 0)
+      << "a hold that ended within the glide does nothing, as on the PC";
+  Loop outlasting;
+  const Seen seen = outlasting.Run(Hold(Key::Down, 120, 250, 40, 1200), Key::Down, 1500, 100, 900);
+  EXPECT_GE(seen.steps, PassesBetween(900 * kMs, 1180 * kMs)) << "a key still held after it acts";
+  EXPECT_LE(seen.last_step_us, 1260 * kMs);
+}
+
+TEST(HeldByAutorepeat, ALateRepeatResumesTheHold) {
+  // A link's jitter holds one repeat back past the let-go: the hold comes
+  // back with the repeats after it.
+  std::vector<Press> presses = Hold(Key::Down, 0, 500, 40, 900);
+  presses.push_back({1000 * kMs, Key::Down});
+  for (int i = 1; i <= 10; ++i) presses.push_back({(1000 + 40 * i) * kMs, Key::Down});
+  Loop loop;
+  const Seen seen = loop.Run(presses, Key::Down, 2000);
+  EXPECT_GE(seen.steps, 2 + PassesBetween(540 * kMs, 860 * kMs) + 1 + PassesBetween(1040 * kMs, 1400 * kMs));
+  EXPECT_LE(seen.last_step_us, 1480 * kMs);
+}
+
+TEST(HeldByAutorepeat, LettingGoOfEverythingEndsTheHold) {
+  Loop loop;
+  loop.Run(Hold(Key::Up, 0, 300, 30, 700), Key::Up, 690);
+  ASSERT_EQ(KeyFlags.Up, 1);
+  EXPECT_NE(loop.tracker().Deadline(), 0u);
+  // As when the page is hidden or the terminal's focus is lost.
+  loop.tracker().ReleaseAll();
+  EXPECT_EQ(KeyFlags.Up, 0);
+  EXPECT_EQ(loop.tracker().Deadline(), 0u);
+}
+
+TEST(HoldInference, TheLetGoComesWithinTwoIntervalsOfTheLastRepeat) {
+  for (uint64_t interval : {25 * kMs, 33 * kMs, 40 * kMs, 50 * kMs, 66 * kMs}) {
+    SCOPED_TRACE(interval);
+    HoldInference hold;
+    uint64_t t = 0;
+    EXPECT_FALSE(hold.Press(Key::Down, t));
+    EXPECT_FALSE(hold.Press(Key::Down, t += 600 * kMs)) << "the delay's end is still a press";
+    EXPECT_EQ(hold.HeldBit(t), 0);
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(hold.Press(Key::Down, t += interval));
+    EXPECT_NE(hold.HeldBit(t + interval), 0) << "held until the next repeat is due";
+    EXPECT_GT(hold.LetGoAt(), t + interval);
+    EXPECT_LE(hold.LetGoAt(), t + 2 * interval);
+    EXPECT_EQ(hold.HeldBit(t + 2 * interval + 1), 0);
+  }
+}
+
+}  // namespace
