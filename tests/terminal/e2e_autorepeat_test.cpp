@@ -1,0 +1,195 @@
+// Held keys in terminals without key releases: xterm on a private X server,
+// directly and running tmux, with the server's own autorepeat (its default
+// delay and rate). A held Down must move the view at about the PC's pace,
+// stop soon after the release, and taps must stay one line each. The view's
+// top line is read back from screenshots.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/terminal/hold_inference.h"
+#include "emulator_screen.h"
+#include "support/frame_oracle.h"
+#include "support/process.h"
+#include "support/x_server.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+const std::string kProgram = QUILLMOR_TERMINAL_PROGRAM;
+const int kMaxTop = kBuiltInIssue.line_count - 12;
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
+// The pointer's cell while the keys are pressed.
+constexpr int kPointerCol = 40;
+constexpr int kPointerRow = 12;
+// The hold and what it must move at least: the PC moves 140 lines in it,
+// less the autorepeat delay, which no terminal without releases can avoid.
+constexpr milliseconds kHold(2000);
+constexpr int kHoldLinesAtLeast = 90;
+// After the release, nothing may move once this has passed.
+constexpr milliseconds kSettled(150);
+constexpr int kTaps = 30;
+constexpr milliseconds kTapGap(50);
+
+struct Route {
+  const char* name;
+  bool tmux;
+};
+
+void PrintTo(const Route& route, std::ostream* os) { *os << route.name; }
+
+bool OnPath(const std::string& binary) {
+  const char* path = getenv("PATH");
+  const std::string dirs = path ? path : "";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    const size_t end = dirs.find(':', start);
+    const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!dir.empty() && access((dir + "/" + binary).c_str(), X_OK) == 0) return true;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return false;
+}
+
+class AutorepeatTest : public ::testing::TestWithParam<Route> {
+ protected:
+  // The frame at pos as the window shows it with the pointer where it is.
+  static vc::Screen FrameAt(int pos) {
+    return oracle::Expected(kBuiltInIssue, pos, kPointerCol, kPointerRow, kPointerCol, kPointerRow);
+  }
+
+  // The top line the window shows in this screenshot; 0 when it shows no
+  // frame of the issue.
+  int TopOf(const support::Image& shot) const {
+    for (int pos = 1; pos <= kMaxTop; ++pos) {
+      if (emulator::Compare(shot, grid_, FrameAt(pos)).empty()) return pos;
+    }
+    return 0;
+  }
+
+  // The top line once the window is still (two screenshots alike).
+  int StillTop() {
+    std::optional<support::Image> last;
+    for (int tries = 0; tries < 100; ++tries) {
+      std::this_thread::sleep_for(milliseconds(100));
+      std::optional<support::Image> shot = server_->Capture(window_);
+      if (shot && last && shot->rgb == last->rgb) break;
+      last = std::move(shot);
+    }
+    return last ? TopOf(*last) : 0;
+  }
+
+  void TearDown() override {
+    if (!dir_.empty() && !HasFailure()) std::filesystem::remove_all(dir_);
+  }
+
+  std::optional<support::XServer> server_;
+  support::WindowId window_ = 0;
+  emulator::Grid grid_;
+  std::string dir_;
+};
+
+TEST_P(AutorepeatTest, AHeldKeyKeepsThePacesAndTapsStayOneLine) {
+  const Route& route = GetParam();
+  if (!OnPath("xterm") || !OnPath("Xvfb") || !OnPath("xdotool"))
+    GTEST_SKIP() << "xterm, Xvfb and xdotool are needed";
+  if (route.tmux && !OnPath("tmux")) GTEST_SKIP() << "tmux is not installed";
+
+  char dir_template[] = "/tmp/quillmor-autorepeat-XXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  dir_ = dir_template;
+  const std::string log_file = dir_ + "/log";
+
+  server_.emplace(kScreenWidth, kScreenHeight);
+  if (!server_->ok()) GTEST_SKIP() << "no X server: " << server_->error();
+  ASSERT_TRUE(server_->MovePointer(kScreenWidth - 1, kScreenHeight - 1));
+
+  std::vector<std::string> argv = {"xterm", "-geometry", "80x25+0+0",        "-b",  "0",  "-bw",
+                                   "0",     "-fa",       "DejaVu Sans Mono", "-fs", "10", "-e"};
+  if (route.tmux) {
+    // A tmux of its own (its socket and an empty configuration in the
+    // folder), with no status line, so the pane is the whole 80x25.
+    const std::string conf = dir_ + "/tmux.conf";
+    std::ofstream(conf) << "set -g status off\n";
+    argv.insert(argv.end(), {"tmux", "-S", dir_ + "/socket", "-f", conf, "new-session", kProgram});
+  } else {
+    argv.push_back(kProgram);
+  }
+  const int log = open(log_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  support::Child terminal;
+  ASSERT_TRUE(server_->Launch(&terminal, argv, {"XDG_CONFIG_HOME=" + dir_, "HOME=" + dir_, "COLORTERM="},
+                              {log, log, -1}));
+  close(log);
+  window_ = server_->WaitForWindow({"--pid", std::to_string(terminal.pid())}, seconds(20),
+                                   [&] { return terminal.Running(); });
+  if (window_ == 0) GTEST_SKIP() << "xterm cannot start here";
+
+  std::optional<emulator::Grid> grid;
+  support::WaitUntil(
+      [&] {
+        const std::optional<support::Image> shot = server_->Capture(window_);
+        grid = shot ? emulator::FindGrid(*shot) : std::nullopt;
+        return grid.has_value();
+      },
+      seconds(20), milliseconds(50));
+  ASSERT_TRUE(grid) << route.name << " never showed a frame of 80x25 cells";
+  grid_ = *grid;
+  ASSERT_TRUE(server_->Focus(window_, seconds(10)));
+  const std::optional<support::Geometry> at = server_->GeometryOf(window_);
+  ASSERT_TRUE(at);
+  ASSERT_TRUE(server_->MovePointer(at->x + grid_.left + kPointerCol * grid_.width + grid_.width / 2,
+                                   at->y + grid_.top + kPointerRow * grid_.height + grid_.height / 2));
+  ASSERT_EQ(StillTop(), 1);
+
+  // The hold, with the server's autorepeat.
+  ASSERT_TRUE(server_->Press("Down", kHold));
+  const auto released = std::chrono::steady_clock::now();
+  std::this_thread::sleep_until(released + kSettled);
+  const std::optional<support::Image> settled = server_->Capture(window_);
+  ASSERT_TRUE(settled);
+  const int held_top = StillTop();
+  std::printf("%s: a Down held for %d ms moved the view %d lines (the PC: 140)\n", route.name,
+              static_cast<int>(kHold.count()), held_top - 1);
+  EXPECT_GE(held_top - 1, kHoldLinesAtLeast);
+  EXPECT_EQ(TopOf(*settled), held_top)
+      << "the view moved more than " << kSettled.count() << " ms after the release";
+
+  // One tap, then thirty taps in quick succession: a line each.
+  ASSERT_TRUE(server_->Xdo({"key", "Down"}));
+  const int tapped_top = StillTop();
+  EXPECT_EQ(tapped_top, held_top + 1);
+  // The quick taps after a quiet spell longer than any autorepeat delay:
+  // nothing before them has the shape of a key going down.
+  std::this_thread::sleep_for(std::chrono::microseconds(term::HoldInference::kMaxDelayUs) +
+                              milliseconds(200));
+  std::vector<std::string> taps = {"key", "--delay", std::to_string(kTapGap.count())};
+  for (int i = 0; i < kTaps; ++i) taps.push_back("Down");
+  ASSERT_TRUE(server_->Xdo(taps));
+  EXPECT_EQ(StillTop(), tapped_top + kTaps);
+
+  ASSERT_TRUE(server_->Xdo({"key", "Escape"}));
+  EXPECT_TRUE(support::WaitUntil([&] { return !terminal.Running(); }, seconds(10), milliseconds(50)))
+      << "the reader did not end at Esc";
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, AutorepeatTest,
+                         ::testing::Values(Route{"xterm", false}, Route{"xterm running tmux", true}),
+                         [](const ::testing::TestParamInfo<Route>& info) {
+                           return std::string(info.param.tmux ? "xterm_tmux" : "xterm");
+                         });
+
+}  // namespace
