@@ -35,7 +35,6 @@ namespace {
 using term::g_terminal;
 using term::NowUs;
 
-constexpr uint64_t kFirstTickUs = 1000;
 // How long after a query the exit still waits for its answer, so that a
 // late answer (a slow link) does not end up in the shell.
 constexpr uint64_t kAnswerWaitUs = 2000000;
@@ -64,6 +63,7 @@ struct TerminalMachine {
   term::ByteBuffer output;
 
   RefreshClock refresh_clock{0};
+  bool clock_started = false;  // the first retrace wait sets the clock's phase
   uint64_t answer_due_us = 0;  // the exit waits for an owed answer until then
   bool in_frame = false;       // between the retrace wait and the frame's end
   bool frame_drawn = false;    // nothing is presented before the first frame
@@ -81,11 +81,13 @@ struct TerminalMachine {
 
 TerminalMachine machine;
 
-// Takes in everything the terminal has sent.
-void Intake() {
+// Takes in everything the terminal has sent; when the terminal is known
+// to have sent nothing (not `readable`), only what time alone decides.
+void Intake(bool readable = true) {
   term::InputTracker& tracker = machine.tracker;
   uint8_t buffer[512];
-  for (;;) {
+  if (!readable) machine.decoder.Advance(NowUs(), tracker);
+  while (readable) {
     const size_t n = g_terminal.Read(buffer, sizeof buffer);
     const uint64_t now = NowUs();
     if (n == 0) {
@@ -163,13 +165,15 @@ void CheckSize() {
 }
 
 // Waits until input arrives, the terminal changes or deadline_us passes
-// (0: no deadline), then takes in what came.
+// (0: no deadline), then takes in what came. The terminal is read only
+// when the wait says it has sent something: the waits are the only reads
+// while the reader runs, so a frame costs no read that finds nothing.
 void WaitAndTakeIn(uint64_t deadline_us) {
   const term::TerminalSession::Wake wake = g_terminal.Wait(deadline_us);
   // A resize, or the terminal taken again after a stop: the whole page is
   // drawn afresh (or the notice, at the size it now has).
   if (wake.resized || wake.retaken) CheckSize();
-  Intake();
+  Intake(wake.input);
 }
 
 void Present() {
@@ -179,16 +183,16 @@ void Present() {
   if (machine.output.size() != 0) g_terminal.Write(machine.output.view());
 }
 
-// Waits until deadline_us, taking in input as it comes.
+// Waits until deadline_us, taking in input as it comes. It looks at the
+// terminal at least once, even when the deadline has passed, so that input
+// is taken in while every frame runs late.
 void SleepUntil(uint64_t deadline_us) {
-  for (;;) {
-    const uint64_t now = NowUs();
-    if (now >= deadline_us) break;
+  do {
     uint64_t wake_at = deadline_us;
     if (machine.decoder.HasDeadline() && machine.decoder.Deadline() < wake_at)
       wake_at = machine.decoder.Deadline();
     WaitAndTakeIn(wake_at);
-  }
+  } while (NowUs() < deadline_us);
 }
 
 // Before the terminal is given back, what it is still to send must not
@@ -310,10 +314,6 @@ void InitTextScreen() {
   g_terminal.Write(term::StartupQueries(machine.direct_colour));
   machine.answer_due_us = NowUs() + kAnswerWaitUs;
   machine.decoder.SetAnswerDue(machine.answer_due_us);
-  // The clock's phase is free: its first refresh comes a millisecond from
-  // now, so the first frame is not held back by a whole refresh.
-  machine.refresh_clock = RefreshClock(static_cast<int64_t>(NowUs() + kFirstTickUs) * kNanosPerMicro -
-                                       kNanosPerSecond / kRefreshHz);
   CheckSize();
   TextDeviceStartBlank(kDosScreenAttr);
 }
@@ -321,7 +321,15 @@ void InitTextScreen() {
 void WaitRetrace() {
   machine.tracker.SetPassWindow(false);
   machine.in_frame = true;
-  const RefreshClock::Wait wait = machine.refresh_clock.Next(static_cast<int64_t>(NowUs()) * kNanosPerMicro);
+  const int64_t now_ns = static_cast<int64_t>(NowUs()) * kNanosPerMicro;
+  if (!machine.clock_started) {
+    // The clock's phase is free: its first refresh begins at this first
+    // wait, so the first frame is drawn at once and goes out as soon as it
+    // is ready, never held back to a later tick.
+    machine.clock_started = true;
+    machine.refresh_clock = RefreshClock(now_ns + 1 - kNanosPerSecond / kRefreshHz);
+  }
+  const RefreshClock::Wait wait = machine.refresh_clock.Next(now_ns);
   if (wait.present) Present();
   SleepUntil(static_cast<uint64_t>(wait.deadline_us()));
 }
@@ -363,39 +371,33 @@ void MouseReset() {
   Intake();
 }
 
+// The queries read nothing: the waits before them (a frame's, the pause's,
+// the wait for input) took in everything up to their end, a moment ago.
 uint8_t MouseCol() {
   if (!machine.in_frame) {
     // The first query of a pass.
     machine.tracker.SetPassWindow(true);
-    Intake();
     machine.tracker.PassStart(NowUs());
-  } else {
-    Intake();
   }
   return machine.tracker.Col();
 }
 
-uint8_t MouseRow() {
-  Intake();
-  return machine.tracker.Row();
-}
+uint8_t MouseRow() { return machine.tracker.Row(); }
 
-bool MouseLeft() {
-  Intake();
-  return machine.tracker.Left();
-}
+bool MouseLeft() { return machine.tracker.Left(); }
 
-bool MouseRight() {
-  Intake();
-  return machine.tracker.Right();
-}
+bool MouseRight() { return machine.tracker.Right(); }
 
 void IdlePass() {
   machine.tracker.SetPassWindow(true);
   machine.refresh_clock.Rest();
   Present();
   if (machine.tracker.HasWork() || KeyFlags.Esc) return;
-  WaitAndTakeIn(machine.decoder.HasDeadline() ? machine.decoder.Deadline() : 0);
+  // Woken by the decoder's deadline, or when a held key is let go.
+  uint64_t deadline = machine.decoder.HasDeadline() ? machine.decoder.Deadline() : 0;
+  const uint64_t let_go = machine.tracker.Deadline();
+  if (let_go != 0 && (deadline == 0 || let_go < deadline)) deadline = let_go;
+  WaitAndTakeIn(deadline);
 }
 
 void CursorMoved(uint8_t, uint8_t) {}
