@@ -4,7 +4,8 @@
 // default colours, as GNU screen does as it comes) and through ncurses for
 // the same frames (its ANSI colours), and the program's idle CPU,
 // start-to-first-frame time, resident memory and the time from a lone Esc
-// to its end on a pty.
+// to its end on a pty; then the frame loop's cost beside the ncurses
+// reader and less (loop_cost.h).
 //
 // A plain program, not a test: it prints its figures.
 #define _XOPEN_SOURCE_EXTENDED 1
@@ -30,6 +31,7 @@
 #include "console/terminal/ansi_colour.h"
 #include "console/terminal/presenter.h"
 #include "console/virtual/virtual_console.h"
+#include "loop_cost.h"
 #include "support/pty.h"
 
 namespace {
@@ -295,7 +297,11 @@ void Process(const char* program) {
 
 int main(int argc, char** argv) {
   setlocale(LC_ALL, "C.UTF-8");
+  const char* program = argc > 1 ? argv[1] : QUILLMOR_TERMINAL_PROGRAM;
   BytesPerFrame();
-  Process(argc > 1 ? argv[1] : QUILLMOR_TERMINAL_PROGRAM);
+  Process(program);
+  loop_cost::CpuPerFrame(program, QUILLMOR_NCURSES_READER);
+  loop_cost::SystemCallsPerFrame(program);
+  loop_cost::StartToFirstFrame(program, QUILLMOR_ISSUE_TEXT);
   return 0;
 }
