@@ -24,7 +24,10 @@ TEST(KeyboardProtocolEndToEnd, HeldKeysRepeatsReleasesAndKeypadCodes) {
   ASSERT_TRUE(run.PumpUntil([&] { return run.output().find("\x1b[>11u") != std::string::npos; }))
       << "the protocol's flags were not pushed";
   ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 1; }));
-  EXPECT_NE(run.output().find("38;2;"), std::string::npos) << "the VGA palette in 24-bit colour";
+  // The first frame goes out before the terminal's answers; the answer to
+  // the capability request brings a repaint in the VGA palette.
+  EXPECT_TRUE(run.PumpUntil([&] { return run.output().find("38;2;") != std::string::npos; }))
+      << "the VGA palette in 24-bit colour";
 
   // One press held: the view moves on every tick until the release.
   run.Send("\x1b[B");
