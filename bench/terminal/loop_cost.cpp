@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/process.h"
 #include "support/pty.h"
 
 namespace loop_cost {
@@ -169,16 +170,6 @@ double CpuPerFrameOnce(const std::vector<std::string>& argv, bool marks_frames, 
   return frames ? static_cast<double>(cpu1 - cpu0) / 1000.0 / static_cast<double>(frames) : 0;
 }
 
-bool OnPath(const std::string& binary) {
-  const char* path = getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    if (!dir.empty() && access((dir + "/" + binary).c_str(), X_OK) == 0) return true;
-  }
-  return false;
-}
-
 double RealtimeNow() {
   timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
@@ -204,7 +195,7 @@ void CpuPerFrame(const char* program, const char* ncurses_reader) {
 }
 
 void SystemCallsPerFrame(const char* program) {
-  if (!OnPath("strace")) {
+  if (!support::OnPath("strace")) {
     std::printf("\nsystem calls per frame: strace is not installed\n");
     return;
   }
@@ -258,7 +249,7 @@ void SystemCallsPerFrame(const char* program) {
 void StartToFirstFrame(const char* program, const char* text_file) {
   std::vector<double> ours;
   std::vector<double> less;
-  const bool have_less = OnPath("less");
+  const bool have_less = support::OnPath("less");
   for (int i = 0; i < 30; ++i) {
     {
       OnPty p({program});

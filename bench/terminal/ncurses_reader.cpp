@@ -8,33 +8,15 @@
 #define _XOPEN_SOURCE_EXTENDED 1
 #include <locale.h>
 #include <ncursesw/curses.h>
-#include <wchar.h>
 
 #include <vector>
 
-#include "console/cp437.h"
-#include "console/terminal/ansi_colour.h"
 #include "console/virtual/virtual_console.h"
+#include "ncurses_cells.h"
 
 namespace {
 
 constexpr int kEsc = 27;
-
-short Ansi(int pc) { return static_cast<short>((pc & 8) + term::kPcToAnsi[pc & 7]); }
-
-void Show(const vc::Screen& s) {
-  for (int y = 0; y < 25; ++y) {
-    for (int x = 0; x < 80; ++x) {
-      const uint16_t cell = s[y * 80 + x];
-      const uint8_t attr = static_cast<uint8_t>(cell >> 8);
-      wchar_t wc[2] = {static_cast<wchar_t>(kCp437ToUnicode[cell & 0xFF]), 0};
-      cchar_t cc;
-      setcchar(&cc, wc, A_NORMAL, static_cast<short>(1 + (attr >> 4) * 16 + (attr & 15)), nullptr);
-      mvadd_wch(y, x, &cc);
-    }
-  }
-  refresh();
-}
 
 }  // namespace
 
@@ -61,20 +43,21 @@ int main() {
   noecho();
   keypad(stdscr, TRUE);
   start_color();
-  use_default_colors();
-  for (int bg = 0; bg < 16; ++bg) {
-    for (int fg = 0; fg < 16; ++fg) init_pair(static_cast<short>(1 + bg * 16 + fg), Ansi(fg), Ansi(bg));
-  }
+  ncurses_cells::InitPairs();
   curs_set(0);
   int top = 1;
-  Show(at_top[1]);
+  ncurses_cells::Put(at_top[1]);
+  refresh();
   for (;;) {
     const int ch = getch();
     if (ch == kEsc) break;
     const int was = top;
     if (ch == KEY_DOWN && top < last_top) ++top;
     if (ch == KEY_UP && top > 1) --top;
-    if (top != was) Show(at_top[static_cast<size_t>(top)]);
+    if (top != was) {
+      ncurses_cells::Put(at_top[static_cast<size_t>(top)]);
+      refresh();
+    }
   }
   endwin();
   return 0;

@@ -32,6 +32,7 @@
 #include "console/terminal/presenter.h"
 #include "console/virtual/virtual_console.h"
 #include "loop_cost.h"
+#include "ncurses_cells.h"
 #include "support/pty.h"
 
 namespace {
@@ -85,12 +86,7 @@ class Ncurses : public Sink {
     screen_ = newterm("xterm-256color", out_, in_);
     set_term(screen_);
     start_color();
-    use_default_colors();
-    for (int bg = 0; bg < 16; ++bg) {
-      for (int fg = 0; fg < 16; ++fg) {
-        init_pair(static_cast<short>(1 + bg * 16 + fg), Ansi(fg), Ansi(bg));
-      }
-    }
+    ncurses_cells::InitPairs();
     idlok(stdscr, TRUE);
     scrollok(stdscr, FALSE);
     curs_set(0);
@@ -104,22 +100,12 @@ class Ncurses : public Sink {
     fclose(in_);
   }
   size_t Show(const vc::Screen& s) override {
-    for (int y = 0; y < 25; ++y) {
-      for (int x = 0; x < 80; ++x) {
-        const uint16_t cell = s[y * 80 + x];
-        const uint8_t attr = static_cast<uint8_t>(cell >> 8);
-        wchar_t wc[2] = {static_cast<wchar_t>(kCp437ToUnicode[cell & 0xFF]), 0};
-        cchar_t cc;
-        setcchar(&cc, wc, A_NORMAL, static_cast<short>(1 + (attr >> 4) * 16 + (attr & 15)), nullptr);
-        mvadd_wch(y, x, &cc);
-      }
-    }
+    ncurses_cells::Put(s);
     refresh();
     return Grown();
   }
 
  private:
-  static short Ansi(int pc) { return static_cast<short>((pc & 8) + term::kPcToAnsi[pc & 7]); }
   size_t Grown() {
     fflush(out_);
     struct stat st;

@@ -116,4 +116,7 @@ bool WaitUntil(const std::function<bool()>& condition, milliseconds timeout,
 // error, or when no newline comes within max_bytes.
 bool ReadLine(int fd, std::string* line, milliseconds timeout, size_t max_bytes = 4096);
 
+// True when binary is an executable file in one of the folders of PATH.
+bool OnPath(const std::string& binary);
+
 }  // namespace support

@@ -51,20 +51,6 @@ struct Route {
 
 void PrintTo(const Route& route, std::ostream* os) { *os << route.name; }
 
-bool OnPath(const std::string& binary) {
-  const char* path = getenv("PATH");
-  const std::string dirs = path ? path : "";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    const size_t end = dirs.find(':', start);
-    const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!dir.empty() && access((dir + "/" + binary).c_str(), X_OK) == 0) return true;
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return false;
-}
-
 class AutorepeatTest : public ::testing::TestWithParam<Route> {
  protected:
   // The frame at pos as the window shows it with the pointer where it is.
@@ -105,9 +91,9 @@ class AutorepeatTest : public ::testing::TestWithParam<Route> {
 
 TEST_P(AutorepeatTest, AHeldKeyKeepsThePacesAndTapsStayOneLine) {
   const Route& route = GetParam();
-  if (!OnPath("xterm") || !OnPath("Xvfb") || !OnPath("xdotool"))
+  if (!support::OnPath("xterm") || !support::OnPath("Xvfb") || !support::OnPath("xdotool"))
     GTEST_SKIP() << "xterm, Xvfb and xdotool are needed";
-  if (route.tmux && !OnPath("tmux")) GTEST_SKIP() << "tmux is not installed";
+  if (route.tmux && !support::OnPath("tmux")) GTEST_SKIP() << "tmux is not installed";
 
   char dir_template[] = "/tmp/quillmor-autorepeat-XXXXXX";
   ASSERT_NE(mkdtemp(dir_template), nullptr);

@@ -108,20 +108,6 @@ std::vector<Emulator> Emulators() {
   };
 }
 
-bool OnPath(const std::string& binary) {
-  const char* path = getenv("PATH");
-  std::string dirs = path ? path : "";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    const size_t end = dirs.find(':', start);
-    const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!dir.empty() && access((dir + "/" + binary).c_str(), X_OK) == 0) return true;
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return false;
-}
-
 // The frames the virtual console shows for the same input, stage by stage.
 struct Stages {
   vc::Screen first, after_presses, at_end, at_start, hovering, farewell;
@@ -243,8 +229,8 @@ class EmulatorTest : public ::testing::TestWithParam<Emulator> {
 
 TEST_P(EmulatorTest, FramesArriveWholeWithTheBodyInOneColour) {
   const Emulator& emu = GetParam();
-  if (!OnPath(emu.binary)) GTEST_SKIP() << emu.name << " (" << emu.binary << ") is not installed";
-  if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb and xdotool are needed";
+  if (!support::OnPath(emu.binary)) GTEST_SKIP() << emu.name << " (" << emu.binary << ") is not installed";
+  if (!support::OnPath("Xvfb") || !support::OnPath("xdotool")) GTEST_SKIP() << "Xvfb and xdotool are needed";
 
   char dir_template[] = "/tmp/quillmor-emulator-XXXXXX";
   ASSERT_NE(mkdtemp(dir_template), nullptr);
