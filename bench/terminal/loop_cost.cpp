@@ -36,6 +36,8 @@ constexpr char kEsc[] = "\x1b";
 // What less is told to show as its prompt, to know its first screen done.
 constexpr char kLessPrompt[] = "QUILLMORBENCHPROMPT";
 constexpr milliseconds kStartLimit(20000);
+constexpr int kCpuRounds = 5;
+constexpr int kStarts = 30;
 constexpr milliseconds kExitLimit(3000);
 
 // A program on an 80x25 pty, its output kept.
@@ -178,13 +180,15 @@ double RealtimeNow() {
 
 }  // namespace
 
-void CpuPerFrame(const char* program, const char* ncurses_reader) {
+void CpuPerFrame(const char* program, const char* ncurses_reader, const char* baseline) {
   std::vector<double> ours;
   std::vector<double> curses;
+  std::vector<double> base;
   size_t frames = 0;
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < kCpuRounds; ++round) {
     ours.push_back(CpuPerFrameOnce({program}, true, &frames));
     curses.push_back(CpuPerFrameOnce({ncurses_reader}, false, nullptr));
+    if (baseline) base.push_back(CpuPerFrameOnce({baseline}, true, nullptr));
   }
   const double a = Median(ours);
   const double b = Median(curses);
@@ -192,6 +196,10 @@ void CpuPerFrame(const char* program, const char* ncurses_reader) {
               frames);
   std::printf("%-42s %10.1f us\n", "  the ncurses reader", b);
   std::printf("%-42s %10.2f\n", "  ratio", b > 0 ? a / b : 0);
+  if (baseline) {
+    const double c = Median(base);
+    std::printf("%-42s %10.1f us, ratio %.2f\n", "  the baseline program", c, b > 0 ? c / b : 0);
+  }
 }
 
 void SystemCallsPerFrame(const char* program) {
@@ -246,18 +254,21 @@ void SystemCallsPerFrame(const char* program) {
   }
 }
 
-void StartToFirstFrame(const char* program, const char* text_file) {
+void StartToFirstFrame(const char* program, const char* text_file, const char* baseline) {
   std::vector<double> ours;
   std::vector<double> less;
+  std::vector<double> base;
   const bool have_less = support::OnPath("less");
-  for (int i = 0; i < 30; ++i) {
-    {
-      OnPty p({program});
-      if (p.ok() && p.PumpUntil(kFrameEnd, kStartLimit)) {
-        ours.push_back(std::chrono::duration<double, std::milli>(Clock::now() - p.start()).count());
-      }
-      p.End(kEsc);
+  const auto first_frame = [](const char* reader, std::vector<double>& times) {
+    OnPty p({reader});
+    if (p.ok() && p.PumpUntil(kFrameEnd, kStartLimit)) {
+      times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - p.start()).count());
     }
+    p.End(kEsc);
+  };
+  for (int i = 0; i < kStarts; ++i) {
+    first_frame(program, ours);
+    if (baseline) first_frame(baseline, base);
     if (!have_less) continue;
     OnPty p({"less", std::string("-Ps") + kLessPrompt, text_file});
     if (p.ok() && p.PumpUntil(kLessPrompt, kStartLimit)) {
@@ -266,14 +277,18 @@ void StartToFirstFrame(const char* program, const char* text_file) {
     p.End("q");
   }
   const double a = Median(ours);
-  std::printf("\n%-42s %10.2f ms (median of %zu)\n", "start to first frame", a, ours.size());
-  if (!have_less) {
-    std::printf("  less is not installed\n");
-    return;
-  }
   const double b = Median(less);
-  std::printf("%-42s %10.2f ms (median of %zu)\n", "  less, to its first screen", b, less.size());
-  std::printf("%-42s %10.2f\n", "  ratio", b > 0 ? a / b : 0);
+  std::printf("\n%-42s %10.2f ms (median of %zu)\n", "start to first frame", a, ours.size());
+  if (have_less) {
+    std::printf("%-42s %10.2f ms (median of %zu)\n", "  less, to its first screen", b, less.size());
+    std::printf("%-42s %10.2f\n", "  ratio", b > 0 ? a / b : 0);
+  } else {
+    std::printf("  less is not installed\n");
+  }
+  if (baseline) {
+    const double c = Median(base);
+    std::printf("%-42s %10.2f ms, ratio %.2f\n", "  the baseline program", c, b > 0 ? c / b : 0);
+  }
 }
 
 }  // namespace loop_cost

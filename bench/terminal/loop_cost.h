@@ -6,14 +6,17 @@
 
 namespace loop_cost {
 
-// 70 key events a second for 10 s into each program, three rounds by turns.
-void CpuPerFrame(const char* program, const char* ncurses_reader);
+// The baseline, when not null, is another build of the reader measured by
+// turns with the program, for a before and after.
+
+// 70 key events a second for 10 s into each program, five rounds by turns.
+void CpuPerFrame(const char* program, const char* ncurses_reader, const char* baseline);
 
 // A Down held for 2 s with the X server's default autorepeat shape (a
 // press, 660 ms, then 25 a second), the program under strace.
 void SystemCallsPerFrame(const char* program);
 
 // Median of 30 interleaved starts of each, to the first whole frame.
-void StartToFirstFrame(const char* program, const char* text_file);
+void StartToFirstFrame(const char* program, const char* text_file, const char* baseline);
 
 }  // namespace loop_cost

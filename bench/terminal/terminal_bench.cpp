@@ -283,11 +283,14 @@ void Process(const char* program) {
 
 int main(int argc, char** argv) {
   setlocale(LC_ALL, "C.UTF-8");
+  // The program measured, and another build of it to measure beside it.
   const char* program = argc > 1 ? argv[1] : QUILLMOR_TERMINAL_PROGRAM;
+  const char* baseline = argc > 2 ? argv[2] : nullptr;
   BytesPerFrame();
   Process(program);
-  loop_cost::CpuPerFrame(program, QUILLMOR_NCURSES_READER);
+  loop_cost::CpuPerFrame(program, QUILLMOR_NCURSES_READER, baseline);
   loop_cost::SystemCallsPerFrame(program);
-  loop_cost::StartToFirstFrame(program, QUILLMOR_ISSUE_TEXT);
+  if (baseline) loop_cost::SystemCallsPerFrame(baseline);
+  loop_cost::StartToFirstFrame(program, QUILLMOR_ISSUE_TEXT, baseline);
   return 0;
 }
