@@ -107,17 +107,24 @@ TEST_P(AutorepeatTest, AHeldKeyKeepsThePacesAndTapsStayOneLine) {
   std::vector<std::string> argv = {"xterm", "-geometry", "80x25+0+0",        "-b",  "0",  "-bw",
                                    "0",     "-fa",       "DejaVu Sans Mono", "-fs", "10", "-e"};
   if (route.tmux) {
-    // A tmux of its own (its socket and an empty configuration in the
-    // folder), with no status line, so the pane is the whole 80x25.
+    // A tmux of its own (its socket and a configuration in the folder),
+    // with no status line, so the pane is the whole 80x25. The command in
+    // more than one argument is started as it stands, through no shell of
+    // the user's.
     const std::string conf = dir_ + "/tmux.conf";
     std::ofstream(conf) << "set -g status off\n";
-    argv.insert(argv.end(), {"tmux", "-S", dir_ + "/socket", "-f", conf, "new-session", kProgram});
+    argv.insert(argv.end(), {"tmux", "-S", dir_ + "/socket", "-f", conf, "new-session", "sh", "-c",
+                             "exec \"$0\"", kProgram});
   } else {
     argv.push_back(kProgram);
   }
+  // The emulator's settings stay out of the way and every socket stays in
+  // the test's folder.
   const int log = open(log_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   support::Child terminal;
-  ASSERT_TRUE(server_->Launch(&terminal, argv, {"XDG_CONFIG_HOME=" + dir_, "HOME=" + dir_, "COLORTERM="},
+  ASSERT_TRUE(server_->Launch(&terminal, argv,
+                              {"XDG_CONFIG_HOME=" + dir_, "HOME=" + dir_, "XDG_RUNTIME_DIR=" + dir_,
+                               "TMUX_TMPDIR=" + dir_, "COLORTERM="},
                               {log, log, -1}));
   close(log);
   window_ = server_->WaitForWindow({"--pid", std::to_string(terminal.pid())}, seconds(20),
