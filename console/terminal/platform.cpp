@@ -166,14 +166,15 @@ void CheckSize() {
 
 // Waits until input arrives, the terminal changes or deadline_us passes
 // (0: no deadline), then takes in what came. The terminal is read only
-// when the wait says it has sent something: the waits are the only reads
-// while the reader runs, so a frame costs no read that finds nothing.
+// when the wait says it has sent something (or after a continue): the
+// waits are the only reads while the reader runs, so a frame costs no read
+// that finds nothing.
 void WaitAndTakeIn(uint64_t deadline_us) {
   const term::TerminalSession::Wake wake = g_terminal.Wait(deadline_us);
   // A resize, or the terminal taken again after a stop: the whole page is
   // drawn afresh (or the notice, at the size it now has).
   if (wake.resized || wake.retaken) CheckSize();
-  Intake(wake.input);
+  Intake(wake.input || wake.continued);
 }
 
 void Present() {

@@ -202,6 +202,7 @@ TerminalSession::Wake TerminalSession::Wait(uint64_t deadline_us) {
   // What the handlers saw, taken in one step each so that none is lost.
   wake.resized = __atomic_exchange_n(&resized_, 0, __ATOMIC_SEQ_CST) != 0;
   wake.retaken = __atomic_exchange_n(&retaken_, 0, __ATOMIC_SEQ_CST) != 0;
+  wake.continued = __atomic_exchange_n(&continued_, 0, __ATOMIC_SEQ_CST) != 0;
   return wake;
 }
 
@@ -333,8 +334,16 @@ void TerminalSession::OnStop(int signal_number) {
 
 void TerminalSession::OnContinue(int) {
   TerminalSession& t = g_terminal;
-  if (t.ending_ || t.finished_ || !InForeground(t.in_)) return;
   const int saved_errno = errno;
+  // After any continue the next wait reads the terminal, as the loop reads
+  // only what a wait saw come: in the background that read stops the
+  // reader for the terminal (SIGTTIN), as a job that wants it stops.
+  t.continued_ = 1;
+  t.WakeWait();
+  if (t.ending_ || t.finished_ || !InForeground(t.in_)) {
+    errno = saved_errno;
+    return;
+  }
   // After a stop that did not give the terminal back (SIGSTOP) the shell may
   // have changed it meanwhile: give it back first, so every change is made
   // afresh and the keyboard protocol is pushed once.

@@ -77,7 +77,8 @@ class TerminalSession {
   struct Wake {
     bool input = false;
     bool resized = false;
-    bool retaken = false;  // the terminal was taken again after a stop: repaint all
+    bool retaken = false;    // the terminal was taken again after a stop: repaint all
+    bool continued = false;  // a continue came, in the foreground or not: read the terminal
   };
   // Waits until input arrives, the terminal is resized or taken again, or
   // deadline_us passes (0: no deadline).
@@ -125,6 +126,7 @@ class TerminalSession {
   volatile sig_atomic_t finished_ = 0;    // given back for good: never taken again
   volatile sig_atomic_t resized_ = 0;
   volatile sig_atomic_t retaken_ = 0;
+  volatile sig_atomic_t continued_ = 0;
   bool undoing_ = false;
   UndoStack undo_;
 };
