@@ -1,7 +1,7 @@
 # The core: everything but the hosted backends, relative to the source root.
 # The hosted builds and the MS-DOS build compile these same files.
 set(QUILLMOR_CORE_SOURCES
-  app/fatal_error.cpp
+  console/fatal_error.cpp
   app/program.cpp
   console/cell_store.cpp
   console/cp437.cpp

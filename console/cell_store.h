@@ -9,8 +9,8 @@
 
 #include <stdint.h>
 
-inline constexpr int kScreenCols = 80;
-inline constexpr int kScreenRows = 25;
+#include "console/pc.h"
+
 inline constexpr int kCellCount = kScreenCols * kScreenRows;
 inline constexpr uint8_t kBlank = 0x20;
 

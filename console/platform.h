@@ -1,7 +1,8 @@
 // The platform operations: the one seam between the reader and a machine.
 //
 // Every build links exactly one backend (console/virtual, console/terminal,
-// console/window or console/dos) that defines these free functions. The text
+// console/window, console/dos or console/web) that defines these free
+// functions. The text
 // device, the cell store, the key flags and everything above them are shared
 // and never re-implemented by a backend.
 //
@@ -17,7 +18,9 @@
 // - The text device (console/text_device.h): TextDeviceAttach (the screen
 //   as found) or TextDeviceStartBlank (a blank DOS screen) from
 //   InitTextScreen; CursorCol and CursorRow for the cursor left at exit.
-// - FatalError (app/fatal_error.h) when storage or the output fails.
+// - EndWithRuntimeError (console/fatal_error.h) from the backend's own
+//   FatalError, the one platform operation declared there, which reads the
+//   caller's code location as that machine can.
 // - RefreshClock (console/refresh_clock.h) for WaitRetrace on a hosted
 //   build; ResetCoreState (app/core_state.h) before each run of a backend
 //   that runs the program more than once.
@@ -25,12 +28,7 @@
 
 #include <stdint.h>
 
-// The PC as the hosted backends present it.
-inline constexpr int kRefreshHz = 70;                // the VGA 80x25 text mode's vertical refresh
-inline constexpr uint8_t kMouseResetCol = 40;        // where the standard mouse driver's reset
-inline constexpr uint8_t kMouseResetRow = 12;        // leaves the pointer: mid-screen
-inline constexpr uint8_t kDosScreenAttr = 0x07;      // light grey on black, as a DOS session leaves it
-inline constexpr uint16_t kDosCursorShape = 0x0607;  // the colour adapter's underline: start 6, end 7
+#include "console/pc.h"  // the numbers of the PC that the backends present
 
 // Prepares the display and the text device: the backend brings the screen to
 // 80x25 colour text, then calls TextDeviceAttach with the cursor and the

@@ -1,6 +1,6 @@
 #include "console/refresh_clock.h"
 
-#include "console/platform.h"
+#include "console/pc.h"
 
 int64_t RefreshClock::RefreshStart(int64_t k) const {
   // k * 10^9 / 70 without drifting: whole seconds first, then the rest.

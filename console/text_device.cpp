@@ -1,6 +1,7 @@
 #include "console/text_device.h"
 
 #include "console/cell_store.h"
+#include "console/decimal.h"
 #include "console/platform.h"
 
 uint8_t CurrentAttr;
@@ -97,28 +98,15 @@ void WriteItem(Text text) { PutChars(text.chars, text.length); }
 void WriteItem(char ch) { PutChars(&ch, 1); }
 
 void WriteItem(int32_t number) {
-  // Digits of the magnitude, taken as unsigned so that the most negative
-  // number has one too, laid out from the right behind the sign.
-  uint32_t magnitude = number < 0 ? 0u - static_cast<uint32_t>(number) : static_cast<uint32_t>(number);
-  char text[11];
-  int first = sizeof text;
-  do {
-    text[--first] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (number < 0) text[--first] = '-';
-  PutChars(text + first, static_cast<int>(sizeof text) - first);
+  const Decimal decimal = Decimal::Signed(number);
+  const Text digits = decimal.text();
+  PutChars(digits.chars, digits.length);
 }
 
 void TellCursor() { CursorMoved(cursor_col, cursor_row); }
 
 void WriteText(Text text) {
   WriteItem(text);
-  TellCursor();
-}
-
-void WriteText(char ch) {
-  WriteItem(ch);
   TellCursor();
 }
 

@@ -6,24 +6,12 @@
 // cell store; the text device never buffers.
 #pragma once
 
-#include <stddef.h>
 #include <stdint.h>
+
+#include "console/text.h"
 
 // The attribute of everything the device writes or clears.
 extern uint8_t CurrentAttr;
-
-// A length-counted text of 0 to 255 single-byte characters.
-struct Text {
-  const char* chars;
-  uint8_t length;
-};
-
-// A Text over a string literal, without its terminating zero.
-template <size_t N>
-constexpr Text TextOf(const char (&literal)[N]) {
-  static_assert(N - 1 <= 255, "a text holds at most 255 characters");
-  return Text{literal, static_cast<uint8_t>(N - 1)};
-}
 
 // Attaches the device to the screen as the backend found it: the cursor at
 // (col, row) and CurrentAttr the attribute under it with bit 7 cleared.
@@ -46,9 +34,6 @@ uint8_t CursorRow();
 
 // Writes the text's characters at the cursor with CurrentAttr.
 void WriteText(Text text);
-
-// Writes one character at the cursor with CurrentAttr.
-void WriteText(char ch);
 
 // Writes a signed number in decimal, "-" first when negative, no padding.
 void WriteText(int32_t number);

@@ -1,6 +1,6 @@
 #include "document/line_table.h"
 
-#include "app/fatal_error.h"
+#include "console/fatal_error.h"
 #include "console/platform.h"
 
 uint8_t* LineTable[kLineTableCapacity + 1];
@@ -9,12 +9,9 @@ const IssueText* IssueOverride;
 
 namespace {
 
-constexpr uint16_t kErrorOutOfMemory = 203;
-constexpr uint16_t kMaxLineLength = 255;
-
 uint16_t SourceLength(const IssueText& source, int k) {
   const uint16_t length = source.line_start[k] - source.line_start[k - 1];
-  return length > kMaxLineLength ? kMaxLineLength : length;
+  return length > kMaxTextLength ? kMaxTextLength : length;
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 // The document's lines in memory: the LineTable and LineCount.
 //
 // Each line is held in storage of its own as a length-counted text: the
-// first byte is the length (0 to 255), the characters follow.
+// first byte is the length (0 to kMaxTextLength), the characters follow.
 #pragma once
 
 #include <stdint.h>
 
-#include "console/text_device.h"
+#include "console/text.h"
 #include "document/issue_text.h"
 
 // Room for the lines of the largest document the program can hold.

@@ -1,19 +1,14 @@
 // DrawFrame: one complete frame at the current Pos.
-#include "app/fatal_error.h"
+#include "console/fatal_error.h"
 #include "console/platform.h"
 #include "console/text_device.h"
 #include "document/line_table.h"
 #include "viewer/attributes.h"
 #include "viewer/indicator.h"
+#include "viewer/screen_rows.h"
 #include "viewer/viewer_session.h"
 
 namespace {
-
-constexpr uint16_t kErrorDivisionByZero = 200;
-constexpr uint8_t kHeaderRow = 1;
-constexpr uint8_t kFirstBodyRow = 2;
-constexpr uint8_t kLastBodyRow = 24;
-constexpr uint8_t kFooterRow = 25;
 
 constexpr Text kHeaderText =
     TextOf(" Quillmor issue #0000001 by Orrisbury-Tamwhistle. Text by Tovrane & Hemsoll.....");

@@ -1,10 +1,10 @@
 #include "viewer/indicator.h"
 
 #include "console/text_device.h"
+#include "viewer/screen_rows.h"
 
 namespace {
 
-constexpr uint8_t kFooterRow = 25;
 constexpr uint8_t kBeginningCol = 66;
 constexpr uint8_t kEndCol = 73;
 constexpr uint8_t kPastEndCol = 68;

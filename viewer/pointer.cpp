@@ -4,12 +4,14 @@
 #include "console/text_device.h"
 #include "document/toc.h"
 #include "viewer/attributes.h"
+#include "viewer/screen_rows.h"
 #include "viewer/viewer_session.h"
 
 namespace {
 
-constexpr int16_t kHeaderCellRow = 0;
-constexpr int16_t kFooterCellRow = 24;
+// The bars' rows as the pointer's 0-based cell rows.
+constexpr int16_t kHeaderCellRow = kHeaderRow - 1;
+constexpr int16_t kFooterCellRow = kFooterRow - 1;
 constexpr int16_t kHeadingCellRow = 2;  // where a chapter glide leaves the heading
 constexpr int16_t kFlashFirstCol = 1;
 constexpr int16_t kFlashLastCol = 78;

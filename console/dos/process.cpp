@@ -3,8 +3,9 @@
 // the heap in the program's own segment.
 #include "console/dos/bios.h"
 #include "console/dos/hardware_cursor.h"
-#include "console/dos/heap_arena.h"
 #include "console/dos/memory_layout.h"
+#include "console/fatal_error.h"
+#include "console/heap_arena.h"
 #include "console/platform.h"
 
 namespace {
@@ -22,6 +23,15 @@ HeapArena& Heap() {
 }
 
 }  // namespace
+
+// A .COM program runs in one segment: the location is CS and the offset of
+// the call.
+__attribute__((noinline)) void FatalError(uint16_t code) {
+  CodeLocation where;
+  asm("movw %%cs, %0" : "=r"(where.segment));
+  where.offset = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(__builtin_return_address(0)));
+  EndWithRuntimeError(code, where);
+}
 
 void WriteStandardOutput(uint8_t ch) { bios::DirectOutput(ch); }
 

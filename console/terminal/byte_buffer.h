@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/cp437.h"
+#include "console/decimal.h"
 
 namespace term {
 
@@ -23,7 +24,6 @@ class ByteBuffer {
     if (size < size_) size_ = size;
   }
   size_t size() const { return size_; }
-  const char* data() const { return data_; }
   std::string_view view() const { return {data_, size_}; }
 
   void Put(char c) {
@@ -58,13 +58,9 @@ class ByteBuffer {
   }
   // Writes n in decimal without padding.
   void PutNumber(unsigned n) {
-    char digits[10];
-    int count = 0;
-    do {
-      digits[count++] = static_cast<char>('0' + n % 10);
-      n /= 10;
-    } while (n != 0);
-    while (count > 0) Put(digits[--count]);
+    const Decimal decimal(n);
+    const Text digits = decimal.text();
+    for (uint8_t i = 0; i < digits.length; ++i) Put(digits.chars[i]);
   }
 
  private:

@@ -35,7 +35,7 @@
 #include <stdint.h>
 
 #include "console/key_flags.h"
-#include "console/platform.h"
+#include "console/pc.h"
 #include "console/terminal/found_modes.h"
 #include "console/terminal/hold_inference.h"
 #include "console/terminal/input_event.h"

@@ -5,11 +5,9 @@
 
 #include <new>
 
-#include "app/fatal_error.h"
+#include "console/fatal_error.h"
 
 namespace {
-
-constexpr uint16_t kErrorOutOfMemory = 203;
 
 void* Obtain(size_t size) {
   void* block = malloc(size == 0 ? 1 : size);

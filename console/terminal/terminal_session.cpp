@@ -9,7 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "app/fatal_error.h"
+#include "console/fatal_error.h"
 
 namespace term {
 

@@ -10,7 +10,7 @@
 #include <stdint.h>
 
 #include "console/cell_store.h"
-#include "console/platform.h"
+#include "console/pc.h"
 #include "console/vga/text_cursor.h"
 #include "console/vga/text_picture.h"
 

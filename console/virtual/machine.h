@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/platform.h"
+#include "console/pc.h"
 #include "console/refresh_clock.h"
 #include "console/virtual/virtual_console.h"
 

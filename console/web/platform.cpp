@@ -13,7 +13,8 @@
 #include "app/program.h"
 #include "console/cell_store.h"
 #include "console/cp437.h"
-#include "console/dos/heap_arena.h"
+#include "console/fatal_error.h"
+#include "console/heap_arena.h"
 #include "console/key_flags.h"
 #include "console/refresh_clock.h"
 #include "console/text_device.h"
@@ -127,6 +128,13 @@ void IdlePass() {
 void CursorMoved(uint8_t col, uint8_t row) { machine.picture.MoveCursor(col, row); }
 
 void FrameComplete(int16_t pos) { machine.top_line = pos; }
+
+// WebAssembly code cannot read its return address: the location names this
+// routine instead, by its slot in the module's function table, in the one
+// segment that a module's code has.
+void FatalError(uint16_t code) {
+  EndWithRuntimeError(code, CodeLocation{0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&FatalError))});
+}
 
 void WriteStandardOutput(uint8_t ch) { host_write_stdout(ch); }
 

@@ -90,7 +90,7 @@ TEST_F(TextDeviceTest, LineFeedAndCarriageReturnActInsideAText) {
 
 TEST_F(TextDeviceTest, ScrollMovesRowsUpAndBlanksRow25InCurrentAttr) {
   MoveCursor(80, 25);
-  WriteText('Z');
+  Write("Z");
   EXPECT_EQ(At(80, 24), MakeCell('Z', kA));
   for (int col = 1; col <= 80; ++col) ASSERT_EQ(At(col, 25), MakeCell(' ', kA)) << col;
   EXPECT_EQ(At(1, 1), MakeCell('.', kB));  // old row 2

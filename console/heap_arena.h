@@ -1,6 +1,6 @@
 // A heap over one fixed stretch of memory: the line storage of the MS-DOS
 // build, which lives in the program's own segment between its data and its
-// stack.
+// stack, and of the web page, in the module's memory.
 //
 // Blocks are handed out upwards from the bottom. A released block is marked
 // free, and the space comes back when it is the topmost block: the reader

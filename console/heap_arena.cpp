@@ -1,4 +1,4 @@
-#include "console/dos/heap_arena.h"
+#include "console/heap_arena.h"
 
 void HeapArena::Attach(uint8_t* begin, uint8_t* end) {
   base_ = begin;
