@@ -13,20 +13,36 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/text.h"
 #include "document/line_table.h"
 
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: cp437_convert INPUT.txt OUTPUT.inc\n");
-    return 2;
-  }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "%s: cannot be read\n", argv[1]);
-    return 1;
-  }
-  const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+namespace {
 
+// The document in code page 437: the characters of every line one after the
+// other, and where each line starts (one entry more than there are lines).
+struct Document {
+  std::string bytes;
+  std::vector<size_t> line_start{0};
+};
+
+// The whole file at path into source; false, with a message, when it cannot
+// be read.
+bool ReadSource(const char* path, std::string* source) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "%s: cannot be read\n", path);
+    return false;
+  }
+  source->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+// Splits the UTF-8 source into lines and turns each into code page 437;
+// false, with a message that names the line or the count, for a document
+// the program cannot hold.
+bool Convert(const char* path, const std::string& source, Document* document) {
+  std::string& bytes = document->bytes;
+  std::vector<size_t>& line_start = document->line_start;
   std::vector<std::string> lines;
   size_t start = 0;
   while (start < source.size()) {
@@ -39,13 +55,11 @@ int main(int argc, char** argv) {
   }
 
   if (lines.size() > static_cast<size_t>(kLineTableCapacity)) {
-    std::fprintf(stderr, "%s: %zu lines, but the program's line table holds at most %d\n", argv[1],
-                 lines.size(), kLineTableCapacity);
-    return 1;
+    std::fprintf(stderr, "%s: %zu lines, but the program's line table holds at most %d\n", path, lines.size(),
+                 kLineTableCapacity);
+    return false;
   }
 
-  std::string bytes;
-  std::vector<size_t> line_start{0};
   for (size_t n = 0; n < lines.size(); ++n) {
     const std::string& line = lines[n];
     for (size_t i = 0; i < line.size();) {
@@ -54,33 +68,40 @@ int main(int argc, char** argv) {
       const int length = DecodeUtf8(at, reinterpret_cast<const uint8_t*>(line.data()) + line.size(), &cp);
       i += static_cast<size_t>(length);
       if (length == 0) {
-        std::fprintf(stderr, "%s:%zu: malformed UTF-8\n", argv[1], n + 1);
-        return 1;
+        std::fprintf(stderr, "%s:%zu: malformed UTF-8\n", path, n + 1);
+        return false;
       }
       // The issue holds no control bytes, nor their graphics.
       const int found = UnicodeToCp437(cp);
       const int b = (found < 0x20 || found == 0x7F) ? -1 : found;
       if (b < 0) {
-        std::fprintf(stderr, "%s:%zu: character U+%04X has no printable code page 437 byte\n", argv[1], n + 1,
+        std::fprintf(stderr, "%s:%zu: character U+%04X has no printable code page 437 byte\n", path, n + 1,
                      static_cast<unsigned>(cp));
-        return 1;
+        return false;
       }
       bytes.push_back(static_cast<char>(b));
     }
-    if (bytes.size() - line_start.back() > 255) {
-      std::fprintf(stderr, "%s:%zu: a line holds at most 255 characters\n", argv[1], n + 1);
-      return 1;
+    if (bytes.size() - line_start.back() > kMaxTextLength) {
+      std::fprintf(stderr, "%s:%zu: a line holds at most 255 characters\n", path, n + 1);
+      return false;
     }
     line_start.push_back(bytes.size());
   }
   if (bytes.size() > 0xFFFF) {
-    std::fprintf(stderr, "%s: %zu characters, but the program's document holds at most 65535\n", argv[1],
+    std::fprintf(stderr, "%s: %zu characters, but the program's document holds at most 65535\n", path,
                  bytes.size());
-    return 1;
+    return false;
   }
 
+  return true;
+}
+
+// The generated source text for the document.
+std::string Generate(const Document& document) {
+  const std::string& bytes = document.bytes;
+  const std::vector<size_t>& line_start = document.line_start;
   std::string out = "// Generated from the issue's source text by cp437_convert. Do not edit.\n";
-  out += "inline constexpr int16_t kIssueLineCount = " + std::to_string(lines.size()) + ";\n";
+  out += "inline constexpr int16_t kIssueLineCount = " + std::to_string(line_start.size() - 1) + ";\n";
   out += "inline constexpr uint16_t kIssueLineStart[] = {";
   for (size_t k = 0; k < line_start.size(); ++k) {
     if (k % 12 == 0) out += "\n    ";
@@ -105,14 +126,32 @@ int main(int argc, char** argv) {
     }
     out += "\"";
   }
-  if (lines.empty()) out += " \"\"";
+  if (line_start.size() == 1) out += " \"\"";
   out += ";\n";
 
-  std::ofstream file(argv[2], std::ios::binary);
-  file << out;
+  return out;
+}
+
+// Writes text to the file at path; false, with a message, when it cannot.
+bool WriteOutput(const char* path, const std::string& text) {
+  std::ofstream file(path, std::ios::binary);
+  file << text;
   if (!file) {
-    std::fprintf(stderr, "%s: cannot be written\n", argv[2]);
-    return 1;
+    std::fprintf(stderr, "%s: cannot be written\n", path);
+    return false;
   }
-  return 0;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: cp437_convert INPUT.txt OUTPUT.inc\n");
+    return 2;
+  }
+  std::string source;
+  Document document;
+  if (!ReadSource(argv[1], &source) || !Convert(argv[1], source, &document)) return 1;
+  return WriteOutput(argv[2], Generate(document)) ? 0 : 1;
 }

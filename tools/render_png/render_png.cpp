@@ -48,27 +48,34 @@ int Usage() {
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc < 2) return Usage();
-  const std::string output = argv[1];
+// What the command line asks for.
+struct Request {
+  std::string output;
   int scale = 1;
   std::string cells_file;
   bool want_pause = false;
   vc::Script script;
-  double at = 0;
+  double at = 0;  // the time of the last step, ms
+};
+
+// Reads the command line into request; false, with a message, for one that
+// is not understood.
+bool ParseArguments(int argc, char** argv, Request* request) {
+  if (argc < 2) return false;
+  request->output = argv[1];
+  vc::Script& script = request->script;
+  double& at = request->at;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
     int c, r, ms;
     char name[16];
     if (arg == "--scale" && i + 1 < argc) {
-      scale = std::atoi(argv[++i]);
-      if (scale < 1) return Usage();
+      request->scale = std::atoi(argv[++i]);
+      if (request->scale < 1) return false;
       continue;
     }
     if (arg == "--cells" && i + 1 < argc) {
-      cells_file = argv[++i];
+      request->cells_file = argv[++i];
       continue;
     }
     at += kStepGapMs;
@@ -91,40 +98,48 @@ int main(int argc, char** argv) {
     } else if (std::sscanf(arg.c_str(), "wait:%d", &ms) == 1) {
       at += ms;
     } else if (arg == "pause") {
-      want_pause = true;
+      request->want_pause = true;
     } else {
       std::fprintf(stderr, "render_png: unknown step %s\n", arg.c_str());
-      return Usage();
+      return false;
     }
   }
+  return true;
+}
 
-  vc::Screen screen{};
-  if (!cells_file.empty()) {
-    std::ifstream in(cells_file, std::ios::binary);
+// The screen to draw: the cells file's, or the one the run leaves; false,
+// with a message, when there is none.
+bool ReadScreen(Request& request, vc::Screen* screen) {
+  if (!request.cells_file.empty()) {
+    std::ifstream in(request.cells_file, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() != screen.size() * 2) {
-      std::fprintf(stderr, "render_png: %s is not 4,000 bytes of cells\n", cells_file.c_str());
-      return 1;
+    if (bytes.size() != screen->size() * 2) {
+      std::fprintf(stderr, "render_png: %s is not 4,000 bytes of cells\n", request.cells_file.c_str());
+      return false;
     }
-    for (size_t i = 0; i < screen.size(); ++i) {
-      screen[i] = static_cast<uint16_t>(static_cast<uint8_t>(bytes[2 * i]) |
-                                        static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+    for (size_t i = 0; i < screen->size(); ++i) {
+      (*screen)[i] = static_cast<uint16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                           static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
     }
-  } else {
-    script.At(at + kStepGapMs).Tap(vc::Key::Esc);
-    const vc::RunResult run = vc::Run(script);
-    if (want_pause) {
-      if (run.pauses.empty()) {
-        std::fprintf(stderr, "render_png: the run made no pause\n");
-        return 1;
-      }
-      screen = run.pauses.front().cells;
-    } else {
-      if (run.frames.empty()) return 1;
-      screen = run.frames.back().cells;
-    }
+    return true;
   }
+  request.script.At(request.at + kStepGapMs).Tap(vc::Key::Esc);
+  const vc::RunResult run = vc::Run(request.script);
+  if (request.want_pause) {
+    if (run.pauses.empty()) {
+      std::fprintf(stderr, "render_png: the run made no pause\n");
+      return false;
+    }
+    *screen = run.pauses.front().cells;
+    return true;
+  }
+  if (run.frames.empty()) return false;
+  *screen = run.frames.back().cells;
+  return true;
+}
 
+// The screen's VGA picture, each pixel a scale x scale square, as PNG bytes.
+std::vector<uint8_t> EncodePicture(const vc::Screen& screen, int scale) {
   std::vector<uint32_t> pixels(vga::kPictureWidth * vga::kPictureHeight);
   vga::DrawCells(screen.data(), pixels.data(), vga::kPictureWidth);
   const int w = vga::kPictureWidth * scale;
@@ -139,11 +154,24 @@ int main(int argc, char** argv) {
       o[2] = static_cast<uint8_t>(p);
     }
   }
-  const std::vector<uint8_t> png = render_png::EncodePng(w, h, rgb);
-  FILE* out = std::fopen(output.c_str(), "wb");
-  if (out == nullptr || std::fwrite(png.data(), 1, png.size(), out) != png.size() || std::fclose(out) != 0) {
-    std::fprintf(stderr, "render_png: cannot write %s\n", output.c_str());
-    return 1;
-  }
-  return 0;
+  return render_png::EncodePng(w, h, rgb);
+}
+
+// Writes the bytes to the file at path; false, with a message, when it cannot.
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  FILE* out = std::fopen(path.c_str(), "wb");
+  bool written = out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  if (out != nullptr && std::fclose(out) != 0) written = false;
+  if (!written) std::fprintf(stderr, "render_png: cannot write %s\n", path.c_str());
+  return written;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Request request;
+  if (!ParseArguments(argc, argv, &request)) return Usage();
+  vc::Screen screen{};
+  if (!ReadScreen(request, &screen)) return 1;
+  return WriteFile(request.output, EncodePicture(screen, request.scale)) ? 0 : 1;
 }
