@@ -79,6 +79,6 @@ cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"
 
 status=0
-ctest --preset release -L e2e --no-tests=ignore || status=1
-ctest --preset dev -L unit || status=1
+ctest --preset e2e || status=1
+ctest --preset unit || status=1
 exit "$status"

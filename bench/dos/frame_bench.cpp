@@ -15,6 +15,8 @@
 #include <stdint.h>
 
 #include "app/program.h"
+#include "console/cursor_shape.h"
+#include "console/decimal.h"
 #include "console/dos/bios.h"
 #include "console/dos/ports.h"
 #include "console/platform.h"
@@ -34,7 +36,6 @@ constexpr uint8_t kChannel0Latch = 0x00;
 // One timer clock is 1 / 1,193,182 s: 0.8381 microseconds.
 constexpr uint32_t kNanosPerTenClocks = 8381;
 
-constexpr uint8_t kCursorOffStart = 0x21;
 constexpr int kPeriodRefreshes = 70;
 constexpr uint32_t kRoutineCalls = 100;
 
@@ -71,13 +72,9 @@ void Print(const char* s) {
 }
 
 void PrintNumber(uint32_t n) {
-  char digits[10];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  while (count > 0) WriteStandardOutput(static_cast<uint8_t>(digits[--count]));
+  const Decimal decimal(n);
+  const Text digits = decimal.text();
+  for (uint8_t i = 0; i < digits.length; ++i) WriteStandardOutput(static_cast<uint8_t>(digits.chars[i]));
 }
 
 // One line of the report: the label, then each figure after its name.
@@ -137,7 +134,7 @@ void ReportRoutine(const char* label, uint32_t clocks) {
 // The start-up's entry: this program's sequence in place of the reader's.
 void QuillmorMain() {
   InitTextScreen();
-  SetCursorShape(kCursorOffStart, 0);
+  SetCursorShape(kCursorOffStart, kCursorOffEnd);
   MouseReset();
   LoadIssue();
   ProgramChannel0(kChannel0Mode2);
@@ -199,9 +196,8 @@ void QuillmorMain() {
 
   ProgramChannel0(kChannel0Mode3);
   ReleaseLines();
-  const uint16_t shape = CursorShapeAtStart();
-  SetCursorShape(static_cast<uint8_t>(shape >> 8), static_cast<uint8_t>(shape));
-  CurrentAttr = 0x07;
+  RestoreCursorShape();
+  CurrentAttr = kDosScreenAttr;
   ClearScreen();
 
   Report("refresh", Micros(period), " us");

@@ -8,7 +8,6 @@
 find_program(QUILLMOR_HOST_CXX NAMES c++ g++ REQUIRED)
 find_program(QUILLMOR_LD NAMES ld REQUIRED)
 find_program(QUILLMOR_OBJCOPY NAMES objcopy REQUIRED)
-set(QUILLMOR_ISSUE_SOURCE ${CMAKE_SOURCE_DIR}/document/issue.txt CACHE FILEPATH "The issue's UTF-8 source text")
 set(QUILLMOR_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 set(QUILLMOR_HOST_CONVERTER ${CMAKE_BINARY_DIR}/host/cp437_convert)
 add_custom_command(
@@ -18,18 +17,15 @@ add_custom_command(
           ${CMAKE_SOURCE_DIR}/tools/cp437_convert.cpp ${CMAKE_SOURCE_DIR}/console/cp437.cpp
           -o ${QUILLMOR_HOST_CONVERTER}
   DEPENDS ${CMAKE_SOURCE_DIR}/tools/cp437_convert.cpp ${CMAKE_SOURCE_DIR}/console/cp437.cpp
-          ${CMAKE_SOURCE_DIR}/console/cp437.h ${CMAKE_SOURCE_DIR}/document/line_table.h
+          ${CMAKE_SOURCE_DIR}/console/cp437.h ${CMAKE_SOURCE_DIR}/console/text.h
+          ${CMAKE_SOURCE_DIR}/document/line_table.h
   COMMENT "Building the code page 437 converter for the host")
-add_custom_command(
-  OUTPUT ${QUILLMOR_GENERATED_DIR}/issue_text.inc
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${QUILLMOR_GENERATED_DIR}
-  COMMAND ${QUILLMOR_HOST_CONVERTER} ${QUILLMOR_ISSUE_SOURCE} ${QUILLMOR_GENERATED_DIR}/issue_text.inc
-  DEPENDS ${QUILLMOR_HOST_CONVERTER} ${QUILLMOR_ISSUE_SOURCE}
-  COMMENT "Converting the issue's text to code page 437")
+include(${CMAKE_SOURCE_DIR}/cmake/issue_text.cmake)
+quillmor_convert_issue(${QUILLMOR_HOST_CONVERTER})
 
 include(${CMAKE_SOURCE_DIR}/cmake/core_sources.cmake)
 set(QUILLMOR_DOS_SOURCES
-  console/dos/heap_arena.cpp
+  console/heap_arena.cpp
   console/dos/keyboard.cpp
   console/dos/mouse.cpp
   console/dos/process.cpp
@@ -42,7 +38,7 @@ set(QUILLMOR_MAIN_SOURCE app/program.cpp)
 list(REMOVE_ITEM QUILLMOR_CORE_SOURCES ${QUILLMOR_MAIN_SOURCE})
 list(TRANSFORM QUILLMOR_CORE_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE core_paths)
 list(TRANSFORM QUILLMOR_DOS_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE dos_paths)
-add_library(quillmor_dos_pieces OBJECT ${core_paths} ${dos_paths} ${QUILLMOR_GENERATED_DIR}/issue_text.inc)
+add_library(quillmor_dos_pieces OBJECT ${core_paths} ${dos_paths} ${QUILLMOR_ISSUE_INC})
 target_include_directories(quillmor_dos_pieces PRIVATE ${CMAKE_SOURCE_DIR} ${QUILLMOR_GENERATED_DIR})
 add_library(quillmor_dos_main OBJECT ${CMAKE_SOURCE_DIR}/${QUILLMOR_MAIN_SOURCE})
 target_include_directories(quillmor_dos_main PRIVATE ${CMAKE_SOURCE_DIR} ${QUILLMOR_GENERATED_DIR})
@@ -78,14 +74,19 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/console/key_flags.cpp PROPERTIES
 # GLYPHS.COM shows the chart the tests learn DOSBox's font from; RUNWITH.COM
 # runs the reader with too little memory or without a mouse driver;
 # SETMODE.COM leaves the display in another text mode; TEXTRUN.COM runs the
-# text-device script the tests compare; FRAMES.COM times the frame and its
-# routines.
+# text-device script the tests compare; FRAMES.COM (a benchmark) times the
+# frame and its routines. Sources are in tests/dos, or the folder given.
 foreach(helper glyph_chart:GLYPHS runwith:RUNWITH setmode:SETMODE text_run:TEXTRUN:pieces
-               frame_bench:FRAMES:pieces)
+               frame_bench:FRAMES:pieces:bench/dos)
   string(REPLACE ":" ";" parts ${helper})
   list(GET parts 0 source)
   list(GET parts 1 program)
-  add_library(${source}_objects OBJECT ${CMAKE_SOURCE_DIR}/tests/dos/${source}.cpp)
+  set(folder tests/dos)
+  list(LENGTH parts part_count)
+  if(part_count GREATER 3)
+    list(GET parts 3 folder)
+  endif()
+  add_library(${source}_objects OBJECT ${CMAKE_SOURCE_DIR}/${folder}/${source}.cpp)
   target_include_directories(${source}_objects PRIVATE ${CMAKE_SOURCE_DIR} ${QUILLMOR_GENERATED_DIR})
   set(objects $<TARGET_OBJECTS:${source}_objects>)
   if("pieces" IN_LIST parts)

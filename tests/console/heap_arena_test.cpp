@@ -1,6 +1,6 @@
 // The MS-DOS build's line storage: blocks from one stretch of memory, and
 // the space that comes back as they are given back.
-#include "console/dos/heap_arena.h"
+#include "console/heap_arena.h"
 
 #include <gtest/gtest.h>
 
