@@ -27,6 +27,7 @@
 #include "console/virtual/virtual_console.h"
 #include "document/toc.h"
 #include "support/frame_oracle.h"
+#include "support/named_cases.h"
 #include "support/process.h"
 #include "support/runs.h"
 #include "tests/dos/dosbox_session.h"
@@ -444,10 +445,11 @@ TEST_F(DosReaderTest, TooLittleMemoryEndsWithError203) {
 // The display left in another text mode: 40 columns or 50 rows are switched
 // to 80x25 colour text, mode 2 (80x25 without colour burst) is kept; the
 // first frame is the same in each.
-class DosReaderModeTest : public DosReaderTest, public ::testing::WithParamInterface<const char*> {};
+class DosReaderModeTest : public DosReaderTest,
+                          public ::testing::WithParamInterface<support::NamedArgument> {};
 
 TEST_P(DosReaderModeTest, FirstFrameMatchesTheReference) {
-  ASSERT_NO_FATAL_FAILURE(Boot({std::string("SETMODE ") + GetParam(), "QUILLMOR"}));
+  ASSERT_NO_FATAL_FAILURE(Boot({std::string("SETMODE ") + GetParam().argument, "QUILLMOR"}));
   EXPECT_TRUE(Shows(FirstFrame(), kStartLimit));
   Press("Escape");
   vc::Screen got{};
@@ -456,13 +458,7 @@ TEST_P(DosReaderModeTest, FirstFrameMatchesTheReference) {
 
 // A movement key held: the cursor-block key (sent with an E0h prefix) and
 // its twin on the numeric keypad move the view alike, until released.
-struct HeldKey {
-  const char* name;   // for the test's name
-  const char* x_key;  // the X key pressed
-  Key key;            // the reference's key
-};
-
-class DosReaderHeldKeyTest : public DosReaderTest, public ::testing::WithParamInterface<HeldKey> {};
+class DosReaderHeldKeyTest : public DosReaderTest, public ::testing::WithParamInterface<support::HeldKey> {};
 
 TEST_P(DosReaderHeldKeyTest, ScrollsWhileHeldAndStopsWhenReleased) {
   ASSERT_NO_FATAL_FAILURE(Boot());
@@ -472,28 +468,27 @@ TEST_P(DosReaderHeldKeyTest, ScrollsWhileHeldAndStopsWhenReleased) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, DosReaderHeldKeyTest,
-                         ::testing::Values(HeldKey{"Down", "Down", Key::Down},
-                                           HeldKey{"KeypadDown", "KP_Down", Key::Down},
-                                           HeldKey{"PageDown", "Next", Key::PageDown},
-                                           HeldKey{"KeypadPageDown", "KP_Next", Key::PageDown}),
-                         [](const ::testing::TestParamInfo<HeldKey>& info) {
-                           return std::string(info.param.name);
-                         });
+                         ::testing::Values(support::HeldKey{"Down", "Down", Key::Down, false},
+                                           support::HeldKey{"KeypadDown", "KP_Down", Key::Down, false},
+                                           support::HeldKey{"PageDown", "Next", Key::PageDown, false},
+                                           support::HeldKey{"KeypadPageDown", "KP_Next", Key::PageDown,
+                                                            false}),
+                         support::CaseName());
 
-INSTANTIATE_TEST_SUITE_P(Modes, DosReaderModeTest, ::testing::Values("4", "5", "2"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                           return std::string(*info.param == '4'   ? "Columns40"
-                                              : *info.param == '5' ? "Rows50"
-                                                                   : "Mode2");
-                         });
+INSTANTIATE_TEST_SUITE_P(Modes, DosReaderModeTest,
+                         ::testing::Values(support::NamedArgument{"Columns40", "4"},
+                                           support::NamedArgument{"Rows50", "5"},
+                                           support::NamedArgument{"Mode2", "2"}),
+                         support::CaseName());
 
 // No mouse driver: the reader calls nothing through INT 33h, the pointer
 // cell rests in the bottom-right corner of the footer (a cell the footer
 // never fills with text), and the buttons do nothing.
-class DosReaderNoMouseTest : public DosReaderTest, public ::testing::WithParamInterface<const char*> {};
+class DosReaderNoMouseTest : public DosReaderTest,
+                             public ::testing::WithParamInterface<support::NamedArgument> {};
 
 TEST_P(DosReaderNoMouseTest, PointerRestsInTheCornerAndTheButtonsIdle) {
-  ASSERT_NO_FATAL_FAILURE(Boot({std::string("RUNWITH ") + GetParam()}));
+  ASSERT_NO_FATAL_FAILURE(Boot({std::string("RUNWITH ") + GetParam().argument}));
   const vc::Screen corner = runs::FrameWithPointer(1, 79, 24);
   ASSERT_TRUE(Shows(corner, kStartLimit));
   // The emulated mouse moves and clicks on the footer and with the right
@@ -512,12 +507,11 @@ TEST_P(DosReaderNoMouseTest, PointerRestsInTheCornerAndTheButtonsIdle) {
   EXPECT_TRUE(ShowsLine("EXIT 000", 2, &got)) << "the reader did not end with exit code 0";
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, DosReaderNoMouseTest, ::testing::Values("N", "I", "Z"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                           return std::string(*info.param == 'N'   ? "NullVector"
-                                              : *info.param == 'I' ? "IretVector"
-                                                                   : "ResetAnswersNone");
-                         });
+INSTANTIATE_TEST_SUITE_P(Drivers, DosReaderNoMouseTest,
+                         ::testing::Values(support::NamedArgument{"NullVector", "N"},
+                                           support::NamedArgument{"IretVector", "I"},
+                                           support::NamedArgument{"ResetAnswersNone", "Z"}),
+                         support::CaseName());
 
 }  // namespace
 }  // namespace dos_e2e

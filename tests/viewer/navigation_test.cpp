@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "console/key_flags.h"
 #include "support/frame_oracle.h"
 #include "support/runs.h"
 
@@ -13,6 +14,14 @@ using runs::Cat;
 using runs::Glide;
 using runs::kTickMs;
 using vc::Key;
+
+// The key's short name, for a failure's message.
+const char* KeyName(Key key) {
+  for (const KeyEntry& k : kKeyTable) {
+    if (k.key == key) return k.name;
+  }
+  return "?";
+}
 using vc::Script;
 
 // Every frame of a run whose pointer never moves from (40, 12): the first
@@ -175,6 +184,15 @@ TEST(Navigation, ARunWhoseScriptEndsBeforeEscIsReported) {
   s.At(100).Tap(Key::Down);
   const vc::RunResult r = vc::Run(s);
   EXPECT_TRUE(r.script_ran_out);
+  // The console then ends the run itself: the frames are the script's, and
+  // the reader still leaves in order, within the frame limit.
+  EXPECT_EQ(vc::Positions(r), (std::vector<int>{1, 1, 2}));
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_FALSE(r.frame_limit_hit);
+  // A script that ends with Esc is not reported.
+  Script with_esc;
+  with_esc.At(100).Tap(Key::Down).At(200).Tap(Key::Esc);
+  EXPECT_FALSE(vc::Run(with_esc).script_ran_out);
 }
 
 }  // namespace
@@ -197,7 +215,7 @@ TEST(Navigation, OfTwoKeysHeldOnlyTheFirstInChainOrderActs) {
     const vc::RunResult r = vc::Run(s);
     runs::ExpectCleanEnd(r);
     EXPECT_EQ(vc::Positions(r), Cat({{1, 1}, Glide(1, 10, 1), c.after}))
-        << static_cast<int>(c.first) << " with " << static_cast<int>(c.second);
+        << KeyName(c.first) << " with " << KeyName(c.second);
   }
 }
 

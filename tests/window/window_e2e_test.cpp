@@ -11,6 +11,7 @@
 
 #include "console/virtual/virtual_console.h"
 #include "support/frame_oracle.h"
+#include "support/named_cases.h"
 #include "support/runs.h"
 #include "x_session.h"
 
@@ -163,18 +164,10 @@ TEST_F(WindowE2e, CloseButtonActsAsEscAndThenClosesTheFarewell) {
 // A key held for a known time moves the view once per 70 Hz refresh: the
 // screen afterwards is the virtual console's frame at the same Pos, and Pos
 // has advanced by the refreshes of the hold.
-struct HeldKey {
-  const char* name;
-  const char* keysym;
-  bool num_lock;
-};
-
-void PrintTo(const HeldKey& key, std::ostream* os) { *os << key.name; }
-
-class HeldDownKey : public WindowE2e, public ::testing::WithParamInterface<HeldKey> {};
+class HeldDownKey : public WindowE2e, public ::testing::WithParamInterface<support::HeldKey> {};
 
 TEST_P(HeldDownKey, MovesTheViewOncePerRefreshWhileHeld) {
-  const HeldKey key = GetParam();
+  const support::HeldKey key = GetParam();
   // Down held long enough to reach the end: a frame for every Pos.
   const vc::RunResult r = vc::Run(
       vc::Script().At(0).KeyDown(vc::Key::Down).At(4000).KeyUp(vc::Key::Down).At(5000).Tap(vc::Key::Esc));
@@ -182,11 +175,11 @@ TEST_P(HeldDownKey, MovesTheViewOncePerRefreshWhileHeld) {
   if (key.num_lock) Press(*program_, "Num_Lock", milliseconds(30));
 
   const auto before_down = Clock::now();
-  ASSERT_TRUE(program_->KeyDown(key.keysym));
+  ASSERT_TRUE(program_->KeyDown(key.x_key));
   const auto after_down = Clock::now();
   std::this_thread::sleep_for(milliseconds(1500));
   const auto before_up = Clock::now();
-  ASSERT_TRUE(program_->KeyUp(key.keysym));
+  ASSERT_TRUE(program_->KeyUp(key.x_key));
   const auto after_up = Clock::now();
   if (key.num_lock) Press(*program_, "Num_Lock", milliseconds(30));  // the server's lock as it was
 
@@ -215,10 +208,11 @@ TEST_P(HeldDownKey, MovesTheViewOncePerRefreshWhileHeld) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, HeldDownKey,
-                         ::testing::Values(HeldKey{"CursorBlockDown", "Down", false},
-                                           HeldKey{"KeypadDownNumLockOff", "KP_Down", false},
-                                           HeldKey{"KeypadTwoNumLockOn", "KP_2", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(support::HeldKey{"CursorBlockDown", "Down", Key::Down, false},
+                                           support::HeldKey{"KeypadDownNumLockOff", "KP_Down", Key::Down,
+                                                            false},
+                                           support::HeldKey{"KeypadTwoNumLockOn", "KP_2", Key::Down, true}),
+                         support::CaseName());
 
 TEST_F(WindowE2e, EndAndHomeGlideThroughTheVirtualConsolesFrames) {
   const vc::RunResult r = vc::Run(vc::Script()
