@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -151,6 +153,37 @@ TEST(TerminalEndToEnd, PointerHoverChapterJumpRightButtonAndBarClick) {
     std::string diff;
     ASSERT_TRUE(pane.WaitForScreen(runs::FrameBefore(r, step.settled_by_ms), &diff)) << diff;
   }
+}
+
+// The heading's flash after a click on an entry lasts its 300 ms pause: the
+// frame after the flash comes no sooner than the glide and the pause after
+// the click. Times are taken before the click is sent and after the frame
+// is seen, so a loaded machine can only lengthen what is measured.
+TEST(TerminalEndToEnd, TheHeadingFlashHoldsTheScreenForItsPause) {
+  constexpr double kClickMs = 1000;
+  const vc::RunResult r =
+      vc::Run(vc::Script().At(500).PointerTo(20, 23).At(kClickMs).Click(20, 23).At(3000).Tap(Key::Esc));
+  runs::ExpectCleanEnd(r);
+  ASSERT_EQ(r.pauses.size(), 1u);
+  ASSERT_EQ(r.pauses[0].ms, 300);
+  // The glide from the click to the flash, less two refreshes for where the
+  // click falls within a refresh, then the pause itself.
+  const double glide_ms = (r.pauses[0].at_us - kClickMs * 1000) / 1000.0;
+  const double least_ms = glide_ms - 2 * runs::kTickMs + r.pauses[0].ms;
+  TmuxPane pane(kProgram);
+  StartAndWaitForFirstFrame(pane);
+  pane.SendBytes("\x1b[<35;21;24M");
+  std::string diff;
+  ASSERT_TRUE(pane.WaitForScreen(runs::FrameBefore(r, kClickMs), &diff)) << diff;
+
+  const auto sent = std::chrono::steady_clock::now();
+  pane.SendBytes("\x1b[<0;21;24M\x1b[<0;21;24m");
+  ASSERT_TRUE(pane.WaitForScreen(r.pauses[0].cells, &diff)) << "the flash was never shown\n" << diff;
+  ASSERT_TRUE(pane.WaitForScreen(runs::FrameBefore(r, 3000), &diff)) << diff;
+  const double seen_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count();
+  std::printf("click to the frame after the flash: %.0f ms (no sooner than %.0f ms)\n", seen_ms, least_ms);
+  EXPECT_GE(seen_ms, least_ms);
 }
 
 TEST(TerminalEndToEnd, EverySignalGivesTheTerminalBack) {

@@ -260,6 +260,39 @@ TEST_F(WindowE2e, HoverLightsTheEntryAndAClickGlidesToTheChapterAndFlashesItsHea
       << "the heading's 300 ms flash was never on the screen";
 }
 
+// The heading's flash lasts its 300 ms pause: the frame after it comes no
+// sooner than the glide and the pause after the click. Times are taken
+// before the click is sent and after the frame is read back, so a loaded
+// machine can only lengthen what is measured.
+TEST_F(WindowE2e, TheHeadingFlashHoldsTheScreenForItsPause) {
+  constexpr double kClickMs = 500;
+  const vc::RunResult r =
+      vc::Run(vc::Script().At(100).PointerTo(20, 23).At(kClickMs).Click(20, 23).At(3000).Tap(vc::Key::Esc));
+  ASSERT_EQ(r.pauses.size(), 1u);
+  ASSERT_EQ(r.pauses[0].ms, 300);
+  // The glide from the click to the flash, less two refreshes for where the
+  // click falls within a refresh, then the pause itself.
+  const double glide_ms = (r.pauses[0].at_us - kClickMs * 1000) / 1000.0;
+  const double least_ms = glide_ms - 2 * runs::kTickMs + r.pauses[0].ms;
+  ExpectShows(r.frames[0].cells, "the first frame");
+  PointAtFirstEntry(r);
+  if (HasFatalFailure()) return;
+
+  const auto sent = Clock::now();
+  ASSERT_TRUE(server_->Xdo({"click", "1"}));
+  const vc::Screen flash = program_->reader().Canonical(r.pauses[0].cells);
+  const vc::Screen after = program_->reader().Canonical(r.frames.back().cells);
+  vc::Screen got;
+  ASSERT_TRUE(program_->WaitFor([&](const vc::Screen& s) { return s == flash; }, &got))
+      << "the flash was never shown\n"
+      << oracle::Diff(flash, got);
+  ASSERT_TRUE(program_->WaitFor([&](const vc::Screen& s) { return s == after; }, &got))
+      << oracle::Diff(after, got);
+  const double seen_ms = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+  std::printf("click to the frame after the flash: %.0f ms (no sooner than %.0f ms)\n", seen_ms, least_ms);
+  EXPECT_GE(seen_ms, least_ms);
+}
+
 // xdotool's click and key send the press and the release back to back, as
 // a touchpad's tap does: a reader waiting for input must still see the
 // press. (During a frame's wait, as on the PC, a press that is over before
