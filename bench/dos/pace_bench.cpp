@@ -58,41 +58,14 @@ double Slope(const std::vector<Sample>& samples) {
 class PaceBench {
  public:
   bool Boot(int cycles, const fs::path& programs) {
-    char pattern[] = "/tmp/quillmor-pace-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return false;
-    drive_c_ = pattern;
-    for (const char* program : {"QUILLMOR.COM", "GLYPHS.COM"}) {
-      std::error_code error;
-      fs::copy_file(programs / program, drive_c_ / program, error);
-      if (error) {
-        std::fprintf(stderr, "%s: %s\n", (programs / program).c_str(), error.message().c_str());
-        return false;
-      }
-    }
     const std::string speed = "config -set \"cpu cycles=fixed " + std::to_string(cycles) + "\"";
     std::string why;
-    // A start of the emulator that fails is tried once more.
-    bool started = false;
-    for (int attempt = 0; attempt < 2 && !started; ++attempt) {
-      started = session_.Start(drive_c_.string(), {"@echo off", speed, "GLYPHS", "pause", "QUILLMOR"}, &why);
-    }
-    if (!started) {
-      std::fprintf(stderr, "DOSBox did not start: %s\n", why.c_str());
+    if (!session_.Boot(programs, {"QUILLMOR.COM", "GLYPHS.COM"}, {speed}, {"QUILLMOR"}, &decoder_, kLimit,
+                       &why)) {
+      std::fprintf(stderr, "%s\n", why.c_str());
       return false;
     }
-    const bool learned = support::WaitUntil([&] { return decoder_.Learn(session_.Screenshot(), &why); },
-                                            kLimit, std::chrono::milliseconds(100));
-    if (!learned) {
-      std::fprintf(stderr, "the glyph chart never became readable: %s\n", why.c_str());
-      return false;
-    }
-    Tap("space");
     return WaitFor(Index(vc::Run(Script().At(1000).Tap(Key::Esc)), false), 1);
-  }
-
-  ~PaceBench() {
-    session_.Stop();
-    if (!drive_c_.empty()) fs::remove_all(drive_c_);
   }
 
   // Down held for seconds from the top: the lines moved and the rate.
@@ -217,7 +190,6 @@ class PaceBench {
 
   dos_e2e::DosBoxSession session_;
   dos_e2e::ScreenDecoder decoder_;
-  fs::path drive_c_;
   int last_top_ = 0;
 };
 

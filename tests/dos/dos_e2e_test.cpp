@@ -56,42 +56,11 @@ class DosReaderTest : public ::testing::Test {
   // Boots DOSBox with the chart, a PAUSE, then the commands (the reader's
   // run by default), learns the font from the chart and ends the PAUSE.
   void Boot(const std::vector<std::string>& commands = {"QUILLMOR", std::string("echo ") + kAfterMark}) {
-    const fs::path build = QUILLMOR_DOS_BUILD_DIR;
-    char pattern[] = "/tmp/quillmor-dos-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    drive_c_ = pattern;
-    for (const char* program : {"QUILLMOR.COM", "GLYPHS.COM", "RUNWITH.COM", "SETMODE.COM", "TEXTRUN.COM"}) {
-      ASSERT_TRUE(fs::exists(build / program))
-          << (build / program) << " is missing: build the dos preset first";
-      fs::copy_file(build / program, drive_c_ / program);
-    }
-
-    std::vector<std::string> all = {"@echo off", "GLYPHS", "pause"};
-    all.insert(all.end(), commands.begin(), commands.end());
-    // The emulator's start is not what is tested: a start that fails is
-    // tried once more.
     std::string why;
-    bool started = false;
-    for (int attempt = 0; attempt < 2 && !started; ++attempt) {
-      started = session_.Start(drive_c_.string(), all, &why);
-      if (!started) std::fprintf(stderr, "DOSBox did not start (%s)\n", why.c_str());
-    }
-    ASSERT_TRUE(started) << why;
-    Image chart;
-    const bool learned = support::WaitUntil(
-        [&] {
-          chart = session_.Screenshot();
-          return decoder_.Learn(chart, &why);
-        },
-        kStartLimit, std::chrono::milliseconds(100));
-    ASSERT_TRUE(learned) << "the glyph chart never became readable: " << why;
-    before_ = decoder_.Decode(chart);
-    // Any key ends the PAUSE, and the commands run.
-    Press("space");
-  }
-
-  void TearDown() override {
-    if (!drive_c_.empty()) fs::remove_all(drive_c_);
+    ASSERT_TRUE(session_.Boot(QUILLMOR_DOS_BUILD_DIR,
+                              {"QUILLMOR.COM", "GLYPHS.COM", "RUNWITH.COM", "SETMODE.COM", "TEXTRUN.COM"}, {},
+                              commands, &decoder_, kStartLimit, &why, &before_))
+        << why;
   }
 
   void Press(const std::string& key) { session_.Press(key, std::chrono::milliseconds(80)); }
@@ -282,7 +251,6 @@ class DosReaderTest : public ::testing::Test {
 
   DosBoxSession session_;
   ScreenDecoder decoder_;
-  fs::path drive_c_;
   vc::Screen before_{};  // the chart, before the commands ran
   int position_ = 0;
 };
@@ -391,8 +359,8 @@ TEST_F(DosReaderTest, FarewellStaysOnTheScreenWhenOutputIsRedirected) {
   Press("Escape");
   vc::Screen got{};
   ASSERT_TRUE(ShowsFarewell(true, &got));
-  ASSERT_TRUE(fs::exists(drive_c_ / "OUT.TXT"));
-  EXPECT_EQ(fs::file_size(drive_c_ / "OUT.TXT"), 0u);
+  ASSERT_TRUE(fs::exists(session_.drive_c() / "OUT.TXT"));
+  EXPECT_EQ(fs::file_size(session_.drive_c() / "OUT.TXT"), 0u);
 }
 
 // The text device's writes on the colour text memory store what they store

@@ -1,10 +1,71 @@
 #include "tests/dos/dosbox_session.h"
 
+#include <stdlib.h>
+
 #include <chrono>
+#include <cstdio>
+#include <system_error>
 
 namespace dos_e2e {
 
-DosBoxSession::~DosBoxSession() { Stop(); }
+namespace fs = std::filesystem;
+
+DosBoxSession::~DosBoxSession() {
+  Stop();
+  if (!drive_c_.empty()) fs::remove_all(drive_c_);
+}
+
+bool DosBoxSession::Boot(const fs::path& programs_dir, const std::vector<std::string>& programs,
+                         const std::vector<std::string>& setup, const std::vector<std::string>& commands,
+                         ScreenDecoder* decoder, std::chrono::seconds limit, std::string* why,
+                         vc::Screen* chart) {
+  Stop();
+  if (!drive_c_.empty()) fs::remove_all(drive_c_);
+  std::string pattern = (fs::temp_directory_path() / "quillmor-dos-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    *why = "no temporary folder for drive C:";
+    return false;
+  }
+  drive_c_ = pattern;
+  for (const std::string& program : programs) {
+    std::error_code error;
+    fs::copy_file(programs_dir / program, drive_c_ / program, error);
+    if (error) {
+      *why = (programs_dir / program).string() + ": " + error.message() + " (build the dos preset first)";
+      return false;
+    }
+  }
+
+  std::vector<std::string> batch = {"@echo off"};
+  batch.insert(batch.end(), setup.begin(), setup.end());
+  batch.push_back("GLYPHS");
+  batch.push_back("pause");
+  batch.insert(batch.end(), commands.begin(), commands.end());
+  // The emulator's start is not what is measured or tested: a start that
+  // fails is tried once more.
+  bool started = false;
+  for (int attempt = 0; attempt < 2 && !started; ++attempt) {
+    started = Start(drive_c_.string(), batch, why);
+    if (!started) std::fprintf(stderr, "DOSBox did not start (%s)\n", why->c_str());
+  }
+  if (!started) return false;
+
+  Image shot;
+  const bool learned = support::WaitUntil(
+      [&] {
+        shot = Screenshot();
+        return decoder->Learn(shot, why);
+      },
+      limit, std::chrono::milliseconds(100));
+  if (!learned) {
+    *why = "the glyph chart never became readable: " + *why;
+    return false;
+  }
+  if (chart != nullptr) *chart = decoder->Decode(shot);
+  // Any key ends the PAUSE, and the commands run.
+  Press("space", std::chrono::milliseconds(80));
+  return true;
+}
 
 void DosBoxSession::Stop() {
   dosbox_.Stop();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,21 @@ class DosBoxSession {
   // drive_c, running the DOS commands in order, and waits for its window.
   // False, with the reason in why, when either does not come up.
   bool Start(const std::string& drive_c, const std::vector<std::string>& commands, std::string* why);
+
+  // The DOS boot of every test and benchmark: copies the programs from the
+  // folder programs_dir to a temporary drive C: of the session's own, starts
+  // DOSBox (a start that fails is tried once more) with the batch @echo off,
+  // setup, GLYPHS, PAUSE and commands, has decoder learn the emulator's
+  // font from the glyph chart within limit, and ends the PAUSE so that the
+  // commands run. chart, when given, gets the chart's screen. False, with
+  // the reason in why, when any step fails.
+  bool Boot(const std::filesystem::path& programs_dir, const std::vector<std::string>& programs,
+            const std::vector<std::string>& setup, const std::vector<std::string>& commands,
+            ScreenDecoder* decoder, std::chrono::seconds limit, std::string* why,
+            vc::Screen* chart = nullptr);
+
+  // The drive C: that Boot made; removed when the session ends.
+  const std::filesystem::path& drive_c() const { return drive_c_; }
 
   // X key names (Down, Next, End, Escape, space...).
   void KeyDown(const std::string& key);
@@ -60,6 +76,7 @@ class DosBoxSession {
   std::unique_ptr<support::XServer> server_;
   support::Child dosbox_;
   support::WindowId window_ = 0;
+  std::filesystem::path drive_c_;
 };
 
 }  // namespace dos_e2e
