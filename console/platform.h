@@ -96,6 +96,7 @@ void RestoreMachine();
 // moment the last screen (the farewell) is presented.
 [[noreturn]] void ExitProcess(uint8_t code);
 
-// Storage for the lines: nullptr when none can be had.
-void* AllocateStorage(uint16_t size);
+// Storage for the lines: nullptr when none can be had. A C name, so that a
+// test program can put its own in place with the linker's --wrap.
+extern "C" void* AllocateStorage(uint16_t size);
 void ReleaseStorage(void* block);

@@ -11,16 +11,17 @@
 
 namespace {
 
-// Video modes 2 and 3 are the 80-column colour text modes at B800h (2 with
-// the colour burst off); mode 3 is the one switched to.
-constexpr uint8_t kTextColumns = 80;
+// The display is taken as found in video mode 2 or 3 (the 80-column colour
+// text modes at B800h, 2 with the colour burst off) with 80 columns, page 0
+// and 25 rows; otherwise mode 3 is switched to.
+constexpr uint8_t kTextColumns = kScreenCols;
 
-// The BIOS data area's number of text rows minus one, kept by EGA and later
-// adapters (a CGA leaves it 0, and has only 25 rows).
 using bios::kBiosDataSegment;
 using bios::kTickCounterOffset;
+// The BIOS data area's number of text rows minus one, kept by EGA and later
+// adapters (a CGA leaves it 0, and has only 25 rows).
 constexpr uint16_t kRowsMinusOneOffset = 0x0084;
-constexpr uint8_t kLastRowOf25 = 24;
+constexpr uint8_t kLastRowOf25 = kScreenRows - 1;
 
 // One BIOS timer tick is 65536 periods of the 1.193182 MHz timer clock:
 // 54.9254 ms, so a millisecond is 10/549 of a tick (to 0.01 %).

@@ -12,6 +12,7 @@
 #include "console/text_device.h"
 #include "console/virtual/machine.h"
 #include "document/line_table.h"
+#include "viewer/attributes.h"
 
 namespace vc {
 namespace {
@@ -166,11 +167,11 @@ std::string Dump(const Screen& screen) {
   for (int y = 0; y < kScreenRows; ++y) {
     for (int x = 0; x < kScreenCols; ++x) {
       switch (AttrAt(screen, x, y)) {
-        case 0x1F: out += 'B'; break;
-        case 0x70: out += 'g'; break;
-        case 0x3F: out += 'c'; break;
-        case 0x4F: out += 'r'; break;
-        case 0x07: out += '.'; break;
+        case kBodyAttr: out += 'B'; break;
+        case kBarAttr: out += 'g'; break;
+        case kHighlightAttr: out += 'c'; break;
+        case kPointerAttr: out += 'r'; break;
+        case kDosScreenAttr: out += '.'; break;
         default: out += '?'; break;
       }
     }

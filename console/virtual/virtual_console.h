@@ -14,12 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "console/cell_store.h"
 #include "console/key_flags.h"
 #include "document/issue_text.h"
 
 namespace vc {
 
-using Screen = std::array<uint16_t, 2000>;
+using Screen = std::array<uint16_t, kCellCount>;
 
 using Key = ::Key;  // the seven keys of console/key_flags.h
 
@@ -103,12 +104,12 @@ std::vector<int> Positions(const RunResult& result);
 // Characters of cell row y (0-based) as UTF-8.
 std::string RowText(const Screen& screen, int y);
 
-// Attribute of cell (x, y).
+// The attribute and the character of cell (x, y).
 uint8_t AttrAt(const Screen& screen, int x, int y);
 uint8_t CharAt(const Screen& screen, int x, int y);
 
 // A readable dump: 25 rows of characters, then 25 rows of attribute letters
-// (B body 1F, g bar 70, c highlight 3F, r pointer 4F, . 07, ? other).
+// (B body, g bar, c highlight, r pointer, . the DOS screen's grey, ? other).
 std::string Dump(const Screen& screen);
 
 // True while the test process is inside the virtual console's own

@@ -15,7 +15,8 @@ namespace runs {
 // One refresh of the 70 Hz display, in milliseconds.
 inline constexpr double kTickMs = 1000.0 / 70.0;
 
-// The positions lo, lo+step, ... and then last (a glide's frames).
+// The positions a glide from `from` to `to` in steps of `step` draws: each
+// step's, the last landing on `to` (`from` itself left out).
 inline std::vector<int> Glide(int from, int to, int step) {
   std::vector<int> out;
   int p = from;

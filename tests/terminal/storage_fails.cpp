@@ -3,4 +3,4 @@
 // 203) just as it would with no memory left.
 #include <stdint.h>
 
-extern "C" void* __wrap__Z15AllocateStoraget(uint16_t) { return nullptr; }
+extern "C" void* __wrap_AllocateStorage(uint16_t) { return nullptr; }

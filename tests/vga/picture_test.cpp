@@ -30,10 +30,18 @@ uint32_t At(const std::vector<uint32_t>& p, int col, int row, int x, int y) {
   return p[(row * kCellHeight + y) * kPictureWidth + col * kCellWidth + x] & 0xFFFFFF;
 }
 
+// The palette from the BIOS's rule rather than a copy of the table: each
+// primary of colour i (bit 2 red, bit 1 green, bit 0 blue) gets DAC level
+// 2Ah when its bit is set and 15h more when the intensity bit 3 is, except
+// colour 6's green, 15h (brown); six DAC bits scale to eight as v * 255 / 63.
 TEST(VgaPalette, IsTheVgaTextModeDefault) {
-  const uint32_t want[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-                             0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(kVgaPalette[i], want[i]) << "colour " << i;
+  for (int i = 0; i < 16; ++i) {
+    const auto level = [i](int bit) { return ((i & bit) != 0 ? 0x2A : 0) + ((i & 8) != 0 ? 0x15 : 0); };
+    const auto eight_bits = [](int v) { return static_cast<uint32_t>(v * 255 / 63); };
+    const int green = i == 6 ? 0x15 : level(2);
+    const uint32_t want = eight_bits(level(4)) << 16 | eight_bits(green) << 8 | eight_bits(level(1));
+    EXPECT_EQ(kVgaPalette[i], want) << "colour " << i;
+  }
 }
 
 // A canvas's image data holds the bytes R, G, B, A: the same picture with

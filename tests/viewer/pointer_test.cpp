@@ -235,6 +235,8 @@ TEST(Pointer, TheRedCellFollowsTheMouseDuringAGlideWhileTheHoverKeepsItsCell) {
   const vc::RunResult r = vc::Run(s);
   runs::ExpectCleanEnd(r);
   const auto& events = s.events();
+  // Frames 3 to 43 are the glide's, each after the pointer moved.
+  ASSERT_GE(r.frames.size(), 44u);
   for (size_t i = 3; i < 44; ++i) {
     const vc::Frame& f = r.frames[i];
     int col = 40, row = 12;
