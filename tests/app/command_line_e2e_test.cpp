@@ -48,7 +48,7 @@ const Program kPrograms[] = {
     {"quillmor-window", QUILLMOR_WINDOW_PROGRAM},
 };
 
-class CommandLine : public ::testing::TestWithParam<Program> {
+class CommandLineEndToEnd : public ::testing::TestWithParam<Program> {
  protected:
   void SetUp() override {
     if (std::string(GetParam().path).empty()) GTEST_SKIP() << GetParam().name << " is not built here";
@@ -58,7 +58,7 @@ class CommandLine : public ::testing::TestWithParam<Program> {
   }
 };
 
-TEST_P(CommandLine, HelpNamesTheProgramItsKeysAndTheManual) {
+TEST_P(CommandLineEndToEnd, HelpNamesTheProgramItsKeysAndTheManual) {
   const Outcome o = Run({"--help"});
   EXPECT_EQ(o.exit_code, 0) << o.err;
   EXPECT_EQ(o.err, "");
@@ -70,7 +70,7 @@ TEST_P(CommandLine, HelpNamesTheProgramItsKeysAndTheManual) {
   for (const std::string& line : Lines(o.out)) EXPECT_LE(line.size(), 80u) << line;
 }
 
-TEST_P(CommandLine, VersionIsOneLine) {
+TEST_P(CommandLineEndToEnd, VersionIsOneLine) {
   const Outcome o = Run({"--version"});
   EXPECT_EQ(o.exit_code, 0) << o.err;
   EXPECT_EQ(o.err, "");
@@ -79,14 +79,14 @@ TEST_P(CommandLine, VersionIsOneLine) {
 
 // Without an argument the reader starts, and here it finds neither a
 // terminal nor a display: the answers above came without either.
-TEST_P(CommandLine, WithoutAnArgumentTheReaderStartsAndNeedsItsScreen) {
+TEST_P(CommandLineEndToEnd, WithoutAnArgumentTheReaderStartsAndNeedsItsScreen) {
   const Outcome o = Run({});
   EXPECT_EQ(o.exit_code, 1);
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(Lines(o.err).size(), 1u) << o.err;
 }
 
-TEST_P(CommandLine, AnyOtherArgumentGetsOneUsageLineAndExitCode2) {
+TEST_P(CommandLineEndToEnd, AnyOtherArgumentGetsOneUsageLineAndExitCode2) {
   const std::string usage = std::string("usage: ") + GetParam().name + " [--help | --version]\n";
   const std::vector<std::vector<std::string>> cases = {
       {"-h"},
@@ -109,13 +109,13 @@ TEST_P(CommandLine, AnyOtherArgumentGetsOneUsageLineAndExitCode2) {
   }
 }
 
-TEST_P(CommandLine, AnAnswerThatCannotBeWrittenIsAFailure) {
+TEST_P(CommandLineEndToEnd, AnAnswerThatCannotBeWrittenIsAFailure) {
   for (const char* arg : {"--help", "--version"}) {
     EXPECT_EQ(Run({arg}, true).exit_code, 1) << arg;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, CommandLine, ::testing::ValuesIn(kPrograms),
+INSTANTIATE_TEST_SUITE_P(Programs, CommandLineEndToEnd, ::testing::ValuesIn(kPrograms),
                          [](const ::testing::TestParamInfo<Program>& info) {
                            return std::string(info.param.name) == "quillmor" ? "Terminal" : "Window";
                          });

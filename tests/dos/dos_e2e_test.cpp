@@ -51,7 +51,7 @@ constexpr const char* kAfterMark = "AFTER";
 constexpr auto kHoldTime = std::chrono::milliseconds(400);
 constexpr auto kSettleTime = std::chrono::milliseconds(250);
 
-class DosReaderTest : public ::testing::Test {
+class DosEndToEnd : public ::testing::Test {
  protected:
   // Boots DOSBox with the chart, a PAUSE, then the commands (the reader's
   // run by default), learns the font from the chart and ends the PAUSE.
@@ -258,12 +258,12 @@ class DosReaderTest : public ::testing::Test {
 // The reference run with no input at all: its first frame.
 vc::Screen FirstFrame() { return vc::Run(Script().At(1000).Tap(Key::Esc)).frames.at(0).cells; }
 
-TEST_F(DosReaderTest, FirstFrameMatchesTheReference) {
+TEST_F(DosEndToEnd, FirstFrameMatchesTheReference) {
   ASSERT_NO_FATAL_FAILURE(Boot());
   EXPECT_TRUE(Shows(FirstFrame(), kStartLimit));
 }
 
-TEST_F(DosReaderTest, EndGlidesToTheLastPageAndHomeBackToTheFirst) {
+TEST_F(DosEndToEnd, EndGlidesToTheLastPageAndHomeBackToTheFirst) {
   ASSERT_NO_FATAL_FAILURE(Boot());
   ASSERT_TRUE(Shows(FirstFrame(), kStartLimit));
   const vc::RunResult ref = vc::Run(Script()
@@ -288,7 +288,7 @@ TEST_F(DosReaderTest, EndGlidesToTheLastPageAndHomeBackToTheFirst) {
   EXPECT_TRUE(Shows(at_home));
 }
 
-TEST_F(DosReaderTest, EscLeavesTheFarewellAndGivesTheKeyboardBack) {
+TEST_F(DosEndToEnd, EscLeavesTheFarewellAndGivesTheKeyboardBack) {
   ASSERT_NO_FATAL_FAILURE(Boot());
   ASSERT_TRUE(Shows(FirstFrame(), kStartLimit));
   // Keys other than the seven change nothing and never reach DOS: had this
@@ -310,7 +310,7 @@ TEST_F(DosReaderTest, EscLeavesTheFarewellAndGivesTheKeyboardBack) {
   EXPECT_TRUE(ShowsLine("typed at the prompt", 3, &got));
 }
 
-TEST_F(DosReaderTest, PointerLightsAnEntryAndTheButtonsGlide) {
+TEST_F(DosEndToEnd, PointerLightsAnEntryAndTheButtonsGlide) {
   ASSERT_NO_FATAL_FAILURE(Boot());
   ASSERT_TRUE(Shows(FirstFrame(), kStartLimit));
   // Entry 1 is on the last body row of the first page; the right button
@@ -353,7 +353,7 @@ TEST_F(DosReaderTest, PointerLightsAnEntryAndTheButtonsGlide) {
   EXPECT_TRUE(Shows(runs::FrameBefore(ref, 12000))) << "the jump to chapter 3";
 }
 
-TEST_F(DosReaderTest, FarewellStaysOnTheScreenWhenOutputIsRedirected) {
+TEST_F(DosEndToEnd, FarewellStaysOnTheScreenWhenOutputIsRedirected) {
   ASSERT_NO_FATAL_FAILURE(Boot({"QUILLMOR > OUT.TXT", std::string("echo ") + kAfterMark}));
   ASSERT_TRUE(Shows(FirstFrame(), kStartLimit));
   Press("Escape");
@@ -365,7 +365,7 @@ TEST_F(DosReaderTest, FarewellStaysOnTheScreenWhenOutputIsRedirected) {
 
 // The text device's writes on the colour text memory store what they store
 // on the hosted cell store: the same script, the same screen.
-TEST_F(DosReaderTest, TextDeviceWritesTheSameCellsAsOnTheHost) {
+TEST_F(DosEndToEnd, TextDeviceWritesTheSameCellsAsOnTheHost) {
   for (int i = 0; i < kCellCount; ++i) StoreCell(i, MakeCell(' ', 0x07));
   TextDeviceAttach(1, 1, 0x07);
   DrawTextScript();
@@ -379,7 +379,7 @@ TEST_F(DosReaderTest, TextDeviceWritesTheSameCellsAsOnTheHost) {
 
 // Too little memory for the issue's lines: the message for error 203 at the
 // cursor, exit code 203, nothing drawn, and the keyboard DOS's again.
-TEST_F(DosReaderTest, TooLittleMemoryEndsWithError203) {
+TEST_F(DosEndToEnd, TooLittleMemoryEndsWithError203) {
   ASSERT_NO_FATAL_FAILURE(Boot({"RUNWITH M"}));
   const std::regex message(R"(Runtime error 203 at [0-9A-F]{4}:[0-9A-F]{4}\.\s*)");
   vc::Screen got{};
@@ -413,10 +413,9 @@ TEST_F(DosReaderTest, TooLittleMemoryEndsWithError203) {
 // The display left in another text mode: 40 columns or 50 rows are switched
 // to 80x25 colour text, mode 2 (80x25 without colour burst) is kept; the
 // first frame is the same in each.
-class DosReaderModeTest : public DosReaderTest,
-                          public ::testing::WithParamInterface<support::NamedArgument> {};
+class DosModeEndToEnd : public DosEndToEnd, public ::testing::WithParamInterface<support::NamedArgument> {};
 
-TEST_P(DosReaderModeTest, FirstFrameMatchesTheReference) {
+TEST_P(DosModeEndToEnd, FirstFrameMatchesTheReference) {
   ASSERT_NO_FATAL_FAILURE(Boot({std::string("SETMODE ") + GetParam().argument, "QUILLMOR"}));
   EXPECT_TRUE(Shows(FirstFrame(), kStartLimit));
   Press("Escape");
@@ -426,16 +425,16 @@ TEST_P(DosReaderModeTest, FirstFrameMatchesTheReference) {
 
 // A movement key held: the cursor-block key (sent with an E0h prefix) and
 // its twin on the numeric keypad move the view alike, until released.
-class DosReaderHeldKeyTest : public DosReaderTest, public ::testing::WithParamInterface<support::HeldKey> {};
+class DosHeldKeyEndToEnd : public DosEndToEnd, public ::testing::WithParamInterface<support::HeldKey> {};
 
-TEST_P(DosReaderHeldKeyTest, ScrollsWhileHeldAndStopsWhenReleased) {
+TEST_P(DosHeldKeyEndToEnd, ScrollsWhileHeldAndStopsWhenReleased) {
   ASSERT_NO_FATAL_FAILURE(Boot());
   ASSERT_TRUE(Shows(FirstFrame(), kStartLimit));
   HoldAndCompare(GetParam().x_key, GetParam().key, FirstFrame());
   EXPECT_GT(position_, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, DosReaderHeldKeyTest,
+INSTANTIATE_TEST_SUITE_P(Keys, DosHeldKeyEndToEnd,
                          ::testing::Values(support::HeldKey{"Down", "Down", Key::Down, false},
                                            support::HeldKey{"KeypadDown", "KP_Down", Key::Down, false},
                                            support::HeldKey{"PageDown", "Next", Key::PageDown, false},
@@ -443,7 +442,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, DosReaderHeldKeyTest,
                                                             false}),
                          support::CaseName());
 
-INSTANTIATE_TEST_SUITE_P(Modes, DosReaderModeTest,
+INSTANTIATE_TEST_SUITE_P(Modes, DosModeEndToEnd,
                          ::testing::Values(support::NamedArgument{"Columns40", "4"},
                                            support::NamedArgument{"Rows50", "5"},
                                            support::NamedArgument{"Mode2", "2"}),
@@ -452,10 +451,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, DosReaderModeTest,
 // No mouse driver: the reader calls nothing through INT 33h, the pointer
 // cell rests in the bottom-right corner of the footer (a cell the footer
 // never fills with text), and the buttons do nothing.
-class DosReaderNoMouseTest : public DosReaderTest,
-                             public ::testing::WithParamInterface<support::NamedArgument> {};
+class DosNoMouseEndToEnd : public DosEndToEnd,
+                           public ::testing::WithParamInterface<support::NamedArgument> {};
 
-TEST_P(DosReaderNoMouseTest, PointerRestsInTheCornerAndTheButtonsIdle) {
+TEST_P(DosNoMouseEndToEnd, PointerRestsInTheCornerAndTheButtonsIdle) {
   ASSERT_NO_FATAL_FAILURE(Boot({std::string("RUNWITH ") + GetParam().argument}));
   const vc::Screen corner = runs::FrameWithPointer(1, 79, 24);
   ASSERT_TRUE(Shows(corner, kStartLimit));
@@ -475,7 +474,7 @@ TEST_P(DosReaderNoMouseTest, PointerRestsInTheCornerAndTheButtonsIdle) {
   EXPECT_TRUE(ShowsLine("EXIT 000", 2, &got)) << "the reader did not end with exit code 0";
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, DosReaderNoMouseTest,
+INSTANTIATE_TEST_SUITE_P(Drivers, DosNoMouseEndToEnd,
                          ::testing::Values(support::NamedArgument{"NullVector", "N"},
                                            support::NamedArgument{"IretVector", "I"},
                                            support::NamedArgument{"ResetAnswersNone", "Z"}),

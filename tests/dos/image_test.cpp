@@ -54,7 +54,7 @@ std::vector<Instruction> Disassembly() {
 
 std::string Mnemonic(const Instruction& in) { return in.text.substr(0, in.text.find(' ')); }
 
-TEST(DosImage, HasNoFloatingPointInstruction) {
+TEST(DosImageEndToEnd, HasNoFloatingPointInstruction) {
   const std::vector<Instruction> code = Disassembly();
   ASSERT_GT(code.size(), 1000u) << "no disassembly of QUILLMOR.elf: build the dos preset first";
   for (const Instruction& in : code) {
@@ -66,7 +66,7 @@ TEST(DosImage, HasNoFloatingPointInstruction) {
 
 // From the entry to the end of the check: 16-bit operands and addresses,
 // one-byte opcodes an 8086 knows, no FS or GS, and an INT 21h exit.
-TEST(DosImage, ProcessorCheckRunsOnAnEightyEightySix) {
+TEST(DosImageEndToEnd, ProcessorCheckRunsOnAnEightyEightySix) {
   const std::vector<Instruction> code = Disassembly();
   bool in_check = false;
   bool reached_end = false;

@@ -137,7 +137,7 @@ Stages ExpectedStages() {
           last_before(home_done), last_before(hover_done),   r.final_screen};
 }
 
-class EmulatorTest : public ::testing::TestWithParam<Emulator> {
+class TerminalEmulatorEndToEnd : public ::testing::TestWithParam<Emulator> {
  protected:
   // Captures until the window shows `want` or the time is up; the last
   // fault found otherwise, with the screenshot saved beside it.
@@ -227,7 +227,7 @@ class EmulatorTest : public ::testing::TestWithParam<Emulator> {
   std::string dir_;
 };
 
-TEST_P(EmulatorTest, FramesArriveWholeWithTheBodyInOneColour) {
+TEST_P(TerminalEmulatorEndToEnd, FramesArriveWholeWithTheBodyInOneColour) {
   const Emulator& emu = GetParam();
   if (!support::OnPath(emu.binary)) GTEST_SKIP() << emu.name << " (" << emu.binary << ") is not installed";
   if (!support::OnPath("Xvfb") || !support::OnPath("xdotool")) GTEST_SKIP() << "Xvfb and xdotool are needed";
@@ -366,7 +366,7 @@ TEST_P(EmulatorTest, FramesArriveWholeWithTheBodyInOneColour) {
   EXPECT_EQ(logged.find("PARSE ERROR"), std::string::npos) << logged;
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, EmulatorTest, ::testing::ValuesIn(Emulators()),
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalEmulatorEndToEnd, ::testing::ValuesIn(Emulators()),
                          [](const ::testing::TestParamInfo<Emulator>& info) { return info.param.name; });
 
 }  // namespace

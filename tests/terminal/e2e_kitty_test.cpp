@@ -18,7 +18,7 @@ using e2e::PtyRun;
 
 const int kMaxTop = kBuiltInIssue.line_count - 12;  // the issue's last top line
 
-TEST(KeyboardProtocolEndToEnd, HeldKeysRepeatsReleasesAndKeypadCodes) {
+TEST(TerminalKeyboardProtocolEndToEnd, HeldKeysRepeatsReleasesAndKeypadCodes) {
   PtyRun run({.protocol = true});
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(run.PumpUntil([&] { return run.output().find("\x1b[>11u") != std::string::npos; }))
@@ -94,7 +94,7 @@ TEST(KeyboardProtocolEndToEnd, HeldKeysRepeatsReleasesAndKeypadCodes) {
   EXPECT_EQ(after.c_oflag, run.modes_before().c_oflag);
 }
 
-TEST(KeyboardProtocolEndToEnd, WithoutAnAnswerTheLegacyPathIsTaken) {
+TEST(TerminalKeyboardProtocolEndToEnd, WithoutAnAnswerTheLegacyPathIsTaken) {
   // A terminal that answers only the attributes request: no push, and a
   // legacy press is one step; its colours are the sixteen ANSI ones unless
   // COLORTERM announces 24-bit colour.
@@ -125,7 +125,7 @@ TEST(KeyboardProtocolEndToEnd, WithoutAnAnswerTheLegacyPathIsTaken) {
   }
 }
 
-TEST(KeyboardProtocolEndToEnd, AHangUpEndsTheReaderAtOnce) {
+TEST(TerminalKeyboardProtocolEndToEnd, AHangUpEndsTheReaderAtOnce) {
   PtyRun run({.protocol = true});
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 1; }));

@@ -48,7 +48,7 @@ void ExpectEscEnds(PtyRun& run, const std::string& bytes) {
   EXPECT_EQ(run.left_for_shell(), "");
 }
 
-TEST(TroubleEndToEnd, EscEndsTheReaderWhateverFollowsItAtOnce) {
+TEST(TerminalTroubleEndToEnd, EscEndsTheReaderWhateverFollowsItAtOnce) {
   // The terminal writes Esc and the next report together: the pointer moving
   // while Esc is pressed, Down autorepeating, an X10 report.
   const struct {
@@ -67,7 +67,7 @@ TEST(TroubleEndToEnd, EscEndsTheReaderWhateverFollowsItAtOnce) {
   }
 }
 
-TEST(TroubleEndToEnd, OneEscEndsTheReaderAfterAnUnfinishedPasteOrString) {
+TEST(TerminalTroubleEndToEnd, OneEscEndsTheReaderAfterAnUnfinishedPasteOrString) {
   const struct {
     const char* what;
     std::string bytes;
@@ -88,7 +88,7 @@ TEST(TroubleEndToEnd, OneEscEndsTheReaderAfterAnUnfinishedPasteOrString) {
   }
 }
 
-TEST(TroubleEndToEnd, AStopGivesTheTerminalBackAndTheContinueTakesItAgain) {
+TEST(TerminalTroubleEndToEnd, AStopGivesTheTerminalBackAndTheContinueTakesItAgain) {
   // The reader as the foreground job of a job-control shell, stopped from
   // outside (SIGTSTP, which it catches, or SIGSTOP, which it cannot), then
   // brought back with fg. The terminal speaks the keyboard protocol, so the
@@ -131,7 +131,7 @@ TEST(TroubleEndToEnd, AStopGivesTheTerminalBackAndTheContinueTakesItAgain) {
   }
 }
 
-TEST(TroubleEndToEnd, ContinuedInTheBackgroundItLeavesTheTerminalAlone) {
+TEST(TerminalTroubleEndToEnd, ContinuedInTheBackgroundItLeavesTheTerminalAlone) {
   // Stopped, then bg: the shell keeps the terminal, so the reader draws
   // nothing and stops again when it reads; fg then takes the terminal again.
   PtyRun run({}, PtyRun::Launch::UnderShell);
@@ -154,7 +154,7 @@ TEST(TroubleEndToEnd, ContinuedInTheBackgroundItLeavesTheTerminalAlone) {
   ExpectEscEnds(run, "\x1b");
 }
 
-TEST(TroubleEndToEnd, LateAnswersAreWaitedForAtExit) {
+TEST(TerminalTroubleEndToEnd, LateAnswersAreWaitedForAtExit) {
   // A slow link: every answer comes back 1.5 s after its query, and the
   // user quits as soon as the page shows.
   for (bool protocol : {false, true}) {
@@ -166,7 +166,7 @@ TEST(TroubleEndToEnd, LateAnswersAreWaitedForAtExit) {
   }
 }
 
-TEST(TroubleEndToEnd, ASignalEndsTheReaderOnAStalledTerminalAndDropsTypedKeys) {
+TEST(TerminalTroubleEndToEnd, ASignalEndsTheReaderOnAStalledTerminalAndDropsTypedKeys) {
   // The terminal stops reading (a stalled link) while the reader has a
   // repaint to send; keys typed then stay unread. Then one or two ending
   // signals.
@@ -209,7 +209,7 @@ TEST(TroubleEndToEnd, ASignalEndsTheReaderOnAStalledTerminalAndDropsTypedKeys) {
   }
 }
 
-TEST(TroubleEndToEnd, ATerminalThatTakesThePushButNotTheFlagsGetsTheLegacyPath) {
+TEST(TerminalTroubleEndToEnd, ATerminalThatTakesThePushButNotTheFlagsGetsTheLegacyPath) {
   // It answers the protocol query, so the flags are pushed; asked again it
   // says none are in force, and it sends a plain press with no release.
   PtyRun run({.protocol = true, .keeps_flags = false}, PtyRun::Launch::UnderShell);
@@ -223,7 +223,7 @@ TEST(TroubleEndToEnd, ATerminalThatTakesThePushButNotTheFlagsGetsTheLegacyPath) 
   ExpectEscEnds(run, "\x1b");
 }
 
-TEST(TroubleEndToEnd, TheFatalMessageReachesTheTerminalWithOneLineEnd) {
+TEST(TerminalTroubleEndToEnd, TheFatalMessageReachesTheTerminalWithOneLineEnd) {
   // No storage for the lines: error 203. The message is written once the
   // terminal is back in its own modes, which add the carriage return to the
   // line feed themselves.

@@ -27,7 +27,7 @@ constexpr int kScreenWidth = 1600;
 constexpr int kScreenHeight = 1000;
 constexpr double kRefreshHz = 70.0;
 
-class WindowE2e : public ::testing::Test {
+class WindowEndToEnd : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { server_ = new XServer(kScreenWidth, kScreenHeight); }
   static void TearDownTestSuite() {
@@ -130,15 +130,15 @@ class WindowE2e : public ::testing::Test {
   std::unique_ptr<WindowProgram> program_;
 };
 
-XServer* WindowE2e::server_ = nullptr;
+XServer* WindowEndToEnd::server_ = nullptr;
 
-TEST_F(WindowE2e, FirstFrameIsTheFirstPageWithThePointerWhereTheDriverResetLeavesIt) {
+TEST_F(WindowEndToEnd, FirstFrameIsTheFirstPageWithThePointerWhereTheDriverResetLeavesIt) {
   const vc::RunResult r = vc::Run(vc::Script().At(100).KeyDown(vc::Key::Esc));
   ASSERT_GE(r.frames.size(), 1u);
   ExpectShows(r.frames[0].cells, "the first frame");
 }
 
-TEST_F(WindowE2e, FarewellStaysUntilAKeyThenTheProgramExitsWithZero) {
+TEST_F(WindowEndToEnd, FarewellStaysUntilAKeyThenTheProgramExitsWithZero) {
   const vc::RunResult r = vc::Run(vc::Script().At(100).Tap(vc::Key::Esc));
   ExpectShows(r.frames[0].cells, "the first frame");
   Press(*program_, "Escape", milliseconds(50));
@@ -151,7 +151,7 @@ TEST_F(WindowE2e, FarewellStaysUntilAKeyThenTheProgramExitsWithZero) {
   EXPECT_EQ(program_->WaitExit(std::chrono::seconds(10)), std::optional<int>(0));
 }
 
-TEST_F(WindowE2e, CloseButtonActsAsEscAndThenClosesTheFarewell) {
+TEST_F(WindowEndToEnd, CloseButtonActsAsEscAndThenClosesTheFarewell) {
   const vc::RunResult r = vc::Run(vc::Script().At(100).Tap(vc::Key::Esc));
   ExpectShows(r.frames[0].cells, "the first frame");
   ASSERT_TRUE(program_->CloseButton());
@@ -164,9 +164,10 @@ TEST_F(WindowE2e, CloseButtonActsAsEscAndThenClosesTheFarewell) {
 // A key held for a known time moves the view once per 70 Hz refresh: the
 // screen afterwards is the virtual console's frame at the same Pos, and Pos
 // has advanced by the refreshes of the hold.
-class HeldDownKey : public WindowE2e, public ::testing::WithParamInterface<support::HeldKey> {};
+class WindowHeldKeyEndToEnd : public WindowEndToEnd,
+                              public ::testing::WithParamInterface<support::HeldKey> {};
 
-TEST_P(HeldDownKey, MovesTheViewOncePerRefreshWhileHeld) {
+TEST_P(WindowHeldKeyEndToEnd, MovesTheViewOncePerRefreshWhileHeld) {
   const support::HeldKey key = GetParam();
   // Down held long enough to reach the end: a frame for every Pos.
   const vc::RunResult r = vc::Run(
@@ -207,14 +208,14 @@ TEST_P(HeldDownKey, MovesTheViewOncePerRefreshWhileHeld) {
   EXPECT_LE(steps, std::ceil(longest * kRefreshHz) + 3) << "held " << longest << " s";
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, HeldDownKey,
+INSTANTIATE_TEST_SUITE_P(Keys, WindowHeldKeyEndToEnd,
                          ::testing::Values(support::HeldKey{"CursorBlockDown", "Down", Key::Down, false},
                                            support::HeldKey{"KeypadDownNumLockOff", "KP_Down", Key::Down,
                                                             false},
                                            support::HeldKey{"KeypadTwoNumLockOn", "KP_2", Key::Down, true}),
                          support::CaseName());
 
-TEST_F(WindowE2e, EndAndHomeGlideThroughTheVirtualConsolesFrames) {
+TEST_F(WindowEndToEnd, EndAndHomeGlideThroughTheVirtualConsolesFrames) {
   const vc::RunResult r = vc::Run(vc::Script()
                                       .At(100)
                                       .KeyDown(vc::Key::End)
@@ -242,7 +243,7 @@ TEST_F(WindowE2e, EndAndHomeGlideThroughTheVirtualConsolesFrames) {
   std::printf("screens read during the glides: End %zu, Home %zu\n", to_end.size(), to_home.size());
 }
 
-TEST_F(WindowE2e, HoverLightsTheEntryAndAClickGlidesToTheChapterAndFlashesItsHeading) {
+TEST_F(WindowEndToEnd, HoverLightsTheEntryAndAClickGlidesToTheChapterAndFlashesItsHeading) {
   const vc::RunResult r = vc::Run(
       vc::Script().At(100).PointerTo(20, 23).At(500).LeftDown().At(1500).LeftUp().At(3000).Tap(vc::Key::Esc));
   ASSERT_EQ(r.pauses.size(), 1u);
@@ -264,7 +265,7 @@ TEST_F(WindowE2e, HoverLightsTheEntryAndAClickGlidesToTheChapterAndFlashesItsHea
 // sooner than the glide and the pause after the click. Times are taken
 // before the click is sent and after the frame is read back, so a loaded
 // machine can only lengthen what is measured.
-TEST_F(WindowE2e, TheHeadingFlashHoldsTheScreenForItsPause) {
+TEST_F(WindowEndToEnd, TheHeadingFlashHoldsTheScreenForItsPause) {
   constexpr double kClickMs = 500;
   const vc::RunResult r =
       vc::Run(vc::Script().At(100).PointerTo(20, 23).At(kClickMs).Click(20, 23).At(3000).Tap(vc::Key::Esc));
@@ -297,7 +298,7 @@ TEST_F(WindowE2e, TheHeadingFlashHoldsTheScreenForItsPause) {
 // a touchpad's tap does: a reader waiting for input must still see the
 // press. (During a frame's wait, as on the PC, a press that is over before
 // the loop looks is lost; so each comes once the screen has settled.)
-TEST_F(WindowE2e, AClickOrKeyTapWithPressAndReleaseTogetherIsSeen) {
+TEST_F(WindowEndToEnd, AClickOrKeyTapWithPressAndReleaseTogetherIsSeen) {
   const vc::RunResult r = vc::Run(vc::Script()
                                       .At(100)
                                       .PointerTo(20, 23)
@@ -321,7 +322,7 @@ TEST_F(WindowE2e, AClickOrKeyTapWithPressAndReleaseTogetherIsSeen) {
   FollowUntil(r.frames.back().cells, Screens(r), "the first page after a tap of Home");
 }
 
-TEST_F(WindowE2e, RightButtonGlidesToTheContentsWithTheEntryUnderThePointerLit) {
+TEST_F(WindowEndToEnd, RightButtonGlidesToTheContentsWithTheEntryUnderThePointerLit) {
   const vc::RunResult r =
       vc::Run(vc::Script().At(100).PointerTo(20, 4).At(500).RightDown().At(1500).RightUp().At(3000).Tap(
           vc::Key::Esc));
@@ -335,7 +336,7 @@ TEST_F(WindowE2e, RightButtonGlidesToTheContentsWithTheEntryUnderThePointerLit) 
   ASSERT_TRUE(program_->ButtonUp(3));
 }
 
-TEST_F(WindowE2e, PointerLeavingTheWindowStaysOnTheNearestEdgeCell) {
+TEST_F(WindowEndToEnd, PointerLeavingTheWindowStaysOnTheNearestEdgeCell) {
   const vc::RunResult r =
       vc::Run(vc::Script().At(100).PointerTo(40, 10).At(200).PointerTo(79, 10).At(300).Tap(vc::Key::Esc));
   ExpectShows(r.frames[0].cells, "the first frame");
@@ -346,7 +347,7 @@ TEST_F(WindowE2e, PointerLeavingTheWindowStaysOnTheNearestEdgeCell) {
   ExpectShows(r.frames.back().cells, "the pointer right of the window");
 }
 
-TEST_F(WindowE2e, OtherKeysChangeNothing) {
+TEST_F(WindowEndToEnd, OtherKeysChangeNothing) {
   const vc::RunResult r = vc::Run(vc::Script().At(100).Tap(vc::Key::Esc));
   ExpectShows(r.frames[0].cells, "the first frame");
   for (const char* keysym : {"a", "Return", "space", "F1", "Tab", "Left", "Right", "Insert", "Delete", "KP_5",
@@ -364,7 +365,7 @@ TEST_F(WindowE2e, OtherKeysChangeNothing) {
 // The pointer cell reads the mouse in every frame, so it follows the mouse
 // during a glide, while the hover test keeps to the cell read when the glide
 // began.
-TEST_F(WindowE2e, RedCellFollowsTheMouseDuringAGlide) {
+TEST_F(WindowEndToEnd, RedCellFollowsTheMouseDuringAGlide) {
   constexpr int kFromCol = 40, kFromRow = 12, kToCol = 60, kToRow = 20;
   ASSERT_TRUE(program_->PointerToCell(kFromCol, kFromRow));
   ExpectShows(runs::FrameWithPointer(1, kFromCol, kFromRow), "the first page");
@@ -393,7 +394,7 @@ TEST_F(WindowE2e, RedCellFollowsTheMouseDuringAGlide) {
                         << " screens read during the glide showed the red cell where the mouse had gone";
 }
 
-TEST_F(WindowE2e, ResizedWindowKeepsTheAspectWithBlackBordersAndMapsThePointerThroughIt) {
+TEST_F(WindowEndToEnd, ResizedWindowKeepsTheAspectWithBlackBordersAndMapsThePointerThroughIt) {
   const vc::RunResult r = vc::Run(vc::Script().At(100).PointerTo(20, 4).At(300).Tap(vc::Key::Esc));
   ExpectShows(r.frames[0].cells, "the first frame");
   // 1000x700 holds the picture once: 720x400 at (140, 150), black around.
@@ -414,7 +415,7 @@ TEST_F(WindowE2e, ResizedWindowKeepsTheAspectWithBlackBordersAndMapsThePointerTh
   ExpectShows(r.frames.back().cells, "the pointer's cell through the new scale");
 }
 
-TEST(WindowWithoutDisplay, SaysSoInOneLineAndExitsWithOne) {
+TEST(WindowWithoutDisplayEndToEnd, SaysSoInOneLineAndExitsWithOne) {
   std::string err;
   const int code = support::RunCommand({QUILLMOR_WINDOW_PROGRAM}, {"DISPLAY=", "WAYLAND_DISPLAY="}, &err,
                                        support::kCommandLimit, support::Output::kStderr);
