@@ -1,35 +1,28 @@
-// The one decimal writer of the program: a number's digits laid out in a
-// small buffer of their own, for each output to copy where it writes.
+// The one decimal writer of the program: a number's digits laid out at the
+// end of a small buffer of the caller's, for each output to copy from.
 #pragma once
 
 #include <stdint.h>
 
-#include "console/text.h"
+// Room for a sign and the ten digits of 2^32 - 1.
+inline constexpr int kDecimalRoom = 11;
 
-class Decimal {
- public:
-  // The digits of magnitude, most significant first, "-" before them when
-  // negative is set, no padding.
-  explicit Decimal(uint32_t magnitude, bool negative = false) {
-    do {
-      chars_[--first_] = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
-    if (negative) chars_[--first_] = '-';
-  }
+// Lays out the digits of magnitude, "-" before them when negative is set,
+// no padding, so that they end at room[kDecimalRoom - 1]; returns the index
+// of the first character.
+inline int LayOutDecimal(uint32_t magnitude, bool negative, char (&room)[kDecimalRoom]) {
+  int first = kDecimalRoom;
+  do {
+    room[--first] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (negative) room[--first] = '-';
+  return first;
+}
 
-  // A signed number, its magnitude taken as unsigned so that the most
-  // negative number has one too.
-  static Decimal Signed(int32_t number) {
-    return Decimal(number < 0 ? 0u - static_cast<uint32_t>(number) : static_cast<uint32_t>(number),
-                   number < 0);
-  }
-
-  // The digits (with the sign), valid while this Decimal lives.
-  Text text() const { return Text{chars_ + first_, static_cast<uint8_t>(kRoom - first_)}; }
-
- private:
-  static constexpr uint8_t kRoom = 11;  // a sign and the ten digits of 2^32 - 1
-  char chars_[kRoom];
-  uint8_t first_ = kRoom;
-};
+// The same for a signed number, its magnitude taken as unsigned so that the
+// most negative number has one too.
+inline int LayOutDecimal(int32_t number, char (&room)[kDecimalRoom]) {
+  return LayOutDecimal(number < 0 ? 0u - static_cast<uint32_t>(number) : static_cast<uint32_t>(number),
+                       number < 0, room);
+}

@@ -25,9 +25,10 @@ void EndWithRuntimeError(uint16_t code, CodeLocation where) {
   RestoreCursorShape();
   RestoreMachine();
   WriteString("Runtime error ");
-  const Decimal decimal(code);
-  const Text digits = decimal.text();
-  for (uint8_t i = 0; i < digits.length; ++i) WriteStandardOutput(static_cast<uint8_t>(digits.chars[i]));
+  char digits[kDecimalRoom];
+  for (int i = LayOutDecimal(code, false, digits); i < kDecimalRoom; ++i) {
+    WriteStandardOutput(static_cast<uint8_t>(digits[i]));
+  }
   WriteString(" at ");
   WriteHex4(where.segment);
   WriteStandardOutput(':');

@@ -98,9 +98,9 @@ void WriteItem(Text text) { PutChars(text.chars, text.length); }
 void WriteItem(char ch) { PutChars(&ch, 1); }
 
 void WriteItem(int32_t number) {
-  const Decimal decimal = Decimal::Signed(number);
-  const Text digits = decimal.text();
-  PutChars(digits.chars, digits.length);
+  char digits[kDecimalRoom];
+  const int first = LayOutDecimal(number, digits);
+  PutChars(digits + first, kDecimalRoom - first);
 }
 
 void TellCursor() { CursorMoved(cursor_col, cursor_row); }

@@ -72,9 +72,10 @@ void Print(const char* s) {
 }
 
 void PrintNumber(uint32_t n) {
-  const Decimal decimal(n);
-  const Text digits = decimal.text();
-  for (uint8_t i = 0; i < digits.length; ++i) WriteStandardOutput(static_cast<uint8_t>(digits.chars[i]));
+  char digits[kDecimalRoom];
+  for (int i = LayOutDecimal(n, false, digits); i < kDecimalRoom; ++i) {
+    WriteStandardOutput(static_cast<uint8_t>(digits[i]));
+  }
 }
 
 // One line of the report: the label, then each figure after its name.

@@ -58,9 +58,8 @@ class ByteBuffer {
   }
   // Writes n in decimal without padding.
   void PutNumber(unsigned n) {
-    const Decimal decimal(n);
-    const Text digits = decimal.text();
-    for (uint8_t i = 0; i < digits.length; ++i) Put(digits.chars[i]);
+    char digits[kDecimalRoom];
+    for (int i = LayOutDecimal(n, false, digits); i < kDecimalRoom; ++i) Put(digits[i]);
   }
 
  private:
