@@ -3,25 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
+
+#include "support/flag_snapshot.h"
 
 namespace {
 
-struct Flags {
-  uint8_t esc, up, down, page_up, page_down, home, end;
-  bool operator==(const Flags&) const = default;
-};
-
-Flags Read() {
-  return {KeyFlags.Esc,      KeyFlags.Up,   KeyFlags.Down, KeyFlags.PageUp,
-          KeyFlags.PageDown, KeyFlags.Home, KeyFlags.End};
-}
+using Flags = support::FlagSnapshot;
 
 Flags Feed(const std::vector<uint8_t>& codes) {
-  std::memset(const_cast<KeyFlagSet*>(&KeyFlags), 0, sizeof KeyFlags);
+  support::ClearFlags();
   for (uint8_t code : codes) ApplyScanCode(code);
-  return Read();
+  return support::ReadFlags();
 }
 
 TEST(KeyFlags, ScanCodeSequences) {

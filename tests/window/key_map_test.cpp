@@ -5,20 +5,12 @@
 #include <cstring>
 
 #include "console/key_flags.h"
+#include "support/flag_snapshot.h"
 
 namespace {
 
-struct FlagsState {
-  uint8_t esc, up, down, page_up, page_down, home, end;
-  bool operator==(const FlagsState&) const = default;
-};
-
-FlagsState Read() {
-  return {KeyFlags.Esc,      KeyFlags.Up,   KeyFlags.Down, KeyFlags.PageUp,
-          KeyFlags.PageDown, KeyFlags.Home, KeyFlags.End};
-}
-
-void Clear() { std::memset(const_cast<KeyFlagSet*>(&KeyFlags), 0, sizeof KeyFlags); }
+using support::ClearFlags;
+using support::ReadFlags;
 
 void Feed(const window::ScanBytes& bytes) {
   for (int i = 0; i < bytes.count; ++i) ApplyScanCode(bytes.bytes[i]);
@@ -56,7 +48,7 @@ TEST(KeyMap, TheSevenKeysSendThePcCodesAndKeepTheirFlags) {
       EXPECT_EQ(brk.bytes[i], i + 1 < brk.count ? make.bytes[i] : (make.bytes[i] | 0x80));
     }
 
-    Clear();
+    ClearFlags();
     Feed(make);
     EXPECT_EQ(FlagOf(KeyFlags, k.flag), 1) << "scancode " << static_cast<int>(k.key);
     Feed(make);  // a repeat: still set
@@ -68,7 +60,7 @@ TEST(KeyMap, TheSevenKeysSendThePcCodesAndKeepTheirFlags) {
 }
 
 TEST(KeyMap, TwinKeysShareOneFlagAndEitherReleaseClearsIt) {
-  Clear();
+  ClearFlags();
   Feed(window::MakeBytes(SDL_SCANCODE_UP));
   Feed(window::MakeBytes(SDL_SCANCODE_KP_8));
   Feed(window::BreakBytes(SDL_SCANCODE_KP_8));
@@ -83,10 +75,10 @@ TEST(KeyMap, EveryOtherKeyLeavesEveryFlagAlone) {
     if (seven) continue;
     for (const uint8_t start : {uint8_t{0}, uint8_t{1}}) {
       std::memset(const_cast<KeyFlagSet*>(&KeyFlags), start, sizeof KeyFlags);
-      const FlagsState before = Read();
+      const support::FlagSnapshot before = ReadFlags();
       Feed(window::MakeBytes(key));
       Feed(window::BreakBytes(key));
-      EXPECT_EQ(Read(), before) << "scancode " << static_cast<int>(key);
+      EXPECT_EQ(ReadFlags(), before) << "scancode " << static_cast<int>(key);
     }
   }
 }
