@@ -2,9 +2,9 @@
 //
 // Every build links exactly one backend (console/virtual, console/terminal,
 // console/window, console/dos or console/web) that defines these free
-// functions. The text
-// device, the cell store, the key flags and everything above them are shared
-// and never re-implemented by a backend.
+// functions, and FatalError (console/fatal_error.h). The text device, the
+// cell store, the key flags and everything above them are shared and never
+// re-implemented by a backend. The PC's numbers are in console/pc.h.
 //
 // What a backend calls back into the core, and nothing else:
 // - QuillmorMain (app/program.h): the program, from the backend's entry.
