@@ -1,7 +1,5 @@
 #include "tests/dos/dosbox_session.h"
 
-#include <stdlib.h>
-
 #include <chrono>
 #include <cstdio>
 #include <system_error>
@@ -10,26 +8,21 @@ namespace dos_e2e {
 
 namespace fs = std::filesystem;
 
-DosBoxSession::~DosBoxSession() {
-  Stop();
-  if (!drive_c_.empty()) fs::remove_all(drive_c_);
-}
+DosBoxSession::~DosBoxSession() { Stop(); }
 
 bool DosBoxSession::Boot(const fs::path& programs_dir, const std::vector<std::string>& programs,
                          const std::vector<std::string>& setup, const std::vector<std::string>& commands,
                          ScreenDecoder* decoder, std::chrono::seconds limit, std::string* why,
                          vc::Screen* chart) {
   Stop();
-  if (!drive_c_.empty()) fs::remove_all(drive_c_);
-  std::string pattern = (fs::temp_directory_path() / "quillmor-dos-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
+  drive_c_ = std::make_unique<support::TempFolder>("quillmor-dos-");
+  if (drive_c_->path().empty()) {
     *why = "no temporary folder for drive C:";
     return false;
   }
-  drive_c_ = pattern;
   for (const std::string& program : programs) {
     std::error_code error;
-    fs::copy_file(programs_dir / program, drive_c_ / program, error);
+    fs::copy_file(programs_dir / program, drive_c() / program, error);
     if (error) {
       *why = (programs_dir / program).string() + ": " + error.message() + " (build the dos preset first)";
       return false;
@@ -45,7 +38,7 @@ bool DosBoxSession::Boot(const fs::path& programs_dir, const std::vector<std::st
   // fails is tried once more.
   bool started = false;
   for (int attempt = 0; attempt < 2 && !started; ++attempt) {
-    started = Start(drive_c_.string(), batch, why);
+    started = Start(drive_c_->path(), batch, why);
     if (!started) std::fprintf(stderr, "DOSBox did not start (%s)\n", why->c_str());
   }
   if (!started) return false;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/process.h"
+#include "support/temp_folder.h"
 #include "support/x_server.h"
 #include "tests/dos/screen_decoder.h"
 
@@ -44,7 +45,7 @@ class DosBoxSession {
             vc::Screen* chart = nullptr);
 
   // The drive C: that Boot made; removed when the session ends.
-  const std::filesystem::path& drive_c() const { return drive_c_; }
+  std::filesystem::path drive_c() const { return drive_c_ ? drive_c_->path() : std::string(); }
 
   // X key names (Down, Next, End, Escape, space...).
   void KeyDown(const std::string& key);
@@ -76,7 +77,7 @@ class DosBoxSession {
   std::unique_ptr<support::XServer> server_;
   support::Child dosbox_;
   support::WindowId window_ = 0;
-  std::filesystem::path drive_c_;
+  std::unique_ptr<support::TempFolder> drive_c_;
 };
 
 }  // namespace dos_e2e

@@ -24,7 +24,7 @@ std::string Trim(std::string s) {
   return s;
 }
 
-TEST(DebianPackage, UnpacksWithBothProgramsThePageTheManualAndTheLicence) {
+TEST(DebianPackageEndToEnd, UnpacksWithBothProgramsThePageTheManualAndTheLicence) {
   const support::TempFolder dir("quillmor-package-");
   ASSERT_FALSE(dir.path().empty());
   const Outcome pack =

@@ -20,7 +20,7 @@ int CountLines(const std::string& s) {
   return lines;
 }
 
-TEST(Scripts, HelpAnswersOnStandardOutput) {
+TEST(ScriptsEndToEnd, HelpAnswersOnStandardOutput) {
   const support::Outcome run = support::RunCollecting({kRun, "--help"}, {});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err, "");
@@ -37,7 +37,7 @@ TEST(Scripts, HelpAnswersOnStandardOutput) {
   EXPECT_NE(test.out.find("tests/web/package-lock.json"), std::string::npos) << test.out;
 }
 
-TEST(Scripts, AWrongArgumentGetsTheUsageAndExitCodeTwo) {
+TEST(ScriptsEndToEnd, AWrongArgumentGetsTheUsageAndExitCodeTwo) {
   const struct {
     std::vector<std::string> argv;
     const char* said;  // in the first line on standard error
@@ -64,7 +64,7 @@ TEST(Scripts, AWrongArgumentGetsTheUsageAndExitCodeTwo) {
   }
 }
 
-TEST(Scripts, WindowAndDosWithoutADisplaySaySoInOneLine) {
+TEST(ScriptsEndToEnd, WindowAndDosWithoutADisplaySaySoInOneLine) {
   for (const char* mode : {"window", "dos"}) {
     SCOPED_TRACE(mode);
     const support::Outcome run = support::RunCollecting({kRun, mode}, {"DISPLAY=", "WAYLAND_DISPLAY="});
