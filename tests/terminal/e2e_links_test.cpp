@@ -61,7 +61,7 @@ void PumpFor(PtyRun& run, int ms) {
   run.PumpUntil([&] { return std::chrono::steady_clock::now() >= until; }, ms / 1000.0 + 5);
 }
 
-TEST(LinksEndToEnd, StartUpAnswersAByteAtATimeDoNotEndTheReader) {
+TEST(TerminalLinksEndToEnd, StartUpAnswersAByteAtATimeDoNotEndTheReader) {
   // Every answer comes a byte per 70 ms: each ESC of an answer stands alone
   // longer than a local terminal ever leaves it.
   for (bool protocol : {false, true}) {
@@ -76,7 +76,7 @@ TEST(LinksEndToEnd, StartUpAnswersAByteAtATimeDoNotEndTheReader) {
   }
 }
 
-TEST(LinksEndToEnd, ReportsCutAfterTheirEscDoNotEndTheReader) {
+TEST(TerminalLinksEndToEnd, ReportsCutAfterTheirEscDoNotEndTheReader) {
   // A link that delivers in bursts 80 ms and more apart, cut anywhere: a
   // stream of pointer moves cut every seven bytes (so some bursts end just
   // after an ESC), and a key and a click cut just after their ESC.
@@ -117,7 +117,7 @@ TEST(LinksEndToEnd, ReportsCutAfterTheirEscDoNotEndTheReader) {
   }
 }
 
-TEST(LinksEndToEnd, XtermsTwelveFieldAnswerIsTakenAsTheAttributes) {
+TEST(TerminalLinksEndToEnd, XtermsTwelveFieldAnswerIsTakenAsTheAttributes) {
   // Taken for the answer, it owes nothing more: a lone Esc is the key after
   // its short wait, and the "[B" half a second later is not its sequence.
   // (Still owed, the ESC would wait for the answer and make a Down key.)
@@ -133,7 +133,7 @@ TEST(LinksEndToEnd, XtermsTwelveFieldAnswerIsTakenAsTheAttributes) {
   ExpectScreenModesOff(run);
 }
 
-TEST(LinksEndToEnd, APasteLongerThan64KiBDoesNothingAndEscEndsAnUnfinishedOne) {
+TEST(TerminalLinksEndToEnd, APasteLongerThan64KiBDoesNothingAndEscEndsAnUnfinishedOne) {
   std::string paste = "\x1b[200~";
   paste.append(70000, 'x');
   paste += "\x1b[F\x1b\x1b";  // End, and Esc twice: pasted, so nothing
@@ -150,7 +150,7 @@ TEST(LinksEndToEnd, APasteLongerThan64KiBDoesNothingAndEscEndsAnUnfinishedOne) {
   }
 }
 
-TEST(LinksEndToEnd, LosingTheFocusLetsGoOfAHeldKey) {
+TEST(TerminalLinksEndToEnd, LosingTheFocusLetsGoOfAHeldKey) {
   // With the keyboard protocol a held key is held until its release; the
   // release of a key held as the focus goes to another window never comes.
   PtyRun run({.protocol = true}, PtyRun::Launch::UnderShell);
@@ -173,7 +173,7 @@ TEST(LinksEndToEnd, LosingTheFocusLetsGoOfAHeldKey) {
   EXPECT_EQ(run.protocol_depth(), 0u);
 }
 
-TEST(LinksEndToEnd, AnEndingSignalEndsABackgroundReaderAtOnce) {
+TEST(TerminalLinksEndToEnd, AnEndingSignalEndsABackgroundReaderAtOnce) {
   // Each way into the background; then kill %1 (the signal, and the
   // continue the shell sends with it to a stopped job).
   enum class Way { StartedInBackground, StoppedThenBg, SigstopThenBg };
@@ -217,7 +217,7 @@ TEST(LinksEndToEnd, AnEndingSignalEndsABackgroundReaderAtOnce) {
   }
 }
 
-TEST(LinksEndToEnd, ModesAreGivenBackAsFoundWhereTheTerminalSaysHowItFoundThem) {
+TEST(TerminalLinksEndToEnd, ModesAreGivenBackAsFoundWhereTheTerminalSaysHowItFoundThem) {
   // The user had auto-wrap off, the cursor hidden and mouse mode 1000 on.
   PtyRun run({.mode_states = {{7, 2}, {25, 2}, {1000, 1}}}, PtyRun::Launch::UnderShell);
   ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 1; }));
@@ -235,7 +235,7 @@ TEST(LinksEndToEnd, ModesAreGivenBackAsFoundWhereTheTerminalSaysHowItFoundThem) 
   ExpectModesAsBefore(run, run.modes_at_end());
 }
 
-TEST(LinksEndToEnd, WithTermDumbItSaysSoAndChangesNothing) {
+TEST(TerminalLinksEndToEnd, WithTermDumbItSaysSoAndChangesNothing) {
   PtyRun run({}, PtyRun::Launch::Alone, 80, 25, [] { setenv("TERM", "dumb", 1); });
   int status = 0;
   ASSERT_TRUE(run.Wait(&status));
@@ -256,7 +256,7 @@ std::vector<std::string> WrappedFarewell(int cols) {
   return rows;
 }
 
-TEST(LinksEndToEnd, OnANarrowTerminalTheFarewellReadsWhole) {
+TEST(TerminalLinksEndToEnd, OnANarrowTerminalTheFarewellReadsWhole) {
   for (int cols : {57, 40, 20, 58}) {
     SCOPED_TRACE(cols);
     TmuxPane pane(kProgram);
@@ -283,7 +283,7 @@ TEST(LinksEndToEnd, OnANarrowTerminalTheFarewellReadsWhole) {
   }
 }
 
-TEST(LinksEndToEnd, InGnuScreenWithItsDefaultsThePageIsRight) {
+TEST(TerminalLinksEndToEnd, InGnuScreenWithItsDefaultsThePageIsRight) {
   // screen as it comes erases in the terminal's default colours; the page
   // must still show its own colours in every cell. tmux runs screen.
   if (system("command -v screen > /dev/null 2>&1") != 0) GTEST_SKIP() << "GNU screen is not installed";
