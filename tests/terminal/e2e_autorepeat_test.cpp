@@ -51,7 +51,7 @@ struct Route {
 
 void PrintTo(const Route& route, std::ostream* os) { *os << route.name; }
 
-class AutorepeatTest : public ::testing::TestWithParam<Route> {
+class TerminalAutorepeatEndToEnd : public ::testing::TestWithParam<Route> {
  protected:
   // The frame at pos as the window shows it with the pointer where it is.
   static vc::Screen FrameAt(int pos) {
@@ -89,7 +89,7 @@ class AutorepeatTest : public ::testing::TestWithParam<Route> {
   std::string dir_;
 };
 
-TEST_P(AutorepeatTest, AHeldKeyKeepsThePacesAndTapsStayOneLine) {
+TEST_P(TerminalAutorepeatEndToEnd, AHeldKeyKeepsThePacesAndTapsStayOneLine) {
   const Route& route = GetParam();
   if (!support::OnPath("xterm") || !support::OnPath("Xvfb") || !support::OnPath("xdotool"))
     GTEST_SKIP() << "xterm, Xvfb and xdotool are needed";
@@ -179,7 +179,7 @@ TEST_P(AutorepeatTest, AHeldKeyKeepsThePacesAndTapsStayOneLine) {
       << "the reader did not end at Esc";
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, AutorepeatTest,
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalAutorepeatEndToEnd,
                          ::testing::Values(Route{"xterm", false}, Route{"xterm running tmux", true}),
                          [](const ::testing::TestParamInfo<Route>& info) {
                            return std::string(info.param.tmux ? "xterm_tmux" : "xterm");

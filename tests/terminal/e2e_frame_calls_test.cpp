@@ -58,7 +58,7 @@ long FieldOf(const std::string& line, const std::string& name) {
   return at == std::string::npos ? -1 : std::strtol(line.c_str() + at + name.size() + 1, nullptr, 10);
 }
 
-TEST(FrameLoopCalls, TheFirstFrameWaitsForNoRefresh) {
+TEST(TerminalFrameCallsEndToEnd, TheFirstFrameWaitsForNoRefresh) {
   if (!support::OnPath("strace")) GTEST_SKIP() << "strace is not installed";
   char dir_template[] = "/tmp/quillmor-calls-XXXXXX";
   ASSERT_NE(mkdtemp(dir_template), nullptr);
@@ -96,7 +96,7 @@ TEST(FrameLoopCalls, TheFirstFrameWaitsForNoRefresh) {
   std::filesystem::remove_all(dir);
 }
 
-TEST(FrameLoopCalls, NoReadFindsNothingWhileAKeyIsHeld) {
+TEST(TerminalFrameCallsEndToEnd, NoReadFindsNothingWhileAKeyIsHeld) {
   if (!support::OnPath("strace")) GTEST_SKIP() << "strace is not installed";
   char dir_template[] = "/tmp/quillmor-calls-XXXXXX";
   ASSERT_NE(mkdtemp(dir_template), nullptr);
