@@ -182,132 +182,140 @@ int32_t InputDecoder::Field(int field, int sub, int32_t missing) const {
 
 void InputDecoder::Byte(uint8_t b, uint64_t now_us, EventSink& sink) {
   switch (state_) {
-    case State::Ground:
-      // Text, control characters and UTF-8 are keys that do nothing.
-      if (b == kEsc) StartEscape(now_us);
-      return;
+    case State::Ground: GroundByte(b, now_us); return;
+    case State::Escape: EscapeByte(b, now_us, sink); return;
+    case State::Csi: CsiByte(b, now_us, sink); return;
+    case State::Ss3: Ss3Byte(b, now_us, sink); return;
+    case State::String: StringByte(b, now_us, sink); return;
+    case State::StringEscape: StringEscapeByte(b, now_us, sink); return;
+    case State::Paste: PasteByte(b, now_us); return;
+    case State::X10Mouse: X10MouseByte(b, now_us, sink); return;
+  }
+}
 
-    case State::Escape:
-      if (b == '[') {
-        EscapeContinued();
-        StartSequence(State::Csi);
-      } else if (b == 'O') {
-        EscapeContinued();
-        StartSequence(State::Ss3);
-      } else if (b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X') {
-        EscapeContinued();
-        state_ = State::String;  // OSC, DCS, APC, PM, SOS: skipped to their end
-        in_dcs_ = b == 'P';
-        dcs_length_ = 0;
-      } else if (b == kEsc || CannotFollowEsc(b)) {
-        // Nothing begins with this: the ESC was the Esc key, pressed just
-        // before a report or key the terminal sent at once (a mouse move, an
-        // autorepeat). The byte is read afresh.
-        LoneEsc(sink);
-        Byte(b, now_us, sink);
-      } else {
-        state_ = State::Ground;  // an Alt-modified key
-      }
-      return;
+void InputDecoder::GroundByte(uint8_t b, uint64_t now_us) {
+  // Text, control characters and UTF-8 are keys that do nothing.
+  if (b == kEsc) StartEscape(now_us);
+}
 
-    case State::Csi:
-      if (IsParameterByte(b)) {
-        Parameter(b);
-      } else if (IsMarker(b)) {
-        if (field_count_ == 0 && marker_ == 0 && !intermediates_) {
-          marker_ = b;
-        } else {
-          intermediates_ = true;
-        }
-      } else if (IsIntermediate(b)) {
-        // rxvt ends its Shift-modified "~" keys with '$' (ESC [ 5 $).
-        Key key;
-        if (b == '$' && marker_ == 0 && !intermediates_ && field_count_ == 1 &&
-            TildeKey(Field(0, 0, -1), key)) {
-          DispatchCsi(b, sink);
-          return;
-        }
-        if (b == '$' && marker_ == '?' && !dollar_ && !intermediates_) {
-          dollar_ = true;  // a mode report's "$ y"
-          return;
-        }
-        intermediates_ = true;
-      } else if (IsFinal(b)) {
-        state_ = State::Ground;
-        DispatchCsi(b, sink);
-      } else if (b == kEsc) {
-        StartEscape(now_us);
-      } else if (b == kCan || b == kSub || b > kDel) {
-        state_ = State::Ground;
-      }
-      // Other control characters inside a sequence are ignored.
-      return;
+void InputDecoder::EscapeByte(uint8_t b, uint64_t now_us, EventSink& sink) {
+  if (b == '[') {
+    EscapeContinued();
+    StartSequence(State::Csi);
+  } else if (b == 'O') {
+    EscapeContinued();
+    StartSequence(State::Ss3);
+  } else if (b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X') {
+    EscapeContinued();
+    state_ = State::String;  // OSC, DCS, APC, PM, SOS: skipped to their end
+    in_dcs_ = b == 'P';
+    dcs_length_ = 0;
+  } else if (b == kEsc || CannotFollowEsc(b)) {
+    // Nothing begins with this: the ESC was the Esc key, pressed just
+    // before a report or key the terminal sent at once (a mouse move, an
+    // autorepeat). The byte is read afresh.
+    LoneEsc(sink);
+    Byte(b, now_us, sink);
+  } else {
+    state_ = State::Ground;  // an Alt-modified key
+  }
+}
 
-    case State::Ss3:
-      if (IsParameterByte(b)) {
-        Parameter(b);
-      } else if (IsFinal(b)) {
-        state_ = State::Ground;
-        DispatchSs3(b, sink);
-      } else if (b == kEsc) {
-        StartEscape(now_us);
-      } else {
-        state_ = State::Ground;
-      }
+void InputDecoder::CsiByte(uint8_t b, uint64_t now_us, EventSink& sink) {
+  if (IsParameterByte(b)) {
+    Parameter(b);
+  } else if (IsMarker(b)) {
+    if (field_count_ == 0 && marker_ == 0 && !intermediates_) {
+      marker_ = b;
+    } else {
+      intermediates_ = true;
+    }
+  } else if (IsIntermediate(b)) {
+    // rxvt ends its Shift-modified "~" keys with '$' (ESC [ 5 $).
+    Key key;
+    if (b == '$' && marker_ == 0 && !intermediates_ && field_count_ == 1 && TildeKey(Field(0, 0, -1), key)) {
+      DispatchCsi(b, sink);
       return;
+    }
+    if (b == '$' && marker_ == '?' && !dollar_ && !intermediates_) {
+      dollar_ = true;  // a mode report's "$ y"
+      return;
+    }
+    intermediates_ = true;
+  } else if (IsFinal(b)) {
+    state_ = State::Ground;
+    DispatchCsi(b, sink);
+  } else if (b == kEsc) {
+    StartEscape(now_us);
+  } else if (b == kCan || b == kSub || b > kDel) {
+    state_ = State::Ground;
+  }
+  // Other control characters inside a sequence are ignored.
+}
 
-    case State::String:
-      if (b == kBel) {
-        state_ = State::Ground;
-        EndString(sink);
-      } else if (b == kCan || b == kSub) {
-        state_ = State::Ground;
-      } else if (b == kEsc) {
-        state_ = State::StringEscape;
-        ArmEscape(now_us);  // alone for the ESC wait, it is the Esc key
-      } else if (in_dcs_ && dcs_length_ < kDcsKept) {
-        dcs_[dcs_length_++] = b;
-      }
-      return;
+void InputDecoder::Ss3Byte(uint8_t b, uint64_t now_us, EventSink& sink) {
+  if (IsParameterByte(b)) {
+    Parameter(b);
+  } else if (IsFinal(b)) {
+    state_ = State::Ground;
+    DispatchSs3(b, sink);
+  } else if (b == kEsc) {
+    StartEscape(now_us);
+  } else {
+    state_ = State::Ground;
+  }
+}
 
-    case State::StringEscape:
-      if (b == '\\') {
-        EscapeContinued();
-        state_ = State::Ground;  // ST
-        EndString(sink);
-      } else {
-        // The ESC ended the string and starts a sequence of its own.
-        StartEscape(now_us);
-        Byte(b, now_us, sink);
-      }
-      return;
+void InputDecoder::StringByte(uint8_t b, uint64_t now_us, EventSink& sink) {
+  if (b == kBel) {
+    state_ = State::Ground;
+    EndString(sink);
+  } else if (b == kCan || b == kSub) {
+    state_ = State::Ground;
+  } else if (b == kEsc) {
+    state_ = State::StringEscape;
+    ArmEscape(now_us);  // alone for the ESC wait, it is the Esc key
+  } else if (in_dcs_ && dcs_length_ < kDcsKept) {
+    dcs_[dcs_length_++] = b;
+  }
+}
 
-    case State::Paste:
-      // Everything up to the end marker is pasted text, ignored whole
-      // however long it is.
-      if (b == static_cast<uint8_t>(kPasteEnd[paste_match_])) {
-        if (paste_match_ == 1) EscapeContinued();
-        if (++paste_match_ == kPasteEndLength) state_ = State::Ground;
-      } else {
-        paste_match_ = b == kEsc ? 1 : 0;
-      }
-      if (paste_match_ == 1) ArmEscape(now_us);  // alone for the ESC wait, it is the Esc key
-      return;
+void InputDecoder::StringEscapeByte(uint8_t b, uint64_t now_us, EventSink& sink) {
+  if (b == '\\') {
+    EscapeContinued();
+    state_ = State::Ground;  // ST
+    EndString(sink);
+  } else {
+    // The ESC ended the string and starts a sequence of its own.
+    StartEscape(now_us);
+    Byte(b, now_us, sink);
+  }
+}
 
-    case State::X10Mouse:
-      if (b < kX10Offset) {
-        // No report byte is a control character: the report was not one
-        // (Alt+[ then M), and the byte is read afresh.
-        state_ = State::Ground;
-        Byte(b, now_us, sink);
-        return;
-      }
-      x10_[x10_count_++] = b;
-      if (x10_count_ == 3) {
-        state_ = State::Ground;
-        Mouse(MouseForm::X10, x10_[0] - kX10Offset, x10_[1] - kX10Offset, x10_[2] - kX10Offset, sink);
-      }
-      return;
+void InputDecoder::PasteByte(uint8_t b, uint64_t now_us) {
+  // Everything up to the end marker is pasted text, ignored whole however
+  // long it is.
+  if (b == static_cast<uint8_t>(kPasteEnd[paste_match_])) {
+    if (paste_match_ == 1) EscapeContinued();
+    if (++paste_match_ == kPasteEndLength) state_ = State::Ground;
+  } else {
+    paste_match_ = b == kEsc ? 1 : 0;
+  }
+  if (paste_match_ == 1) ArmEscape(now_us);  // alone for the ESC wait, it is the Esc key
+}
+
+void InputDecoder::X10MouseByte(uint8_t b, uint64_t now_us, EventSink& sink) {
+  if (b < kX10Offset) {
+    // No report byte is a control character: the report was not one
+    // (Alt+[ then M), and the byte is read afresh.
+    state_ = State::Ground;
+    Byte(b, now_us, sink);
+    return;
+  }
+  x10_[x10_count_++] = b;
+  if (x10_count_ == 3) {
+    state_ = State::Ground;
+    Mouse(MouseForm::X10, x10_[0] - kX10Offset, x10_[1] - kX10Offset, x10_[2] - kX10Offset, sink);
   }
 }
 

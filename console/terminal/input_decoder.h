@@ -73,7 +73,33 @@ class InputDecoder {
   static constexpr int kMaxSubs = 4;
   static constexpr int32_t kNumberLimit = 1000000;
 
+  // Reads one byte read at now_us: hands it to the routine of the state
+  // the decoder is in.
   void Byte(uint8_t b, uint64_t now_us, EventSink& sink);
+  // Outside any sequence: an ESC starts its wait; any other byte is a key
+  // that does nothing.
+  void GroundByte(uint8_t b, uint64_t now_us);
+  // After an ESC: starts a CSI, SS3 or string, takes an Alt-modified key, or
+  // makes the ESC the Esc key and reads the byte afresh.
+  void EscapeByte(uint8_t b, uint64_t now_us, EventSink& sink);
+  // Inside a CSI sequence: gathers its marker, fields and intermediates,
+  // and dispatches it on its final byte.
+  void CsiByte(uint8_t b, uint64_t now_us, EventSink& sink);
+  // Inside an SS3 sequence: gathers its fields and dispatches it on its
+  // final byte; anything else ends it.
+  void Ss3Byte(uint8_t b, uint64_t now_us, EventSink& sink);
+  // Inside a string (OSC, DCS, ...): skips it to BEL or ESC, keeping the
+  // start of a DCS for the colour capability answer.
+  void StringByte(uint8_t b, uint64_t now_us, EventSink& sink);
+  // After an ESC inside a string: a backslash ends the string; any other
+  // byte begins a sequence of the ESC's own.
+  void StringEscapeByte(uint8_t b, uint64_t now_us, EventSink& sink);
+  // Inside a paste: ignores the byte, watching for the paste's end marker
+  // and arming the ESC wait on its ESC.
+  void PasteByte(uint8_t b, uint64_t now_us);
+  // Inside an X10 mouse report: gathers its three bytes and reports the
+  // mouse; a control character ends it and is read afresh.
+  void X10MouseByte(uint8_t b, uint64_t now_us, EventSink& sink);
   void StartEscape(uint64_t now_us);
   // Starts the wait of an ESC read at now_us.
   void ArmEscape(uint64_t now_us);
