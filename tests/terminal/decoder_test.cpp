@@ -2,6 +2,7 @@
 // across reads, and over what it must ignore.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -150,23 +151,44 @@ Events Decode(const std::vector<std::string>& reads, uint64_t step_us = 1000) {
   return sink.got;
 }
 
-TEST(InputDecoder, EveryEncodingInOneRead) {
-  for (const Case& c : Cases()) {
-    EXPECT_EQ(Decode({c.bytes}), c.want) << c.name;
+// Each row of the table is a case of its own, named after the row.
+class InputDecoderEncoding : public ::testing::TestWithParam<Case> {};
+
+// A row's name in gtest's form: its snake_case words as one CamelCase word.
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+  std::string name;
+  bool word_start = true;
+  for (const char* c = info.param.name; *c != '\0'; ++c) {
+    if (*c == '_') {
+      word_start = true;
+    } else {
+      name += word_start && *c >= 'a' && *c <= 'z' ? static_cast<char>(*c - 'a' + 'A') : *c;
+      word_start = false;
+    }
   }
+  return name;
 }
 
-TEST(InputDecoder, EveryEncodingSplitAcrossReads) {
-  // Split at every point into two reads, and byte by byte: the same events.
-  for (const Case& c : Cases()) {
-    for (size_t cut = 1; cut < c.bytes.size(); ++cut) {
-      EXPECT_EQ(Decode({c.bytes.substr(0, cut), c.bytes.substr(cut)}), c.want) << c.name << " cut at " << cut;
-    }
-    std::vector<std::string> bytes;
-    for (char b : c.bytes) bytes.emplace_back(1, b);
-    EXPECT_EQ(Decode(bytes), c.want) << c.name << " byte by byte";
-  }
+// What a failing case prints of its parameter: the row's name.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+TEST_P(InputDecoderEncoding, InOneRead) {
+  const Case& c = GetParam();
+  EXPECT_EQ(Decode({c.bytes}), c.want);
 }
+
+TEST_P(InputDecoderEncoding, SplitAcrossReads) {
+  // Split at every point into two reads, and byte by byte: the same events.
+  const Case& c = GetParam();
+  for (size_t cut = 1; cut < c.bytes.size(); ++cut) {
+    EXPECT_EQ(Decode({c.bytes.substr(0, cut), c.bytes.substr(cut)}), c.want) << "cut at " << cut;
+  }
+  std::vector<std::string> bytes;
+  for (char b : c.bytes) bytes.emplace_back(1, b);
+  EXPECT_EQ(Decode(bytes), c.want) << "byte by byte";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEncoding, InputDecoderEncoding, ::testing::ValuesIn(Cases()), CaseName);
 
 TEST(InputDecoder, LoneEscIsEscAfterItsTime) {
   InputDecoder decoder;
