@@ -32,28 +32,10 @@ void InputTracker::OnEvent(const InputEvent& event) {
     case InputEvent::Kind::Key: KeyEvent(event); break;
     case InputEvent::Kind::Mouse: MouseEvent(event); break;
     case InputEvent::Kind::KeyboardProtocolReply:
-      if (awaiting_flags_) {
-        // The flags in force after the push: a terminal may take the push
-        // and still not report releases.
-        awaiting_flags_ = false;
-        exact_keys_ = (event.flags & kReportEventTypes) != 0;
-      } else if (!attributes_reply_seen_) {
-        // Only an answer before the attributes' answer is an answer to the
-        // start-up query; a terminal that does not know it answers the
-        // second alone.
-        protocol_reply_seen_ = true;
-      }
-      break;
-    case InputEvent::Kind::DeviceAttributesReply: attributes_reply_seen_ = true; break;
+    case InputEvent::Kind::DeviceAttributesReply:
     case InputEvent::Kind::DirectColourReply:
-      if (!attributes_reply_seen_) direct_colour_seen_ = true;
-      break;
     case InputEvent::Kind::SecondaryAttributesReply:
-      if (!attributes_reply_seen_) secondary_id_ = static_cast<int32_t>(event.flags);
-      break;
-    case InputEvent::Kind::ModeReport:
-      if (!attributes_reply_seen_) found_modes_.Note(static_cast<int32_t>(event.flags), event.mode_state);
-      break;
+    case InputEvent::Kind::ModeReport: break;  // answers: the query answers' own
     case InputEvent::Kind::FocusOut:
       // An Esc held as the focus went is released elsewhere, unreported.
       ReleaseAll();

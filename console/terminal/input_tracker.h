@@ -36,7 +36,6 @@
 
 #include "console/key_flags.h"
 #include "console/pc.h"
-#include "console/terminal/found_modes.h"
 #include "console/terminal/hold_inference.h"
 #include "console/terminal/input_event.h"
 
@@ -51,14 +50,10 @@ class InputTracker : public EventSink {
   using ScanCodeIntake = bool (*)(uint8_t code);
   explicit InputTracker(ScanCodeIntake intake = ApplyScanCode) : intake_(intake) {}
 
-  // The terminal reports releases (the keyboard protocol is on). Set by the
-  // answer AwaitProtocolFlags waits for; tests set it directly.
+  // The terminal reports releases (the keyboard protocol is on, with
+  // release reporting among the flags in force after the push: see
+  // query_answers.h); tests set it directly.
   void SetExactKeys(bool exact) { exact_keys_ = exact; }
-
-  // The keyboard protocol's flags have been pushed and asked for again: the
-  // next protocol answer gives the flags in force, and key releases are
-  // used only if release reporting is among them.
-  void AwaitProtocolFlags() { awaiting_flags_ = true; }
 
   // The page is hidden (true) or shown again. Hiding it lets go of every
   // movement key and button, and drops presses not yet taken in.
@@ -79,6 +74,8 @@ class InputTracker : public EventSink {
   // Marks the start of one read's events, taken in at now_us.
   void BeginRead(uint64_t now_us);
 
+  // Takes in a key, mouse or focus event; answers to queries are not the
+  // tracker's (query_answers.h) and change nothing here.
   void OnEvent(const InputEvent& event) override;
 
   // The first query of a pass, at now_us: the previous pass's one-shot
@@ -102,21 +99,8 @@ class InputTracker : public EventSink {
   // yet released (an Esc sent as the bare ESC byte has no release).
   bool esc_held() const { return esc_held_; }
 
-  // The replies to the start-up queries, as they came.
-  bool protocol_reply_seen() const { return protocol_reply_seen_; }
-  bool attributes_reply_seen() const { return attributes_reply_seen_; }
-  // An answer the terminal still owes: the attributes, or the flags after
-  // the push.
-  bool answer_pending() const { return !attributes_reply_seen_ || awaiting_flags_; }
-  bool direct_colour_seen() const { return direct_colour_seen_; }
-  // The terminal's id from its secondary attributes answer; -1 before one.
-  int32_t secondary_id() const { return secondary_id_; }
-  // The modes as the terminal said it found them, from its mode reports.
-  const FoundModes& found_modes() const { return found_modes_; }
-
  private:
   static constexpr uint8_t kLeftBit = 1;
-  static constexpr uint32_t kReportEventTypes = 2;  // the protocol flag for repeats and releases
   static constexpr uint8_t kRightBit = 2;
   static constexpr int kQueueSize = 32;
 
@@ -137,7 +121,6 @@ class InputTracker : public EventSink {
 
   ScanCodeIntake intake_;
   bool exact_keys_ = false;
-  bool awaiting_flags_ = false;
   bool keyboard_installed_ = false;
   bool page_hidden_ = false;
   bool pass_window_ = false;
@@ -169,11 +152,6 @@ class InputTracker : public EventSink {
   uint8_t visible_latch_ = 0;  // shown to this pass
 
   bool esc_held_ = false;
-  bool protocol_reply_seen_ = false;
-  bool attributes_reply_seen_ = false;
-  bool direct_colour_seen_ = false;
-  int32_t secondary_id_ = -1;
-  FoundModes found_modes_;
 };
 
 }  // namespace term

@@ -23,9 +23,11 @@
 #include "console/terminal/colorterm.h"
 #include "console/terminal/found_modes.h"
 #include "console/terminal/input_decoder.h"
+#include "console/terminal/input_router.h"
 #include "console/terminal/input_tracker.h"
 #include "console/terminal/line_ends.h"
 #include "console/terminal/presenter.h"
+#include "console/terminal/query_answers.h"
 #include "console/terminal/term_name.h"
 #include "console/terminal/terminal_session.h"
 #include "console/terminal/word_wrap.h"
@@ -36,9 +38,6 @@ namespace {
 using term::g_terminal;
 using term::NowUs;
 
-// How long after a query the exit still waits for its answer, so that a
-// late answer (a slow link) does not end up in the shell.
-constexpr uint64_t kAnswerWaitUs = 2000000;
 // How long the exit waits for the release of Esc with the keyboard protocol.
 constexpr uint64_t kEscReleaseUs = 500000;
 
@@ -60,12 +59,13 @@ constexpr int kSmallNoticeMaxLines = sizeof kSmallNotice;  // one character a li
 struct TerminalMachine {
   term::InputDecoder decoder;
   term::InputTracker tracker;
+  term::QueryAnswers answers;
+  term::InputRouter input{answers, tracker};
   term::Presenter presenter;
   term::ByteBuffer output;
 
   RefreshClock refresh_clock{0};
   bool clock_started = false;  // the first retrace wait sets the clock's phase
-  uint64_t answer_due_us = 0;  // the exit waits for an owed answer until then
   bool in_frame = false;       // between the retrace wait and the frame's end
   bool frame_drawn = false;    // nothing is presented before the first frame
   bool mouse_on = false;       // the protocol push waits for the mouse modes
@@ -86,51 +86,51 @@ TerminalMachine machine;
 // to have sent nothing (not `readable`), only what time alone decides.
 void Intake(bool readable = true) {
   term::InputTracker& tracker = machine.tracker;
+  const term::QueryAnswers& answers = machine.answers;
   uint8_t buffer[512];
-  if (!readable) machine.decoder.Advance(NowUs(), tracker);
+  if (!readable) machine.decoder.Advance(NowUs(), machine.input);
   while (readable) {
     const size_t n = g_terminal.Read(buffer, sizeof buffer);
     const uint64_t now = NowUs();
     if (n == 0) {
-      machine.decoder.Advance(now, tracker);
+      machine.decoder.Advance(now, machine.input);
       break;
     }
     tracker.BeginRead(now);
-    machine.decoder.Feed(buffer, n, now, tracker);
+    machine.decoder.Feed(buffer, n, now, machine.input);
     if (n < sizeof buffer) break;
   }
   // While an answer is owed, a lone ESC may be its start.
-  if (!tracker.answer_pending()) machine.decoder.SetAnswerDue(0);
-  if (machine.default_erase && tracker.secondary_id() >= 0) {
+  if (!answers.owed()) machine.decoder.SetAnswerDue(0);
+  if (machine.default_erase && answers.secondary_id() >= 0) {
     // The terminal has said which it is: only screen itself erases in its
     // default colours.
     machine.default_erase = false;
-    if (tracker.secondary_id() != term::kScreenSecondaryId) machine.presenter.SetErasesInColour(true);
+    if (answers.secondary_id() != term::kScreenSecondaryId) machine.presenter.SetErasesInColour(true);
   }
-  if (tracker.attributes_reply_seen() && !machine.found_modes_pushed) {
+  if (answers.attributes_seen() && !machine.found_modes_pushed) {
     // Every mode answer has come (the attributes answer comes last): the
     // modes the terminal said it had are given back so after the undo.
     machine.found_modes_pushed = true;
     term::ByteBuffer& restore = machine.output;
     restore.Clear();
-    tracker.found_modes().AppendRestore(restore);
+    answers.found_modes().AppendRestore(restore);
     if (restore.size() != 0) g_terminal.PushUndoLast(restore.view());
   }
-  if (tracker.direct_colour_seen() && !machine.direct_colour) {
+  if (answers.direct_colour_seen() && !machine.direct_colour) {
     // The exact VGA palette; the next present repaints in it.
     machine.direct_colour = true;
     machine.presenter.SetDirectColour(true);
   }
-  if (tracker.protocol_reply_seen() && !machine.protocol_pushed && machine.mouse_on && !machine.restored) {
+  if (answers.protocol_seen() && !machine.protocol_pushed && machine.mouse_on && !machine.restored) {
     // Pushed last, so it is the first thing popped, while the alternate
     // screen (which has its own protocol flags) is still shown. Releases
     // are used once the terminal says it reports them.
     machine.protocol_pushed = true;
     g_terminal.Change(kProtocolPush, kProtocolPop);
     g_terminal.Write(kProtocolQuery);
-    machine.answer_due_us = NowUs() + kAnswerWaitUs;
-    machine.decoder.SetAnswerDue(machine.answer_due_us);
-    tracker.AwaitProtocolFlags();
+    machine.answers.AwaitProtocolFlags(NowUs());
+    machine.decoder.SetAnswerDue(answers.owed_until());
   }
 }
 
@@ -202,8 +202,8 @@ void SleepUntil(uint64_t deadline_us) {
 // link), and with the keyboard protocol the release of the Esc that ended
 // the run (after the protocol is popped it would come as text).
 void AwaitLastInput() {
-  while (machine.tracker.answer_pending() && NowUs() < machine.answer_due_us) {
-    WaitAndTakeIn(machine.answer_due_us);
+  while (machine.answers.owed() && NowUs() < machine.answers.owed_until()) {
+    WaitAndTakeIn(machine.answers.owed_until());
   }
   const uint64_t release_until = NowUs() + kEscReleaseUs;
   while (machine.tracker.esc_held() && NowUs() < release_until) WaitAndTakeIn(release_until);
@@ -314,8 +314,8 @@ void InitTextScreen() {
     machine.presenter.SetDirectColour(true);
   }
   g_terminal.Write(term::StartupQueries(machine.direct_colour));
-  machine.answer_due_us = NowUs() + kAnswerWaitUs;
-  machine.decoder.SetAnswerDue(machine.answer_due_us);
+  machine.answers.Asked(NowUs());
+  machine.decoder.SetAnswerDue(machine.answers.owed_until());
   CheckSize();
   TextDeviceStartBlank(kDosScreenAttr);
 }

@@ -1,5 +1,5 @@
 // libFuzzer target: arbitrary bytes, split into reads at arbitrary times,
-// through the input decoder and the tracker. Neither may crash, hang or
+// through the input decoder, the query answers and the tracker. Neither may crash, hang or
 // trip a sanitizer; whatever came before, an ESC left alone for its wait is
 // the Esc key and no ESC waits past its time; and once every open construct
 // is closed and every key released, no movement flag may stay set.
@@ -15,7 +15,9 @@
 #include <string_view>
 
 #include "console/terminal/input_decoder.h"
+#include "console/terminal/input_router.h"
 #include "console/terminal/input_tracker.h"
+#include "console/terminal/query_answers.h"
 
 namespace {
 
@@ -27,9 +29,10 @@ constexpr uint64_t kStepsUs[4] = {0, 1000, 30000, 120000};
 constexpr std::string_view kCloseAll = "AAA\x1b[201~";
 constexpr std::string_view kReleaseAll = "\x1b[1;1:3A\x1b[1;1:3B\x1b[5;1:3~\x1b[6;1:3~\x1b[1;1:3H\x1b[1;1:3F";
 
-void FeedString(term::InputDecoder& decoder, term::InputTracker& tracker, std::string_view s, uint64_t now) {
+void FeedString(term::InputDecoder& decoder, term::InputTracker& tracker, term::InputRouter& router,
+                std::string_view s, uint64_t now) {
   tracker.BeginRead(now);
-  decoder.Feed(reinterpret_cast<const uint8_t*>(s.data()), s.size(), now, tracker);
+  decoder.Feed(reinterpret_cast<const uint8_t*>(s.data()), s.size(), now, router);
 }
 
 }  // namespace
@@ -40,6 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const KeyEntry& entry : kKeyTable) FlagOf(flags, entry.key) = 0;
   term::InputDecoder decoder;
   term::InputTracker tracker;
+  term::QueryAnswers answers;
+  term::InputRouter router(answers, tracker);
   tracker.SetKeyboardInstalled(true);
   tracker.SetExactKeys((data[0] & 1) != 0);
 
@@ -54,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t n = length < size - i ? length : size - i;
     tracker.SetPassWindow(in_pass);
     tracker.BeginRead(now);
-    decoder.Feed(data + i, n, now, tracker);
+    decoder.Feed(data + i, n, now, router);
     i += n;
     if (in_pass) tracker.PassStart(now);
     // What the tracker answers must always be a cell of the screen.
@@ -64,19 +69,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tracker.SetPassWindow(false);
   decoder.SetAnswerDue(0);
   now += 1000000;
-  decoder.Advance(now, tracker);
+  decoder.Advance(now, router);
   if (decoder.HasDeadline()) abort();
   // Esc always works: a lone ESC now, whatever state the input left.
   flags.Esc = 0;
-  FeedString(decoder, tracker, "\x1b", now);
+  FeedString(decoder, tracker, router, "\x1b", now);
   now += term::InputDecoder::kCutEscUs;
-  decoder.Advance(now, tracker);
+  decoder.Advance(now, router);
   if (!flags.Esc || decoder.HasDeadline()) abort();
-  FeedString(decoder, tracker, kCloseAll, now);
+  FeedString(decoder, tracker, router, kCloseAll, now);
   now += 1000000;
-  decoder.Advance(now, tracker);
+  decoder.Advance(now, router);
   tracker.SetExactKeys(true);  // the releases below are the protocol's
-  FeedString(decoder, tracker, kReleaseAll, now);
+  FeedString(decoder, tracker, router, kReleaseAll, now);
   now += 1000000;
   tracker.SetPassWindow(true);
   tracker.PassStart(now);

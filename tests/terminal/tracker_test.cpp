@@ -170,36 +170,6 @@ TEST_F(TrackerTest, AnEscSentAsTheBareByteIsNotHeld) {
   EXPECT_FALSE(tracker.esc_held());
 }
 
-TEST_F(TrackerTest, TheFlagsInForceAfterThePushDecideOnReleases) {
-  const struct {
-    uint32_t flags;
-    bool releases_used;
-  } cases[] = {{11, true}, {2, true}, {1, false}, {9, false}, {0, false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.flags);
-    ResetFlags();
-    KeyFlagSet& f = KeyFlags;
-    InputTracker t;
-    t.SetKeyboardInstalled(true);
-    InputEvent attributes;
-    attributes.kind = InputEvent::Kind::DeviceAttributesReply;
-    t.OnEvent(attributes);
-    t.AwaitProtocolFlags();
-    EXPECT_TRUE(t.answer_pending());
-    InputEvent reply;
-    reply.kind = InputEvent::Kind::KeyboardProtocolReply;
-    reply.flags = c.flags;
-    t.OnEvent(reply);
-    EXPECT_FALSE(t.answer_pending());
-    // One press, never released: held with releases, one pass without.
-    t.SetPassWindow(true);
-    t.BeginRead(0);
-    t.OnEvent(KeyEvent(Key::Down));
-    for (int i = 1; i <= 3; ++i) t.PassStart(i * kMs);
-    EXPECT_EQ(f.Down, c.releases_used ? 1 : 0);
-  }
-}
-
 TEST_F(TrackerTest, NothingButEscActsWhileThePageIsHidden) {
   tracker.SetExactKeys(true);
   Read(0, {KeyEvent(Key::Down), Mouse(5, 5, 0)});
@@ -360,39 +330,6 @@ TEST_F(TrackerTest, ClickDuringAGlideLeavesOnlyItsFinalState) {
   Read(4 * kMs, {Mouse(9, 4, 2)}, false);
   Pass(5 * kMs);
   EXPECT_TRUE(tracker.Right());
-}
-
-TEST_F(TrackerTest, TheFirstQueryAnswerDecidesTheProtocol) {
-  InputEvent protocol;
-  protocol.kind = InputEvent::Kind::KeyboardProtocolReply;
-  InputEvent attributes;
-  attributes.kind = InputEvent::Kind::DeviceAttributesReply;
-  {
-    InputTracker t;
-    t.OnEvent(protocol);
-    t.OnEvent(attributes);
-    EXPECT_TRUE(t.protocol_reply_seen());
-  }
-  {
-    InputTracker t;
-    t.OnEvent(attributes);
-    t.OnEvent(protocol);
-    EXPECT_FALSE(t.protocol_reply_seen()) << "a late answer is not an answer to the query";
-  }
-  InputEvent colour;
-  colour.kind = InputEvent::Kind::DirectColourReply;
-  {
-    InputTracker t;
-    t.OnEvent(colour);
-    t.OnEvent(attributes);
-    EXPECT_TRUE(t.direct_colour_seen());
-  }
-  {
-    InputTracker t;
-    t.OnEvent(attributes);
-    t.OnEvent(colour);
-    EXPECT_FALSE(t.direct_colour_seen());
-  }
 }
 
 }  // namespace

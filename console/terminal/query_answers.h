@@ -1,0 +1,73 @@
+// The answers to the start-up queries: which the terminal still owes and
+// until when, and what those that came said. A pure class: reply events and
+// times in, findings out.
+//
+// The attributes answer is asked for last, so every other start-up answer
+// comes before it: one that comes after it is no answer to the start-up
+// query (a terminal that does not know a query answers the next alone). The
+// keyboard protocol's flags are asked for again after the push; their
+// answer says whether the terminal reports releases. An owed answer is
+// waited for kAnswerWaitUs after its query at the most, so that a late
+// answer (a slow link) does not end up in the shell.
+#pragma once
+
+#include <stdint.h>
+
+#include "console/terminal/found_modes.h"
+#include "console/terminal/input_event.h"
+
+namespace term {
+
+class QueryAnswers {
+ public:
+  static constexpr uint64_t kAnswerWaitUs = 2000000;
+
+  // The start-up queries have been sent at now_us.
+  void Asked(uint64_t now_us) { due_us_ = now_us + kAnswerWaitUs; }
+
+  // The keyboard protocol's flags have been pushed and asked for again at
+  // now_us: the next protocol answer gives the flags in force.
+  void AwaitProtocolFlags(uint64_t now_us) {
+    awaiting_flags_ = true;
+    due_us_ = now_us + kAnswerWaitUs;
+  }
+
+  // Takes in one event if it is an answer to a query (true); any other
+  // event (a key, the mouse, the focus) is left to the caller (false).
+  bool Take(const InputEvent& event);
+
+  // An answer the terminal still owes: the attributes, or the flags after
+  // the push.
+  bool owed() const { return !attributes_seen_ || awaiting_flags_; }
+  // Until when an owed answer is waited for; 0 when none is owed.
+  uint64_t owed_until() const { return owed() ? due_us_ : 0; }
+
+  // The flags after the push are asked for and not yet answered.
+  bool awaiting_flags() const { return awaiting_flags_; }
+  // The terminal reports key releases: the flags in force after the push
+  // include release reporting.
+  bool exact_keys() const { return exact_keys_; }
+
+  // What the start-up answers said, as they came.
+  bool protocol_seen() const { return protocol_seen_; }
+  bool attributes_seen() const { return attributes_seen_; }
+  bool direct_colour_seen() const { return direct_colour_seen_; }
+  // The terminal's id from its secondary attributes answer; -1 before one.
+  int32_t secondary_id() const { return secondary_id_; }
+  // The modes as the terminal said it found them, from its mode reports.
+  const FoundModes& found_modes() const { return found_modes_; }
+
+ private:
+  static constexpr uint32_t kReportEventTypes = 2;  // the protocol flag for repeats and releases
+
+  uint64_t due_us_ = 0;
+  bool awaiting_flags_ = false;
+  bool exact_keys_ = false;
+  bool protocol_seen_ = false;
+  bool attributes_seen_ = false;
+  bool direct_colour_seen_ = false;
+  int32_t secondary_id_ = -1;
+  FoundModes found_modes_;
+};
+
+}  // namespace term

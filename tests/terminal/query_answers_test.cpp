@@ -1,0 +1,113 @@
+// The start-up answers' bookkeeping: which answers are owed and until when,
+// which count as answers to the start-up queries, and the flags answer
+// after the push deciding, through the router, whether releases are used.
+#include "console/terminal/query_answers.h"
+
+#include <gtest/gtest.h>
+
+#include "console/terminal/input_router.h"
+#include "console/terminal/input_tracker.h"
+
+namespace {
+
+using term::InputEvent;
+using term::InputRouter;
+using term::InputTracker;
+using term::KeyAction;
+using term::QueryAnswers;
+
+constexpr uint64_t kMs = 1000;
+
+InputEvent Reply(InputEvent::Kind kind, uint32_t flags = 0) {
+  InputEvent e;
+  e.kind = kind;
+  e.flags = flags;
+  return e;
+}
+
+TEST(QueryAnswers, AnAnswerIsOwedUntilItComesOrItsTimeIsUp) {
+  QueryAnswers answers;
+  answers.Asked(5 * kMs);
+  EXPECT_TRUE(answers.owed());
+  EXPECT_EQ(answers.owed_until(), 5 * kMs + 2000 * kMs);
+  EXPECT_TRUE(answers.Take(Reply(InputEvent::Kind::DeviceAttributesReply)));
+  EXPECT_FALSE(answers.owed());
+  EXPECT_EQ(answers.owed_until(), 0u) << "nothing owed: no deadline";
+  answers.AwaitProtocolFlags(100 * kMs);
+  EXPECT_TRUE(answers.owed());
+  EXPECT_EQ(answers.owed_until(), 100 * kMs + 2000 * kMs);
+  EXPECT_TRUE(answers.Take(Reply(InputEvent::Kind::KeyboardProtocolReply, 11)));
+  EXPECT_FALSE(answers.owed());
+  EXPECT_EQ(answers.owed_until(), 0u);
+}
+
+TEST(QueryAnswers, KeysMouseAndFocusAreNoAnswers) {
+  QueryAnswers answers;
+  for (InputEvent::Kind kind : {InputEvent::Kind::Key, InputEvent::Kind::Mouse, InputEvent::Kind::FocusOut}) {
+    EXPECT_FALSE(answers.Take(Reply(kind)));
+  }
+  EXPECT_TRUE(answers.owed());
+}
+
+TEST(QueryAnswers, TheFirstQueryAnswerDecidesTheProtocol) {
+  const InputEvent protocol = Reply(InputEvent::Kind::KeyboardProtocolReply);
+  const InputEvent attributes = Reply(InputEvent::Kind::DeviceAttributesReply);
+  {
+    QueryAnswers a;
+    a.Take(protocol);
+    a.Take(attributes);
+    EXPECT_TRUE(a.protocol_seen());
+  }
+  {
+    QueryAnswers a;
+    a.Take(attributes);
+    a.Take(protocol);
+    EXPECT_FALSE(a.protocol_seen()) << "a late answer is not an answer to the query";
+  }
+  const InputEvent colour = Reply(InputEvent::Kind::DirectColourReply);
+  {
+    QueryAnswers a;
+    a.Take(colour);
+    a.Take(attributes);
+    EXPECT_TRUE(a.direct_colour_seen());
+  }
+  {
+    QueryAnswers a;
+    a.Take(attributes);
+    a.Take(colour);
+    EXPECT_FALSE(a.direct_colour_seen());
+  }
+}
+
+TEST(QueryAnswers, TheFlagsInForceAfterThePushDecideOnReleases) {
+  const struct {
+    uint32_t flags;
+    bool releases_used;
+  } cases[] = {{11, true}, {2, true}, {1, false}, {9, false}, {0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    for (const KeyEntry& entry : kKeyTable) FlagOf(KeyFlags, entry.key) = 0;
+    KeyFlagSet& f = KeyFlags;
+    QueryAnswers answers;
+    InputTracker t;
+    InputRouter router(answers, t);
+    t.SetKeyboardInstalled(true);
+    router.OnEvent(Reply(InputEvent::Kind::DeviceAttributesReply));
+    answers.AwaitProtocolFlags(0);
+    EXPECT_TRUE(answers.owed());
+    router.OnEvent(Reply(InputEvent::Kind::KeyboardProtocolReply, c.flags));
+    EXPECT_FALSE(answers.owed());
+    // One press, never released: held with releases, one pass without.
+    t.SetPassWindow(true);
+    t.BeginRead(0);
+    InputEvent down;
+    down.kind = InputEvent::Kind::Key;
+    down.key = Key::Down;
+    down.action = KeyAction::Press;
+    router.OnEvent(down);
+    for (int i = 1; i <= 3; ++i) t.PassStart(i * kMs);
+    EXPECT_EQ(f.Down, c.releases_used ? 1 : 0);
+  }
+}
+
+}  // namespace
