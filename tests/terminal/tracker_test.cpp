@@ -85,11 +85,12 @@ TEST_F(TrackerTest, LegacyPressesQueueOnePerPass) {
 }
 
 TEST_F(TrackerTest, LegacyPressNoPassTookInTimeIsDropped) {
-  // Taken in during a glide: the first pass after it comes too late for
-  // the first press and in time for the second.
-  Read(0, {KeyEvent(Key::PageDown)}, false);
+  // Taken in during a glide: a press waits 100 ms at the most for a pass,
+  // so the first pass after the glide comes a millisecond too late for the
+  // first press and just in time for the second.
+  Read(499 * kMs, {KeyEvent(Key::PageDown)}, false);
   Read(500 * kMs, {KeyEvent(Key::End)}, false);
-  Pass(500 * kMs + InputTracker::kStaleUs);
+  Pass(600 * kMs);
   EXPECT_EQ(flags.PageDown, 0);
   EXPECT_EQ(flags.End, 1);
 }
