@@ -93,7 +93,7 @@ void Presenter::Clear(const uint16_t* cells, ByteBuffer& out) {
   valid_ = true;
 }
 
-void Presenter::ScrollBody(const uint16_t* cells, ByteBuffer& out) {
+int Presenter::ChooseBodyShift(const uint16_t* cells) const {
   // For every shift k (the body's content moved up by k lines for k > 0),
   // count the body rows that would then already be right.
   int still_matches = 0;
@@ -102,7 +102,7 @@ void Presenter::ScrollBody(const uint16_t* cells, ByteBuffer& out) {
   }
   // A shift keeps at most kBodyRows - 1 rows: when the body is nearly all
   // in place already (nothing moved, the usual case), none can win.
-  if (still_matches + kScrollGain > kBodyRows - 1) return;
+  if (still_matches + kScrollGain > kBodyRows - 1) return 0;
   int best_k = 0;
   int best_matches = -1;
   for (int k = -(kBodyRows - 1); k <= kBodyRows - 1; ++k) {
@@ -117,9 +117,12 @@ void Presenter::ScrollBody(const uint16_t* cells, ByteBuffer& out) {
       best_k = k;
     }
   }
-  if (best_k == 0 || best_matches < still_matches + kScrollGain) return;
+  if (best_matches < still_matches + kScrollGain) return 0;
+  return best_k;
+}
 
-  const int k = best_k > 0 ? best_k : -best_k;
+void Presenter::ShiftBody(int shift, ByteBuffer& out) {
+  const int k = shift > 0 ? shift : -shift;
   // Terminals fill the rows a scroll brings in with the current background
   // (most) or with their default one whatever the current colours are
   // (kitty). On a terminal of exactly 80 columns those rows count as not
@@ -138,14 +141,14 @@ void Presenter::ScrollBody(const uint16_t* cells, ByteBuffer& out) {
   }
 
   out.Put("\x1b[2;24r");  // DECSTBM over screen rows 2..24; homes the cursor
-  out.PutCsi(static_cast<unsigned>(k), best_k > 0 ? 'S' : 'T');  // SU or SD
-  out.Put("\x1b[r");                                             // the whole screen again; homes the cursor
+  out.PutCsi(static_cast<unsigned>(k), shift > 0 ? 'S' : 'T');  // SU or SD
+  out.Put("\x1b[r");                                            // the whole screen again; homes the cursor
   cursor_x_ = 0;
   cursor_y_ = 0;
 
   Shown moved[kBodyRows * kScreenCols];
   for (int r = kFirstBodyRow; r <= kLastBodyRow; ++r) {
-    const int from = r + best_k;
+    const int from = r + shift;
     Shown* dst = moved + (r - kFirstBodyRow) * kScreenCols;
     if (from < kFirstBodyRow || from > kLastBodyRow) {
       for (int x = 0; x < kScreenCols; ++x) dst[x] = incoming;
@@ -264,8 +267,8 @@ void Presenter::Present(const uint16_t* cells, ByteBuffer& out) {
   const size_t after_begin = out.size();
   if (!valid_) {
     Clear(cells, out);
-  } else {
-    ScrollBody(cells, out);
+  } else if (const int shift = ChooseBodyShift(cells); shift != 0) {
+    ShiftBody(shift, out);
   }
   for (int y = 0; y < kScreenRows; ++y) DrawRow(cells, y, out);
   if (out.size() == after_begin) {

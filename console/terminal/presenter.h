@@ -75,7 +75,14 @@ class Presenter {
   bool Same(int index, uint16_t cell) const;
   bool RowSame(const uint16_t* cells, int cell_row, int shown_row) const;
   void Clear(const uint16_t* cells, ByteBuffer& out);
-  void ScrollBody(const uint16_t* cells, ByteBuffer& out);
+  // How many lines the body rows' content has moved up (down when
+  // negative) since the terminal showed it, when a scroll region moving
+  // them saves enough rows of drawing to pay for its sequences; 0 otherwise.
+  int ChooseBodyShift(const uint16_t* cells) const;
+  // Scrolls the terminal's body rows by `shift` lines (as ChooseBodyShift
+  // gives it, not 0) and moves the model's rows with them; the rows it
+  // brings in are left for DrawRow.
+  void ShiftBody(int shift, ByteBuffer& out);
   void DrawRow(const uint16_t* cells, int y, ByteBuffer& out);
   // Moves the cursor to cell (x, y) the cheapest way.
   void MoveTo(const uint16_t* cells, int x, int y, ByteBuffer& out);
