@@ -74,6 +74,24 @@ bool WriteBounded(int fd, std::string_view bytes) {
 
 bool InForeground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
 
+// Takes the signal's default action, as if it were not caught: the handler
+// is set aside, the signal unblocked (its handler runs with it blocked) and
+// raised. Returns only from an action that lets the process go on (a stop,
+// once continued, or one the system refuses), with the handler back.
+void RaiseUncaught(int signal_number) {
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  struct sigaction caught = {};
+  sigaction(signal_number, &action, &caught);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal_number);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal_number);
+  sigaction(signal_number, &caught, nullptr);
+}
+
 }  // namespace
 
 uint64_t NowUs() {
@@ -294,15 +312,7 @@ void TerminalSession::TerminateBySignal(int signal_number) {
     t.ending_ = 1;
     t.GiveBack();
   }
-  struct sigaction action = {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal_number, &action, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal_number);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(signal_number);
+  RaiseUncaught(signal_number);
   _exit(128 + signal_number);  // not reached: every signal taken here ends the process
 }
 
@@ -317,17 +327,7 @@ void TerminalSession::OnStop(int signal_number) {
   // The stop itself, as if the signal were not caught; the continue's
   // handler takes the terminal again. A stop the system refuses (the
   // process group has no shell to come back to) returns at once.
-  struct sigaction action = {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  struct sigaction caught = {};
-  sigaction(signal_number, &action, &caught);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal_number);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(signal_number);
-  sigaction(signal_number, &caught, nullptr);
+  RaiseUncaught(signal_number);
   if (t.given_back_) t.Retake();
   errno = saved_errno;
 }
