@@ -7,6 +7,12 @@ int64_t RefreshClock::RefreshStart(int64_t k) const {
   return origin_ns_ + (k / kRefreshHz) * kNanosPerSecond + (k % kRefreshHz) * kNanosPerSecond / kRefreshHz;
 }
 
+RefreshClock RefreshClock::FirstRefreshAt(int64_t first_ns) {
+  RefreshClock clock(0);
+  clock.origin_ns_ = first_ns - clock.RefreshStart(1);
+  return clock;
+}
+
 RefreshClock::Wait RefreshClock::Next(int64_t now_ns) {
   // The refresh under way at now_ns (or -1 before the origin).
   int64_t current = now_ns < origin_ns_ ? -1 : (now_ns - origin_ns_) * kRefreshHz / kNanosPerSecond;

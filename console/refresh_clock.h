@@ -24,6 +24,11 @@ class RefreshClock {
  public:
   explicit RefreshClock(int64_t origin_ns) : origin_ns_(origin_ns) {}
 
+  // A clock whose refresh 1, the first a wait from the origin on takes,
+  // begins at first_ns: a clock whose phase is free (a terminal) puts it
+  // just after the first wait, so the first frame goes out at once.
+  static RefreshClock FirstRefreshAt(int64_t first_ns);
+
   struct Wait {
     int64_t deadline_ns;  // when the refresh begins: the wait returns then
     bool present;         // whether there is time to present before it

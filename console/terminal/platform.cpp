@@ -327,9 +327,11 @@ void WaitRetrace() {
   if (!machine.clock_started) {
     // The clock's phase is free: its first refresh begins at this first
     // wait, so the first frame is drawn at once and goes out as soon as it
-    // is ready, never held back to a later tick.
+    // is ready, never held back to a later tick. (A nanosecond after it: a
+    // refresh that begins at the wait's own moment has already begun, and
+    // the wait would take the next one.)
     machine.clock_started = true;
-    machine.refresh_clock = RefreshClock(now_ns + 1 - kNanosPerSecond / kRefreshHz);
+    machine.refresh_clock = RefreshClock::FirstRefreshAt(now_ns + 1);
   }
   const RefreshClock::Wait wait = machine.refresh_clock.Next(now_ns);
   if (wait.present) Present();

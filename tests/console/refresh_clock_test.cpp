@@ -77,4 +77,35 @@ TEST(RefreshClock, NeverTheSameRefreshTwice) {
   }
 }
 
+TEST(RefreshClock, AClockStartedAtItsFirstRefreshKeepsThePaceFromThere) {
+  // As the terminal starts its clock at the first retrace wait: refresh 1
+  // just after that wait, so its frame is presented at once.
+  const int64_t first_wait = kOrigin + 123456789;
+  RefreshClock clock = RefreshClock::FirstRefreshAt(first_wait + 1);
+  const RefreshClock::Wait first = clock.Next(first_wait);
+  EXPECT_EQ(first.deadline_ns, first_wait + 1);
+  EXPECT_TRUE(first.present);
+  EXPECT_EQ(first.deadline_us(), (first_wait + 1 + 999) / 1000) << "the wait ends within a microsecond";
+  int64_t now = first.deadline_ns;
+  for (int i = 1; i <= 70; ++i) {
+    const RefreshClock::Wait w = clock.Next(now);
+    // i refreshes after the first, to the nanosecond the division rounds.
+    EXPECT_GE(w.deadline_ns - (first_wait + 1), i * kSecond / 70) << i;
+    EXPECT_LE(w.deadline_ns - (first_wait + 1), i * kSecond / 70 + 1) << i;
+    EXPECT_TRUE(w.present) << i;
+    now = w.deadline_ns + 100000;
+  }
+  EXPECT_EQ(clock.RefreshStart(71), first_wait + 1 + kSecond) << "a second after the first refresh";
+}
+
+TEST(RefreshClock, AClockWhoseFirstRefreshBeginsAtTheWaitTakesTheNextOne) {
+  // Refresh 1 has begun at the wait's own moment: the wait takes refresh 2,
+  // a whole refresh later, which is why the terminal starts it just after.
+  RefreshClock clock = RefreshClock::FirstRefreshAt(kOrigin);
+  const RefreshClock::Wait w = clock.Next(kOrigin);
+  EXPECT_EQ(w.deadline_ns, kOrigin + kSecond / 70);
+  EXPECT_EQ(w.deadline_ns, clock.RefreshStart(2));
+  EXPECT_TRUE(w.present);
+}
+
 }  // namespace
