@@ -1,11 +1,13 @@
 // The page backend's side of the seam, compiled for the host: what the
 // page's script feeds in (keys, the pointer, the buttons, the page's size)
-// reaches the key flags and the mouse queries as the PC's would, and input
-// out of range changes nothing.
+// reaches the key flags and the mouse queries as the PC's would, input out
+// of range changes nothing, and a pause lasts its time on the page's clock.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
+#include "console/cell_store.h"
 #include "console/key_flags.h"
 #include "console/platform.h"
 
@@ -16,12 +18,25 @@ int WebViewX();
 int WebViewY();
 void WebPointer(double x, double y);
 void WebButton(int button, int down);
+}
 
-// The page's imports; the tests never reach a wait.
-double host_now_ms() { return 0; }
-void host_sleep_until(double) {}
+namespace {
+
+// The page's clock as the tests set it: a sleep moves it to its deadline
+// at once, and each present is noted with the moment it came.
+double g_now_ms = 0;
+std::vector<double> g_presents;
+
+}  // namespace
+
+extern "C" {
+// The page's imports.
+double host_now_ms() { return g_now_ms; }
+void host_sleep_until(double deadline_ms) {
+  if (deadline_ms > g_now_ms) g_now_ms = deadline_ms;
+}
 void host_wait_input() {}
-void host_present(double) {}
+void host_present(double) { g_presents.push_back(g_now_ms); }
 void host_write_stdout(uint32_t) {}
 void host_exit(uint32_t) { std::abort(); }
 }
@@ -106,6 +121,33 @@ TEST(WebBackend, LeftAndRightButtonsOnlyTheMiddleChangesNothing) {
     EXPECT_EQ(MouseLeft(), s.left) << "button " << s.button << (s.down ? " down" : " up");
     EXPECT_EQ(MouseRight(), s.right) << "button " << s.button << (s.down ? " down" : " up");
   }
+}
+
+TEST(WebBackend, APauseHoldsTheNextFrameBackForItsWholeTime) {
+  // As after a heading's flash: the flashed screen goes out as the pause
+  // begins, and the frame after it no sooner than the pause's time later,
+  // however briefly the program ran meanwhile.
+  const uint16_t pauses_ms[] = {300, 1, 65535};
+  uint16_t cell = MakeCell('A', 0x1F);
+  for (const uint16_t ms : pauses_ms) {
+    g_now_ms = 5000.25;
+    g_presents.clear();
+    StoreCell(0, ++cell);  // the flash
+    Pause(ms);
+    ASSERT_EQ(g_presents.size(), 1u) << ms << " ms";
+    EXPECT_EQ(g_presents[0], 5000.25) << "the flashed screen at once";
+    EXPECT_GE(g_now_ms, 5000.25 + ms) << ms << " ms";
+    StoreCell(0, ++cell);  // the frame after it
+    WaitRetrace();
+    ASSERT_EQ(g_presents.size(), 2u) << ms << " ms";
+    EXPECT_GE(g_presents[1], 5000.25 + ms) << ms << " ms";
+  }
+  // No pause at all: nothing presented, no time taken.
+  g_presents.clear();
+  const double before = g_now_ms;
+  Pause(0);
+  EXPECT_TRUE(g_presents.empty());
+  EXPECT_EQ(g_now_ms, before);
 }
 
 }  // namespace
