@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/mouse_state.h"
 #include "console/pc.h"
 #include "console/refresh_clock.h"
 #include "console/virtual/virtual_console.h"
@@ -26,10 +27,7 @@ struct Machine {
   uint64_t now_us = 0;
   RefreshClock clock{0};  // refresh 0 begins at virtual time 0
   bool keyboard_installed = false;
-  uint8_t mouse_col = kMouseResetCol;
-  uint8_t mouse_row = kMouseResetRow;
-  bool left = false;
-  bool right = false;
+  MouseState mouse;
   uint16_t shape_at_start = kDosCursorShape;
   int allocation_index = 0;
   int fail_allocation = -1;

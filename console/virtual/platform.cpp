@@ -53,10 +53,10 @@ void RemoveKeyboardHandler() { machine->keyboard_installed = false; }
 // until the script moves it, so the reset changes nothing here.
 void MouseReset() {}
 
-uint8_t MouseCol() { return machine->mouse_col; }
-uint8_t MouseRow() { return machine->mouse_row; }
-bool MouseLeft() { return machine->left; }
-bool MouseRight() { return machine->right; }
+uint8_t MouseCol() { return machine->mouse.col; }
+uint8_t MouseRow() { return machine->mouse.row; }
+bool MouseLeft() { return machine->mouse.left; }
+bool MouseRight() { return machine->mouse.right; }
 
 void IdlePass() {
   vc::Bookkeeping quiet;

@@ -31,13 +31,13 @@ void Apply(const Event& e) {
       if (machine->keyboard_installed) ApplyScanCode(e.a);
       break;
     case Event::Kind::PointerTo:
-      machine->mouse_col = e.a;
-      machine->mouse_row = e.b;
+      machine->mouse.col = e.a;
+      machine->mouse.row = e.b;
       break;
-    case Event::Kind::LeftDown: machine->left = true; break;
-    case Event::Kind::LeftUp: machine->left = false; break;
-    case Event::Kind::RightDown: machine->right = true; break;
-    case Event::Kind::RightUp: machine->right = false; break;
+    case Event::Kind::LeftDown: machine->mouse.left = true; break;
+    case Event::Kind::LeftUp: machine->mouse.left = false; break;
+    case Event::Kind::RightDown: machine->mouse.right = true; break;
+    case Event::Kind::RightUp: machine->mouse.right = false; break;
   }
 }
 
@@ -183,10 +183,7 @@ std::string Dump(const Screen& screen) {
 bool InBookkeeping() { return bookkeeping_depth > 0; }
 
 void SetIdlePointer(uint8_t col, uint8_t row, bool left, bool right) {
-  idle_machine.mouse_col = col;
-  idle_machine.mouse_row = row;
-  idle_machine.left = left;
-  idle_machine.right = right;
+  idle_machine.mouse = MouseState{col, row, left, right};
 }
 
 }  // namespace vc

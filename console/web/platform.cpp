@@ -16,6 +16,7 @@
 #include "console/fatal_error.h"
 #include "console/heap_arena.h"
 #include "console/key_flags.h"
+#include "console/mouse_state.h"
 #include "console/refresh_clock.h"
 #include "console/text_device.h"
 #include "console/vga/screen_picture.h"
@@ -51,10 +52,7 @@ struct PageMachine {
   vga::Viewport view;  // the picture in the page, in device pixels
   HeapArena storage;
   bool keyboard_installed = false;
-  bool left = false;
-  bool right = false;
-  uint8_t col = kMouseResetCol;
-  uint8_t row = kMouseResetRow;
+  MouseState mouse;
   uint32_t frames = 0;   // retrace waits since the start
   int16_t top_line = 1;  // the top line of the last frame drawn
   // How often the program has read each button: a touch holds a button
@@ -108,15 +106,15 @@ void RemoveKeyboardHandler() { machine.keyboard_installed = false; }
 // The pointer stands at (40, 12) until it first moves over the page.
 void MouseReset() {}
 
-uint8_t MouseCol() { return machine.col; }
-uint8_t MouseRow() { return machine.row; }
+uint8_t MouseCol() { return machine.mouse.col; }
+uint8_t MouseRow() { return machine.mouse.row; }
 bool MouseLeft() {
   ++machine.left_reads;
-  return machine.left;
+  return machine.mouse.left;
 }
 bool MouseRight() {
   ++machine.right_reads;
-  return machine.right;
+  return machine.mouse.right;
 }
 
 void IdlePass() {
@@ -191,15 +189,15 @@ QUILLMOR_EXPORT(web_view_y) int WebViewY() { return machine.view.y; }
 // through the picture's scale, the nearest edge cell beside the picture.
 QUILLMOR_EXPORT(web_pointer) void WebPointer(double x, double y) {
   const vga::CellPoint cell = vga::CellAt(machine.view, x, y);
-  machine.col = static_cast<uint8_t>(cell.col);
-  machine.row = static_cast<uint8_t>(cell.row);
+  machine.mouse.col = static_cast<uint8_t>(cell.col);
+  machine.mouse.row = static_cast<uint8_t>(cell.row);
 }
 
 // A button went down or up (PointerEvent.button: 0 left, 2 right; others
 // change nothing).
 QUILLMOR_EXPORT(web_button) void WebButton(int button, int down) {
-  if (button == kMouseLeftButton) machine.left = down != 0;
-  if (button == kMouseRightButton) machine.right = down != 0;
+  if (button == kMouseLeftButton) machine.mouse.left = down != 0;
+  if (button == kMouseRightButton) machine.mouse.right = down != 0;
 }
 
 QUILLMOR_EXPORT(web_pixels) const uint32_t* WebPixels() { return machine.picture.pixels(); }

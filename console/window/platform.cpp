@@ -22,6 +22,7 @@
 #include "console/cell_store.h"
 #include "console/fatal_error.h"
 #include "console/key_flags.h"
+#include "console/mouse_state.h"
 #include "console/refresh_clock.h"
 #include "console/text_device.h"
 #include "console/vga/screen_picture.h"
@@ -54,10 +55,7 @@ struct WindowMachine {
   // Set once an event has changed a key flag or a button: the queries take
   // in nothing more until the loop has looked (the next idle pass or wait).
   bool hold_back = false;
-  bool left = false;  // the buttons, as the events handled so far leave them
-  bool right = false;
-  int col = kMouseResetCol;
-  int row = kMouseResetRow;
+  MouseState mouse;  // as the events handled so far leave it
   RefreshClock clock{0};
 };
 
@@ -72,8 +70,8 @@ void PointerAt(int x, int y) {
   if (SDL_GetRendererOutputSize(machine.renderer, &out_w, &out_h) != 0 || win_w <= 0 || win_h <= 0) return;
   const vga::Viewport view = vga::FitPicture(out_w, out_h);
   const vga::CellPoint cell = vga::CellAt(view, (x + 0.5) * out_w / win_w, (y + 0.5) * out_h / win_h);
-  machine.col = cell.col;
-  machine.row = cell.row;
+  machine.mouse.col = static_cast<uint8_t>(cell.col);
+  machine.mouse.row = static_cast<uint8_t>(cell.row);
 }
 
 // Feeds the PC keyboard's bytes for a key to the flags; true when a flag
@@ -113,8 +111,8 @@ void Handle(const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP: {
       PointerAt(e.button.x, e.button.y);
       const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-      bool* button = e.button.button == SDL_BUTTON_LEFT    ? &machine.left
-                     : e.button.button == SDL_BUTTON_RIGHT ? &machine.right
+      bool* button = e.button.button == SDL_BUTTON_LEFT    ? &machine.mouse.left
+                     : e.button.button == SDL_BUTTON_RIGHT ? &machine.mouse.right
                                                            : nullptr;  // a middle button changes nothing
       if (button != nullptr && *button != down) {
         *button = down;
@@ -318,22 +316,22 @@ void MouseReset() {}
 
 uint8_t MouseCol() {
   TakeInEventsForQuery();
-  return static_cast<uint8_t>(machine.col);
+  return machine.mouse.col;
 }
 
 uint8_t MouseRow() {
   TakeInEventsForQuery();
-  return static_cast<uint8_t>(machine.row);
+  return machine.mouse.row;
 }
 
 bool MouseLeft() {
   TakeInEventsForQuery();
-  return machine.left;
+  return machine.mouse.left;
 }
 
 bool MouseRight() {
   TakeInEventsForQuery();
-  return machine.right;
+  return machine.mouse.right;
 }
 
 void IdlePass() {
