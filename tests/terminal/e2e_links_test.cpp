@@ -17,12 +17,14 @@
 #include <vector>
 
 #include "console/virtual/virtual_console.h"
+#include "esc_ends.h"
 #include "pty_run.h"
 #include "support/runs.h"
 #include "tmux_pane.h"
 
 namespace {
 
+using e2e::ExpectModesAsBefore;
 using e2e::PtyRun;
 using e2e::TerminalKind;
 using e2e::TmuxPane;
@@ -32,28 +34,14 @@ const std::string kProgram = QUILLMOR_TERMINAL_PROGRAM;
 const std::string kFarewell1 = "You lame LOOSER, get the hell back in, you are my slave!!!";
 const std::string kFarewell2 = "                    -Quillmor.....";
 
-void ExpectModesAsBefore(const PtyRun& run, const termios& modes) {
-  EXPECT_EQ(modes.c_lflag, run.modes_before().c_lflag);
-  EXPECT_EQ(modes.c_iflag, run.modes_before().c_iflag);
-  EXPECT_EQ(modes.c_oflag, run.modes_before().c_oflag);
-}
+// The screen modes the reader sets here, the focus reports among them.
+constexpr int kScreenModes[] = {1049, 1003, 1006, 2004, 1004};
 
-void ExpectScreenModesOff(const PtyRun& run) {
-  for (int mode : {1049, 1003, 1006, 2004, 1004}) EXPECT_FALSE(run.screen().Mode(mode)) << "mode " << mode;
-  EXPECT_FALSE(run.screen().keypad_application());
-}
+void ExpectScreenModesOff(const PtyRun& run) { e2e::ExpectScreenModesOff(run, kScreenModes); }
 
 // Sends `bytes` (Esc at the end); the reader must end with exit code 0 and
 // leave the terminal as it was.
-void ExpectEscEnds(PtyRun& run, const std::string& bytes) {
-  run.Send(bytes);
-  int status = 0;
-  ASSERT_TRUE(run.Wait(&status)) << "Esc did not end the reader";
-  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  ExpectModesAsBefore(run, run.modes_at_end());
-  ExpectScreenModesOff(run);
-}
+void ExpectEscEnds(PtyRun& run, const std::string& bytes) { e2e::ExpectEscEnds(run, bytes, kScreenModes); }
 
 // Pumps for at least `ms`, whatever comes meanwhile.
 void PumpFor(PtyRun& run, int ms) {

@@ -15,36 +15,25 @@
 #include <string>
 #include <vector>
 
+#include "esc_ends.h"
 #include "pty_run.h"
 
 namespace {
 
+using e2e::ExpectModesAsBefore;
 using e2e::PtyRun;
 using e2e::TerminalKind;
 
-// The tty modes a program can change, as they were before the reader.
-void ExpectModesAsBefore(const PtyRun& run, const termios& modes) {
-  EXPECT_EQ(modes.c_lflag, run.modes_before().c_lflag);
-  EXPECT_EQ(modes.c_iflag, run.modes_before().c_iflag);
-  EXPECT_EQ(modes.c_oflag, run.modes_before().c_oflag);
-}
+// Every screen mode the reader sets.
+constexpr int kScreenModes[] = {1049, 1003, 1006, 2004};
 
 // Every screen mode the reader sets is off again.
-void ExpectScreenModesOff(const PtyRun& run) {
-  for (int mode : {1049, 1003, 1006, 2004}) EXPECT_FALSE(run.screen().Mode(mode)) << "mode " << mode;
-  EXPECT_FALSE(run.screen().keypad_application());
-}
+void ExpectScreenModesOff(const PtyRun& run) { e2e::ExpectScreenModesOff(run, kScreenModes); }
 
 // Sends `bytes`, then ends the run with Esc; the reader must end with the
 // farewell and exit code 0, leaving the terminal as it was.
 void ExpectEscEnds(PtyRun& run, const std::string& bytes) {
-  run.Send(bytes);
-  int status = 0;
-  ASSERT_TRUE(run.Wait(&status)) << "Esc did not end the reader";
-  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  ExpectModesAsBefore(run, run.modes_at_end());
-  ExpectScreenModesOff(run);
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectEscEnds(run, bytes, kScreenModes));
   EXPECT_EQ(run.left_for_shell(), "");
 }
 
