@@ -50,32 +50,31 @@ TEST(QueryAnswers, KeysMouseAndFocusAreNoAnswers) {
 }
 
 TEST(QueryAnswers, TheFirstQueryAnswerDecidesTheProtocol) {
-  const InputEvent protocol = Reply(InputEvent::Kind::KeyboardProtocolReply);
   const InputEvent attributes = Reply(InputEvent::Kind::DeviceAttributesReply);
-  {
-    QueryAnswers a;
-    a.Take(protocol);
-    a.Take(attributes);
-    EXPECT_TRUE(a.protocol_seen());
-  }
-  {
-    QueryAnswers a;
-    a.Take(attributes);
-    a.Take(protocol);
-    EXPECT_FALSE(a.protocol_seen()) << "a late answer is not an answer to the query";
-  }
-  const InputEvent colour = Reply(InputEvent::Kind::DirectColourReply);
-  {
-    QueryAnswers a;
-    a.Take(colour);
-    a.Take(attributes);
-    EXPECT_TRUE(a.direct_colour_seen());
-  }
-  {
-    QueryAnswers a;
-    a.Take(attributes);
-    a.Take(colour);
-    EXPECT_FALSE(a.direct_colour_seen());
+  // Each answer that counts only before the device attributes, and the
+  // flag it sets.
+  const struct {
+    const char* what;
+    InputEvent::Kind answer;
+    bool (QueryAnswers::*seen)() const;
+  } kAnswers[] = {
+      {"keyboard protocol", InputEvent::Kind::KeyboardProtocolReply, &QueryAnswers::protocol_seen},
+      {"direct colour", InputEvent::Kind::DirectColourReply, &QueryAnswers::direct_colour_seen},
+  };
+  for (const auto& c : kAnswers) {
+    const InputEvent answer = Reply(c.answer);
+    {
+      QueryAnswers a;
+      a.Take(answer);
+      a.Take(attributes);
+      EXPECT_TRUE((a.*c.seen)()) << c.what;
+    }
+    {
+      QueryAnswers a;
+      a.Take(attributes);
+      a.Take(answer);
+      EXPECT_FALSE((a.*c.seen)()) << c.what << ": a late answer is not an answer to the query";
+    }
   }
 }
 
