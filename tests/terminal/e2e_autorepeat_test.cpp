@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "console/terminal/hold_inference.h"
+#include "emulator_fixture.h"
 #include "emulator_screen.h"
 #include "support/frame_oracle.h"
 #include "support/process.h"
@@ -51,7 +52,7 @@ struct Route {
 
 void PrintTo(const Route& route, std::ostream* os) { *os << route.name; }
 
-class TerminalAutorepeatEndToEnd : public ::testing::TestWithParam<Route> {
+class TerminalAutorepeatEndToEnd : public emulator::EmulatorFixture<Route> {
  protected:
   // The frame at pos as the window shows it with the pointer where it is.
   static vc::Screen FrameAt(int pos) {
@@ -78,15 +79,6 @@ class TerminalAutorepeatEndToEnd : public ::testing::TestWithParam<Route> {
     }
     return last ? TopOf(*last) : 0;
   }
-
-  void TearDown() override {
-    if (!dir_.empty() && !HasFailure()) std::filesystem::remove_all(dir_);
-  }
-
-  std::optional<support::XServer> server_;
-  support::WindowId window_ = 0;
-  emulator::Grid grid_;
-  std::string dir_;
 };
 
 TEST_P(TerminalAutorepeatEndToEnd, AHeldKeyKeepsThePacesAndTapsStayOneLine) {

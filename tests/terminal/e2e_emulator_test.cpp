@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "console/virtual/virtual_console.h"
+#include "emulator_fixture.h"
 #include "emulator_screen.h"
 #include "support/frame_oracle.h"
 #include "support/process.h"
@@ -137,7 +138,7 @@ Stages ExpectedStages() {
           last_before(home_done), last_before(hover_done),   r.final_screen};
 }
 
-class TerminalEmulatorEndToEnd : public ::testing::TestWithParam<Emulator> {
+class TerminalEmulatorEndToEnd : public emulator::EmulatorFixture<Emulator> {
  protected:
   // Captures until the window shows `want` or the time is up; the last
   // fault found otherwise, with the screenshot saved beside it.
@@ -215,16 +216,6 @@ class TerminalEmulatorEndToEnd : public ::testing::TestWithParam<Emulator> {
                 GetParam().name, shots, top);
     return fault;
   }
-
-  // The working folder stays, with its screenshots, only after a failure.
-  void TearDown() override {
-    if (!dir_.empty() && !HasFailure()) std::filesystem::remove_all(dir_);
-  }
-
-  std::optional<support::XServer> server_;
-  support::WindowId window_ = 0;
-  emulator::Grid grid_;
-  std::string dir_;
 };
 
 TEST_P(TerminalEmulatorEndToEnd, FramesArriveWholeWithTheBodyInOneColour) {
