@@ -7,21 +7,14 @@
 // Needs tests/web's puppeteer-core (npm ci --prefix tests/web).
 import fs from 'node:fs';
 import path from 'node:path';
-import zlib from 'node:zlib';
-import { browserPath, kEngineNames, openBrowser, openPage } from '../../tests/web/page_session.mjs';
+import { browserPath, folderSizes, kEngineNames, openBrowser, openPage } from '../../tests/web/page_session.mjs';
 
 const folder = process.argv[2] ?? 'build/release/web';
 const kHoldSeconds = 10;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-let bytes = 0;
-let gzipped = 0;
-for (const name of fs.readdirSync(folder)) {
-  const data = fs.readFileSync(path.join(folder, name));
-  bytes += data.length;
-  gzipped += zlib.gzipSync(data, { level: 9 }).length;
-  console.log(`  ${name}: ${data.length} bytes, ${zlib.gzipSync(data, { level: 9 }).length} with gzip -9`);
-}
+const { files, bytes, gzipped } = folderSizes(folder);
+for (const file of files) console.log(`  ${file.name}: ${file.bytes} bytes, ${file.gzipped} with gzip -9`);
 console.log(`folder: ${(bytes / 1024).toFixed(1)} KB, ${(gzipped / 1024).toFixed(1)} KB with gzip -9 (limits 48 and 20)`);
 const one = path.join(folder, '..', 'quillmor.html');
 if (fs.existsSync(one)) console.log(`quillmor.html: ${(fs.statSync(one).size / 1024).toFixed(1)} KB (limit 48)`);

@@ -5,8 +5,25 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 import { serve } from '../../tools/web/serve.mjs';
+
+// Each file in `folder` with its size as it stands and with gzip -9, and
+// the sums of both over the folder.
+export function folderSizes(folder) {
+  const files = [];
+  let bytes = 0;
+  let gzipped = 0;
+  for (const name of fs.readdirSync(folder)) {
+    const data = fs.readFileSync(path.join(folder, name));
+    const packed = zlib.gzipSync(data, { level: 9 }).length;
+    files.push({ name, bytes: data.length, gzipped: packed });
+    bytes += data.length;
+    gzipped += packed;
+  }
+  return { files, bytes, gzipped };
+}
 
 export const kWidth = 720;
 export const kHeight = 400;

@@ -16,7 +16,7 @@ import { after, before, describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 import zlib from 'node:zlib';
 import {
-  browserPath, canvasBox, canvasBytes, canvasHash, cellPoint, kEngineNames, kWidth, openBrowser, openPage,
+  browserPath, canvasBox, canvasBytes, canvasHash, cellPoint, folderSizes, kEngineNames, kWidth, openBrowser, openPage,
 } from './page_session.mjs';
 
 const kRefreshHz = 70;
@@ -632,13 +632,7 @@ for (const engine of kEngineNames) {
 
     test('the page\'s files stay within 48 KB (20 KB with gzip), and so does quillmor.html', () => {
       const folder = process.env.QUILLMOR_WEB_DIR;
-      let bytes = 0;
-      let gzipped = 0;
-      for (const name of fs.readdirSync(folder)) {
-        const data = fs.readFileSync(path.join(folder, name));
-        bytes += data.length;
-        gzipped += zlib.gzipSync(data, { level: 9 }).length;
-      }
+      const { bytes, gzipped } = folderSizes(folder);
       assert.ok(bytes <= 48 * 1024, `the folder holds ${bytes} bytes`);
       assert.ok(gzipped <= 20 * 1024, `the folder holds ${gzipped} bytes with gzip`);
       const one = fs.statSync(path.join(folder, '..', 'quillmor.html')).size;
