@@ -123,14 +123,7 @@ TEST_P(TerminalAutorepeatEndToEnd, AHeldKeyKeepsThePacesAndTapsStayOneLine) {
                                    [&] { return terminal.Running(); });
   if (window_ == 0) GTEST_SKIP() << "xterm cannot start here";
 
-  std::optional<emulator::Grid> grid;
-  support::WaitUntil(
-      [&] {
-        const std::optional<support::Image> shot = server_->Capture(window_);
-        grid = shot ? emulator::FindGrid(*shot) : std::nullopt;
-        return grid.has_value();
-      },
-      seconds(20), milliseconds(50));
+  const std::optional<emulator::Grid> grid = AwaitGrid();
   ASSERT_TRUE(grid) << route.name << " never showed a frame of 80x25 cells";
   grid_ = *grid;
   ASSERT_TRUE(server_->Focus(window_, seconds(10)));

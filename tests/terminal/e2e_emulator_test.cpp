@@ -278,14 +278,7 @@ TEST_P(TerminalEmulatorEndToEnd, FramesArriveWholeWithTheBodyInOneColour) {
       same(oracle::Expected(kBuiltInIssue, 1, kEntryCol, kEntryRow, kEntryCol, kEntryRow), want.hovering));
   ASSERT_TRUE(same(oracle::Farewell(), want.farewell));
   // The first frame, which also shows where the cells lie.
-  std::optional<emulator::Grid> grid;
-  support::WaitUntil(
-      [&] {
-        const std::optional<support::Image> shot = server_->Capture(window_);
-        grid = shot ? emulator::FindGrid(*shot) : std::nullopt;
-        return grid.has_value();
-      },
-      seconds(20), milliseconds(50));
+  const std::optional<emulator::Grid> grid = AwaitGrid();
   ASSERT_TRUE(grid) << emu.name << " never showed a frame of 80x25 cells";
   grid_ = *grid;
   ASSERT_EQ(AwaitScreen(want.first, "first"), "");

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "emulator_screen.h"
+#include "support/process.h"
 #include "support/x_server.h"
 
 namespace emulator {
@@ -18,6 +20,20 @@ namespace emulator {
 template <class Param>
 class EmulatorFixture : public ::testing::TestWithParam<Param> {
  protected:
+  // Where the cells lie in the window's first frame of the issue, waiting
+  // up to 20 s for one; nothing when none came.
+  std::optional<Grid> AwaitGrid() {
+    std::optional<Grid> grid;
+    support::WaitUntil(
+        [&] {
+          const std::optional<support::Image> shot = server_->Capture(window_);
+          grid = shot ? FindGrid(*shot) : std::nullopt;
+          return grid.has_value();
+        },
+        std::chrono::seconds(20), std::chrono::milliseconds(50));
+    return grid;
+  }
+
   void TearDown() override {
     if (!dir_.empty() && !::testing::Test::HasFailure()) std::filesystem::remove_all(dir_);
   }
