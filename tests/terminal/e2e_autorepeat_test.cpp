@@ -70,13 +70,7 @@ class TerminalAutorepeatEndToEnd : public emulator::EmulatorFixture<Route> {
 
   // The top line once the window is still (two screenshots alike).
   int StillTop() {
-    std::optional<support::Image> last;
-    for (int tries = 0; tries < 100; ++tries) {
-      std::this_thread::sleep_for(milliseconds(100));
-      std::optional<support::Image> shot = server_->Capture(window_);
-      if (shot && last && shot->rgb == last->rgb) break;
-      last = std::move(shot);
-    }
+    const std::optional<support::Image> last = StillShot();
     return last ? TopOf(*last) : 0;
   }
 };

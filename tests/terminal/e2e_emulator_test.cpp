@@ -165,13 +165,7 @@ class TerminalEmulatorEndToEnd : public emulator::EmulatorFixture<Emulator> {
   // The top line of the frame the window shows once it is still, 0 when
   // it shows no frame of the issue with the pointer where it started.
   int ShownTop() {
-    std::optional<support::Image> last;
-    for (int tries = 0; tries < 100; ++tries) {
-      std::this_thread::sleep_for(milliseconds(100));
-      std::optional<support::Image> shot = server_->Capture(window_);
-      if (shot && last && shot->rgb == last->rgb) break;
-      last = std::move(shot);
-    }
+    const std::optional<support::Image> last = StillShot();
     if (!last) return 0;
     for (int pos = 1; pos <= kMaxTop; ++pos) {
       if (emulator::Compare(*last, grid_, runs::FrameWithPointer(pos, 40, 12)).empty()) return pos;

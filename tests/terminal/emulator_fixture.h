@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "emulator_screen.h"
 #include "support/process.h"
@@ -32,6 +33,20 @@ class EmulatorFixture : public ::testing::TestWithParam<Param> {
         },
         std::chrono::seconds(20), std::chrono::milliseconds(50));
     return grid;
+  }
+
+  // The window's screenshot once it is still (two alike 100 ms apart), or
+  // the last one taken when it never is within 10 s; nothing when none
+  // could be taken.
+  std::optional<support::Image> StillShot() {
+    std::optional<support::Image> last;
+    for (int tries = 0; tries < 100; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::optional<support::Image> shot = server_->Capture(window_);
+      if (shot && last && shot->rgb == last->rgb) break;
+      last = std::move(shot);
+    }
+    return last;
   }
 
   void TearDown() override {
