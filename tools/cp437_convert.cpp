@@ -7,14 +7,13 @@
 // length byte or more lines than the line table holds fails the build with
 // a message that names the line or the count.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "console/cp437.h"
 #include "console/text.h"
 #include "document/line_table.h"
+#include "tools/file_io.h"
 
 namespace {
 
@@ -28,12 +27,10 @@ struct Document {
 // The whole file at path into source; false, with a message, when it cannot
 // be read.
 bool ReadSource(const char* path, std::string* source) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  if (!tools::ReadFile(path, source)) {
     std::fprintf(stderr, "%s: cannot be read\n", path);
     return false;
   }
-  source->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return true;
 }
 
@@ -134,9 +131,7 @@ std::string Generate(const Document& document) {
 
 // Writes text to the file at path; false, with a message, when it cannot.
 bool WriteOutput(const char* path, const std::string& text) {
-  std::ofstream file(path, std::ios::binary);
-  file << text;
-  if (!file) {
+  if (!tools::WriteFile(path, text.data(), text.size())) {
     std::fprintf(stderr, "%s: cannot be written\n", path);
     return false;
   }

@@ -16,7 +16,8 @@ add_custom_command(
   COMMAND ${QUILLMOR_HOST_CXX} -std=c++20 -O1 -I${CMAKE_SOURCE_DIR}
           ${CMAKE_SOURCE_DIR}/tools/cp437_convert.cpp ${CMAKE_SOURCE_DIR}/console/cp437.cpp
           -o ${QUILLMOR_HOST_CONVERTER}
-  DEPENDS ${CMAKE_SOURCE_DIR}/tools/cp437_convert.cpp ${CMAKE_SOURCE_DIR}/console/cp437.cpp
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/cp437_convert.cpp ${CMAKE_SOURCE_DIR}/tools/file_io.h
+          ${CMAKE_SOURCE_DIR}/console/cp437.cpp
           ${CMAKE_SOURCE_DIR}/console/cp437.h ${CMAKE_SOURCE_DIR}/console/text.h
           ${CMAKE_SOURCE_DIR}/document/line_table.h
   COMMENT "Building the code page 437 converter for the host")

@@ -17,8 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,6 +24,7 @@
 #include "console/vga/text_picture.h"
 #include "console/virtual/virtual_console.h"
 #include "png_writer.h"
+#include "tools/file_io.h"
 
 namespace {
 
@@ -111,9 +110,8 @@ bool ParseArguments(int argc, char** argv, Request* request) {
 // with a message, when there is none.
 bool ReadScreen(Request& request, vc::Screen* screen) {
   if (!request.cells_file.empty()) {
-    std::ifstream in(request.cells_file, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() != screen->size() * 2) {
+    std::string bytes;
+    if (!tools::ReadFile(request.cells_file.c_str(), &bytes) || bytes.size() != screen->size() * 2) {
       std::fprintf(stderr, "render_png: %s is not 4,000 bytes of cells\n", request.cells_file.c_str());
       return false;
     }
@@ -159,9 +157,7 @@ std::vector<uint8_t> EncodePicture(const vc::Screen& screen, int scale) {
 
 // Writes the bytes to the file at path; false, with a message, when it cannot.
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  FILE* out = std::fopen(path.c_str(), "wb");
-  bool written = out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  if (out != nullptr && std::fclose(out) != 0) written = false;
+  const bool written = tools::WriteFile(path.c_str(), bytes.data(), bytes.size());
   if (!written) std::fprintf(stderr, "render_png: cannot write %s\n", path.c_str());
   return written;
 }

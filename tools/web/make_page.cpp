@@ -15,27 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "tools/file_io.h"
+
 namespace {
 
 constexpr int kRawDeflateWindowBits = -15;  // deflate without a zlib header
 constexpr int kDeflateMemLevel = 9;
-
-bool ReadFile(const std::string& path, std::string* out) {
-  FILE* in = std::fopen(path.c_str(), "rb");
-  if (in == nullptr) return false;
-  char buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) out->append(buffer, got);
-  const bool ok = std::ferror(in) == 0;
-  return std::fclose(in) == 0 && ok;
-}
-
-bool WriteFile(const std::string& path, const std::string& data) {
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr) return false;
-  const bool ok = std::fwrite(data.data(), 1, data.size(), out) == data.size();
-  return std::fclose(out) == 0 && ok;
-}
 
 // The script without whole-line comments, end-of-line comments (set off by
 // two blanks, as the source writes them), indentation and blank lines.
@@ -105,12 +90,16 @@ int main(int argc, char** argv) {
   std::string script;
   std::string module;
   std::string inflate;
-  if (!ReadFile(page_dir + "/inflate.js", &inflate)) return Fail("cannot read " + page_dir + "/inflate.js");
-  if (!ReadFile(page_dir + "/index.html", &html)) return Fail("cannot read " + page_dir + "/index.html");
-  if (!ReadFile(page_dir + "/quillmor.js", &script)) return Fail("cannot read " + page_dir + "/quillmor.js");
-  if (!ReadFile(argv[2], &module)) return Fail(std::string("cannot read ") + argv[2]);
+  if (!tools::ReadFile((page_dir + "/inflate.js").c_str(), &inflate))
+    return Fail("cannot read " + page_dir + "/inflate.js");
+  if (!tools::ReadFile((page_dir + "/index.html").c_str(), &html))
+    return Fail("cannot read " + page_dir + "/index.html");
+  if (!tools::ReadFile((page_dir + "/quillmor.js").c_str(), &script))
+    return Fail("cannot read " + page_dir + "/quillmor.js");
+  if (!tools::ReadFile(argv[2], &module)) return Fail(std::string("cannot read ") + argv[2]);
   const std::string shipped = StripScript(script);
-  if (!WriteFile(output_dir + "/quillmor.js", shipped)) return Fail("cannot write quillmor.js");
+  if (!tools::WriteFile((output_dir + "/quillmor.js").c_str(), shipped.data(), shipped.size()))
+    return Fail("cannot write quillmor.js");
 
   // The one file: the script and the module in place of the script's
   // element; the links to the folder's other files (manifest, icon) left
@@ -130,6 +119,7 @@ int main(int argc, char** argv) {
     const size_t link = html.find(own);
     if (link != std::string::npos) html.erase(link, html.find('\n', link) + 1 - link);
   }
-  if (!WriteFile(output_dir + "/quillmor.html", html)) return Fail("cannot write quillmor.html");
+  if (!tools::WriteFile((output_dir + "/quillmor.html").c_str(), html.data(), html.size()))
+    return Fail("cannot write quillmor.html");
   return 0;
 }
