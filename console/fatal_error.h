@@ -22,9 +22,3 @@ struct CodeLocation {
 // Puts the machine back, writes "Runtime error NNN at SSSS:OOOO." and a line
 // end to standard output, and ends the process with code as its exit code.
 [[noreturn]] void EndWithRuntimeError(uint16_t code, CodeLocation where);
-
-// A hosted machine's location of a return address: its two low 16-bit halves.
-inline CodeLocation HostedCodeLocation(const void* return_address) {
-  const uintptr_t address = reinterpret_cast<uintptr_t>(return_address);
-  return CodeLocation{static_cast<uint16_t>(address >> 16), static_cast<uint16_t>(address)};
-}

@@ -16,7 +16,6 @@
 
 #include "console/cell_store.h"
 #include "console/cp437.h"
-#include "console/fatal_error.h"
 #include "console/key_flags.h"
 #include "console/refresh_clock.h"
 #include "console/terminal/byte_buffer.h"
@@ -409,11 +408,6 @@ void CursorMoved(uint8_t, uint8_t) {}
 void FrameComplete(int16_t) {
   machine.in_frame = false;
   machine.frame_drawn = true;
-}
-
-// The caller's code location: its return address.
-__attribute__((noinline)) void FatalError(uint16_t code) {
-  EndWithRuntimeError(code, HostedCodeLocation(__builtin_return_address(0)));
 }
 
 void WriteStandardOutput(uint8_t ch) {

@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "console/cell_store.h"
-#include "console/fatal_error.h"
 #include "console/refresh_clock.h"
 #include "console/text_device.h"
 #include "console/virtual/machine.h"
@@ -82,11 +81,6 @@ void FrameComplete(int16_t pos) {
   if (machine->result->frames.size() >= vc::kFrameLimit) {
     vc::StopRunaway(machine->result->frame_limit_hit);
   }
-}
-
-// The caller's code location: its return address.
-__attribute__((noinline)) void FatalError(uint16_t code) {
-  EndWithRuntimeError(code, HostedCodeLocation(__builtin_return_address(0)));
 }
 
 void WriteStandardOutput(uint8_t ch) {

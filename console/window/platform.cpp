@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "console/cell_store.h"
-#include "console/fatal_error.h"
 #include "console/key_flags.h"
 #include "console/mouse_state.h"
 #include "console/refresh_clock.h"
@@ -354,11 +353,6 @@ void IdlePass() {
 void CursorMoved(uint8_t col, uint8_t row) { machine.picture.MoveCursor(col, row); }
 
 void FrameComplete(int16_t) {}
-
-// The caller's code location: its return address.
-__attribute__((noinline)) void FatalError(uint16_t code) {
-  EndWithRuntimeError(code, HostedCodeLocation(__builtin_return_address(0)));
-}
 
 void WriteStandardOutput(uint8_t ch) { std::fputc(ch, stdout); }
 
