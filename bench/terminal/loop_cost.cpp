@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_stats.h"
 #include "support/process.h"
 #include "support/pty.h"
 
@@ -23,6 +24,8 @@ namespace loop_cost {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::CpuNs;
+using bench::Median;
 using std::chrono::milliseconds;
 
 // The end of the reader's every frame (its synchronized update), and the
@@ -114,24 +117,11 @@ class OnPty {
   bool answered_ = false;
 };
 
-uint64_t CpuNs(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
-  uint64_t ns = 0;
-  in >> ns;
-  return ns;
-}
-
 size_t Count(const std::string& text, const std::string& what, size_t from = 0) {
   size_t n = 0;
   for (size_t at = text.find(what, from); at != std::string::npos; at = text.find(what, at + what.size()))
     ++n;
   return n;
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 // Sends the keys at their times (ms from now), pumping between them.

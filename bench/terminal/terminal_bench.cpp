@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_stats.h"
 #include "console/cp437.h"
 #include "console/terminal/ansi_colour.h"
 #include "console/terminal/presenter.h"
@@ -39,6 +40,9 @@ namespace {
 
 using vc::Key;
 using Screens = std::vector<vc::Screen>;
+using bench::CpuNs;
+using bench::Median;
+using bench::StatusField;
 
 constexpr double kTickMs = 1000.0 / 70.0;
 // How long the program on the pty may take to show its first frame, and to
@@ -120,12 +124,6 @@ class Ncurses : public Sink {
   size_t size_ = 0;
 };
 
-double Median(std::vector<size_t> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? static_cast<double>(v[v.size() / 2]) : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2.0;
-}
-
 Screens FramesOf(const vc::Script& script) {
   Screens out;
   for (const vc::Frame& f : vc::Run(script).frames) out.push_back(f.cells);
@@ -190,26 +188,6 @@ void BytesPerFrame() {
     }
     std::printf("%-42s %10.1f %10.1f %10.1f %10.1f\n", c.name, a, b, d, e);
   }
-}
-
-uint64_t CpuNs(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
-  uint64_t ns = 0;
-  in >> ns;
-  return ns;
-}
-
-std::string StatusField(pid_t pid, const std::string& field) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind(field + ":", 0) == 0) {
-      line = line.substr(field.size() + 1);
-      line.erase(0, line.find_first_not_of(" \t"));
-      return line;
-    }
-  }
-  return "?";
 }
 
 void Process(const char* program) {
