@@ -1,7 +1,7 @@
-// The hosted programs' command line, run as a user runs them: --help and
-// --version answer on standard output and exit 0 without a terminal or a
-// display; any other argument gets one usage line on standard error and
-// exit code 2.
+// The hosted programs' command line, run as a user runs them: -h/--help
+// and -V/--version answer on standard output and exit 0 without a
+// terminal or a display; any other argument is named in one line on
+// standard error, with exit code 2.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -58,23 +58,31 @@ class CommandLineEndToEnd : public ::testing::TestWithParam<Program> {
   }
 };
 
-TEST_P(CommandLineEndToEnd, HelpNamesTheProgramItsKeysAndTheManual) {
-  const Outcome o = Run({"--help"});
-  EXPECT_EQ(o.exit_code, 0) << o.err;
-  EXPECT_EQ(o.err, "");
-  EXPECT_EQ(o.out.rfind(std::string("Usage: ") + GetParam().name + " [--help | --version]\n", 0), 0u)
-      << o.out;
-  for (const char* word : {"Quillmor", "80x25", "PgUp", "Home", "Esc", "right button", "man quillmor"}) {
-    EXPECT_NE(o.out.find(word), std::string::npos) << word << " in\n" << o.out;
+TEST_P(CommandLineEndToEnd, HelpNamesTheProgramItsOptionsKeysAndTheManual) {
+  for (const char* spelling : {"-h", "--help"}) {
+    SCOPED_TRACE(spelling);
+    const Outcome o = Run({spelling});
+    EXPECT_EQ(o.exit_code, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.out.rfind(std::string("Usage: ") + GetParam().name + " [-h | --help | -V | --version]\n", 0),
+              0u)
+        << o.out;
+    for (const char* word : {"Quillmor", "80x25", "-h, --help", "-V, --version", "PgUp", "Home", "Esc",
+                             "right button", "man quillmor"}) {
+      EXPECT_NE(o.out.find(word), std::string::npos) << word << " in\n" << o.out;
+    }
+    for (const std::string& line : Lines(o.out)) EXPECT_LE(line.size(), 80u) << line;
   }
-  for (const std::string& line : Lines(o.out)) EXPECT_LE(line.size(), 80u) << line;
 }
 
 TEST_P(CommandLineEndToEnd, VersionIsOneLine) {
-  const Outcome o = Run({"--version"});
-  EXPECT_EQ(o.exit_code, 0) << o.err;
-  EXPECT_EQ(o.err, "");
-  EXPECT_EQ(o.out, std::string(GetParam().name) + " 1.0\n");
+  for (const char* spelling : {"-V", "--version"}) {
+    SCOPED_TRACE(spelling);
+    const Outcome o = Run({spelling});
+    EXPECT_EQ(o.exit_code, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.out, std::string(GetParam().name) + " 1.0\n");
+  }
 }
 
 // Without an argument the reader starts, and here it finds neither a
@@ -86,32 +94,49 @@ TEST_P(CommandLineEndToEnd, WithoutAnArgumentTheReaderStartsAndNeedsItsScreen) {
   EXPECT_EQ(Lines(o.err).size(), 1u) << o.err;
 }
 
-TEST_P(CommandLineEndToEnd, AnyOtherArgumentGetsOneUsageLineAndExitCode2) {
-  const std::string usage = std::string("usage: ") + GetParam().name + " [--help | --version]\n";
-  const std::vector<std::vector<std::string>> cases = {
-      {"-h"},
-      {"--HELP"},
-      {"--versio"},
-      {"--help=1"},
-      {""},
-      {"-"},
-      {"--help", "--version"},
-      {"--version", "x"},
-      {"issue.txt"},
+// A wrong argument is named, shown so that it cannot act on the terminal
+// (controls as \xHH, a long one cut), in one line with exit code 2.
+TEST_P(CommandLineEndToEnd, AWrongArgumentIsNamedInOneLineWithExitCode2) {
+  const std::string long_argument(100, 'x');
+  const struct {
+    std::vector<std::string> args;
+    std::string named;
+  } cases[] = {
+      {{"--bogus"}, "unrecognized option '--bogus'"},
+      {{"-x"}, "unrecognized option '-x'"},
+      {{"-hV"}, "unrecognized option '-hV'"},
+      {{"--HELP"}, "unrecognized option '--HELP'"},
+      {{"--versio"}, "unrecognized option '--versio'"},
+      {{"--help=1"}, "unrecognized option '--help=1'"},
+      {{""}, "unexpected argument ''"},
+      {{"-"}, "unexpected argument '-'"},
+      {{"issue.txt"}, "unexpected argument 'issue.txt'"},
+      {{"--help", "--version"}, "unexpected argument '--version'"},
+      {{"-V", "x"}, "unexpected argument 'x'"},
+      {{"--version", "--bogus"}, "unrecognized option '--bogus'"},
+      {{"--\x1b[2J\x07\\"}, "unrecognized option '--\\x1b[2J\\x07\\x5c'"},
+      {{"--\xc3\xa9"}, "unrecognized option '--\\xc3\\xa9'"},
+      {{long_argument}, "unexpected argument '" + long_argument.substr(0, 60) + "...'"},
   };
-  for (const std::vector<std::string>& args : cases) {
+  for (const auto& c : cases) {
     std::string shown;
-    for (const std::string& a : args) shown += "'" + a + "' ";
-    const Outcome o = Run(args);
-    EXPECT_EQ(o.exit_code, 2) << shown;
-    EXPECT_EQ(o.out, "") << shown;
-    EXPECT_EQ(o.err, usage) << shown;
+    for (const std::string& a : c.args) shown += "'" + a + "' ";
+    SCOPED_TRACE(shown);
+    const Outcome o = Run(c.args);
+    EXPECT_EQ(o.exit_code, 2);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err,
+              std::string(GetParam().name) + ": " + c.named + " (see " + GetParam().name + " --help)\n");
   }
 }
 
-TEST_P(CommandLineEndToEnd, AnAnswerThatCannotBeWrittenIsAFailure) {
-  for (const char* arg : {"--help", "--version"}) {
-    EXPECT_EQ(Run({arg}, true).exit_code, 1) << arg;
+TEST_P(CommandLineEndToEnd, AnAnswerThatCannotBeWrittenIsAFailureSaidInOneLine) {
+  for (const char* arg : {"-h", "--help", "-V", "--version"}) {
+    SCOPED_TRACE(arg);
+    const Outcome o = Run({arg}, true);
+    EXPECT_EQ(o.exit_code, 1);
+    EXPECT_EQ(o.err,
+              std::string(GetParam().name) + ": cannot write to standard output: No space left on device\n");
   }
 }
 
