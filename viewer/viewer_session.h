@@ -1,4 +1,9 @@
 // The running viewer: its state and the routines that work on it.
+//
+// The virtual console ends a run by a longjmp from ExitProcess, which the
+// fatal-error path reaches from inside the viewer: the jump skips every
+// destructor of the frames it leaves. So a session, which lives in
+// RunViewer's frame, owns nothing that needs one.
 #pragma once
 
 #include <stdint.h>
@@ -33,3 +38,13 @@ class ViewerSession {
   ViewerState state_;
   uint16_t frames_drawn_ = 0;  // counts frames, so a pass knows if it drew one
 };
+
+// (The web build's compiler has no library headers, only its builtin.)
+#if __has_include(<type_traits>)
+#include <type_traits>
+static_assert(std::is_trivially_destructible_v<ViewerSession>,
+              "a run may end by a longjmp through the viewer, which runs no destructor");
+#else
+static_assert(__is_trivially_destructible(ViewerSession),
+              "a run may end by a longjmp through the viewer, which runs no destructor");
+#endif
