@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/virtual_run.h"
 #include "console/cell_store.h"
-#include "console/virtual/virtual_console.h"
 #include "support/process.h"
 #include "tests/dos/dosbox_session.h"
 #include "tests/dos/screen_decoder.h"

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "console/virtual/virtual_console.h"
+#include "app/virtual_run.h"
 #include "ncurses_cells.h"
 
 namespace {

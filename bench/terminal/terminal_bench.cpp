@@ -27,11 +27,11 @@
 #include <thread>
 #include <vector>
 
+#include "app/virtual_run.h"
 #include "bench_stats.h"
 #include "console/cp437.h"
 #include "console/terminal/ansi_colour.h"
 #include "console/terminal/presenter.h"
-#include "console/virtual/virtual_console.h"
 #include "loop_cost.h"
 #include "ncurses_cells.h"
 #include "support/pty.h"

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/virtual_run.h"
 #include "console/vga/text_picture.h"
-#include "console/virtual/virtual_console.h"
 
 namespace {
 

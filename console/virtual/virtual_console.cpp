@@ -3,16 +3,12 @@
 #include <csetjmp>
 #include <cstdlib>
 
-#include "app/core_state.h"
-#include "app/program.h"
 #include "console/cell_store.h"
 #include "console/cp437.h"
 #include "console/key_flags.h"
 #include "console/platform.h"
 #include "console/text_device.h"
 #include "console/virtual/machine.h"
-#include "document/line_table.h"
-#include "viewer/attributes.h"
 
 namespace vc {
 namespace {
@@ -43,8 +39,8 @@ void Apply(const Event& e) {
 
 // Runs the program until it ends the process. Kept apart from Run so that
 // nothing local lives across the jump back.
-void RunProgram(Machine& m) {
-  if (setjmp(m.exit_point) == 0) QuillmorMain();
+void RunProgram(Machine& m, void (*program)()) {
+  if (setjmp(m.exit_point) == 0) program();
 }
 
 }  // namespace
@@ -119,26 +115,21 @@ Script& Script::Click(uint8_t col, uint8_t row) {
   return LeftUp();
 }
 
-RunResult Run(const Script& script, const Options& options) {
+RunResult RunOnMachine(const Script& script, void (*program)(), int fail_allocation) {
   RunResult result;
   Machine m;
   m.events = &script.events();
-  m.fail_allocation = options.fail_allocation;
+  m.fail_allocation = fail_allocation;
   m.result = &result;
   machine = &m;
 
-  // Every run starts with the core as a freshly loaded program finds it.
-  ResetCoreState();
-  IssueOverride = options.document;
-
-  RunProgram(m);
+  RunProgram(m, program);
 
   result.final_screen = CopyCells();
   result.cursor_col = CursorCol();
   result.cursor_row = CursorRow();
   result.keyboard_installed_at_exit = m.keyboard_installed;
   for (auto& block : m.blocks) std::free(block.first);  // storage a fatal exit left behind
-  IssueOverride = nullptr;
   machine = &idle_machine;
   return result;
 }
@@ -160,25 +151,6 @@ std::string RowText(const Screen& screen, int y) {
 
 uint8_t AttrAt(const Screen& screen, int x, int y) { return CellAttr(screen[y * kScreenCols + x]); }
 uint8_t CharAt(const Screen& screen, int x, int y) { return CellChar(screen[y * kScreenCols + x]); }
-
-std::string Dump(const Screen& screen) {
-  std::string out;
-  for (int y = 0; y < kScreenRows; ++y) out += RowText(screen, y) + "|\n";
-  for (int y = 0; y < kScreenRows; ++y) {
-    for (int x = 0; x < kScreenCols; ++x) {
-      switch (AttrAt(screen, x, y)) {
-        case kBodyAttr: out += 'B'; break;
-        case kBarAttr: out += 'g'; break;
-        case kHighlightAttr: out += 'c'; break;
-        case kPointerAttr: out += 'r'; break;
-        case kDosScreenAttr: out += '.'; break;
-        default: out += '?'; break;
-      }
-    }
-    out += '\n';
-  }
-  return out;
-}
 
 bool InBookkeeping() { return bookkeeping_depth > 0; }
 

@@ -6,6 +6,10 @@
 // nothing to do jumps it to the next scripted event. Input is a script of
 // events at virtual times. Every frame and every pause is logged with a copy
 // of all 2,000 cells.
+//
+// The console runs whatever program it is given: the program's own entry on
+// it, vc::Run, is app/virtual_run.h, as the other backends' entries are in
+// app/.
 #pragma once
 
 #include <stdint.h>
@@ -16,7 +20,6 @@
 
 #include "console/cell_store.h"
 #include "console/key_flags.h"
-#include "document/issue_text.h"
 
 namespace vc {
 
@@ -67,11 +70,6 @@ struct PauseShot {
   Screen cells;
 };
 
-struct Options {
-  const IssueText* document = nullptr;  // null: the built-in issue
-  int fail_allocation = -1;             // the n-th storage request (0-based) fails
-};
-
 struct CursorShape {
   uint8_t start;
   uint8_t end;
@@ -95,8 +93,10 @@ struct RunResult {
   int idle_passes = 0;
 };
 
-// Runs the whole program against the script and returns what it did.
-RunResult Run(const Script& script, const Options& options = {});
+// Runs program (a program's main sequence, which ends through ExitProcess)
+// on a fresh machine against the script, and returns what it did. The
+// fail_allocation-th storage request (0-based) fails; -1: none does.
+RunResult RunOnMachine(const Script& script, void (*program)(), int fail_allocation = -1);
 
 // The frames' Pos values, in order.
 std::vector<int> Positions(const RunResult& result);
@@ -107,10 +107,6 @@ std::string RowText(const Screen& screen, int y);
 // The attribute and the character of cell (x, y).
 uint8_t AttrAt(const Screen& screen, int x, int y);
 uint8_t CharAt(const Screen& screen, int x, int y);
-
-// A readable dump: 25 rows of characters, then 25 rows of attribute letters
-// (B body, g bar, c highlight, r pointer, . the DOS screen's grey, ? other).
-std::string Dump(const Screen& screen);
 
 // True while the test process is inside the virtual console's own
 // bookkeeping, so an allocation counter can leave it out.

@@ -10,7 +10,6 @@
 // in through the exports below, as the PC's interrupts would.
 #include "console/platform.h"
 
-#include "app/program.h"
 #include "console/cell_store.h"
 #include "console/cp437.h"
 #include "console/fatal_error.h"
@@ -23,7 +22,7 @@
 #include "console/vga/text_picture.h"
 #include "console/vga/viewport.h"
 #include "console/web/host.h"
-#include "document/toc.h"
+#include "console/web/run.h"
 
 namespace {
 
@@ -152,12 +151,9 @@ void ReleaseStorage(void* block) { machine.storage.Release(block); }
 
 // What the page's script calls.
 
-// Runs the program with storage_bytes of line storage (at most the built-in
-// room). Called again to resume it after each blocking import.
-QUILLMOR_EXPORT(web_main) void WebMain(uint32_t storage_bytes) {
+void WebAttachStorage(uint32_t storage_bytes) {
   if (storage_bytes > kStorageBytes) storage_bytes = kStorageBytes;
   machine.storage.Attach(g_storage, g_storage + storage_bytes);
-  QuillmorMain();
 }
 
 // A key of the seven went down (a repeat too) or up: its bytes from the PC
@@ -205,14 +201,11 @@ QUILLMOR_EXPORT(web_pixels) const uint32_t* WebPixels() { return machine.picture
 QUILLMOR_EXPORT(web_frames) uint32_t WebFrames() { return machine.frames; }
 
 // What the page's text alternative is made of: the 80x25 cells (character
-// in the low byte), the code point of each character, the last frame's top
-// line and the contents entries' zones (TocEntry records), so that the
-// entries can be offered as links that jump as a click does.
+// in the low byte), the code point of each character and the last frame's
+// top line (the contents entries' zones come from the entry, web_toc).
 QUILLMOR_EXPORT(web_cells) const uint16_t* WebCells() { return g_cell_store; }
 QUILLMOR_EXPORT(web_unicode) const uint16_t* WebUnicode() { return kCp437ToUnicode; }
 QUILLMOR_EXPORT(web_top_line) int WebTopLine() { return machine.top_line; }
-QUILLMOR_EXPORT(web_toc) const TocEntry* WebToc() { return TocTable; }
-static_assert(sizeof(TocEntry) == 6, "the page reads an entry as Line, Target, FirstCol, LastCol in 6 bytes");
 
 // How often the program has read button 0 (left) or 2 (right).
 QUILLMOR_EXPORT(web_button_reads) uint32_t WebButtonReads(int button) {

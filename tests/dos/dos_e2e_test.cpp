@@ -22,14 +22,15 @@
 #include <string>
 #include <thread>
 
+#include "app/virtual_run.h"
 #include "console/cell_store.h"
 #include "console/text_device.h"
-#include "console/virtual/virtual_console.h"
 #include "document/toc.h"
 #include "support/frame_oracle.h"
 #include "support/named_cases.h"
 #include "support/process.h"
 #include "support/runs.h"
+#include "support/screen_dump.h"
 #include "tests/dos/dosbox_session.h"
 #include "tests/dos/glyph_chart_layout.h"
 #include "tests/dos/screen_decoder.h"
@@ -94,7 +95,7 @@ class DosEndToEnd : public ::testing::Test {
     const vc::Screen old = decoder_.Canonical(from);
     vc::Screen got{};
     if (WaitFor([&](const vc::Screen& s) { return s != old; }, &got)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the screen did not change from\n" << vc::Dump(old);
+    return ::testing::AssertionFailure() << "the screen did not change from\n" << support::Dump(old);
   }
 
   // Holds a key or button down (down, then up) until the screen has left
@@ -168,7 +169,7 @@ class DosEndToEnd : public ::testing::Test {
         },
         got);
     if (shown) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "no row starts with \"" << text << "\":\n" << vc::Dump(*got);
+    return ::testing::AssertionFailure() << "no row starts with \"" << text << "\":\n" << support::Dump(*got);
   }
 
   // The red pointer cell on the screen: the one cell in red.
@@ -396,7 +397,7 @@ TEST_F(DosEndToEnd, TooLittleMemoryEndsWithError203) {
         return false;
       },
       &got);
-  ASSERT_TRUE(ended) << "no message for error 203 and exit code 203:\n" << vc::Dump(got);
+  ASSERT_TRUE(ended) << "no message for error 203 and exit code 203:\n" << support::Dump(got);
   // The chart above the PAUSE's line is as it was before the reader started
   // (the PAUSE's line itself held the blinking cursor then).
   ASSERT_GT(row, glyph_chart::kPromptRow);

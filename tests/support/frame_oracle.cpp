@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "support/screen_dump.h"
+
 namespace oracle {
 namespace {
 
@@ -72,7 +74,7 @@ std::string Diff(const vc::Screen& want, const vc::Screen& got) {
       char where[96];
       std::snprintf(where, sizeof where, "first difference at cell (%d, %d): want %04X, got %04X\n", i % 80,
                     i / 80, want[i], got[i]);
-      return where + std::string("--- want\n") + vc::Dump(want) + "--- got\n" + vc::Dump(got);
+      return where + std::string("--- want\n") + support::Dump(want) + "--- got\n" + support::Dump(got);
     }
   }
   return "screens are equal";

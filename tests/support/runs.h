@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/virtual/virtual_console.h"
+#include "app/virtual_run.h"
 #include "document/issue_text.h"
 #include "support/frame_oracle.h"
 

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/virtual/virtual_console.h"
+#include "app/virtual_run.h"
 #include "emulator_fixture.h"
 #include "emulator_screen.h"
 #include "support/frame_oracle.h"

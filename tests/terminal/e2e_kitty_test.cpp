@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "console/virtual/virtual_console.h"
+#include "document/issue_text.h"
 #include "pty_run.h"
 
 namespace {

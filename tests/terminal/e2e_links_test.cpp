@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "console/virtual/virtual_console.h"
+#include "app/virtual_run.h"
 #include "esc_ends.h"
 #include "pty_run.h"
 #include "support/runs.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/virtual/virtual_console.h"
+#include "app/virtual_run.h"
 #include "support/runs.h"
 #include "support/temp_folder.h"
 #include "tmux_pane.h"

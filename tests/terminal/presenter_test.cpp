@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "console/virtual/virtual_console.h"
+#include "app/virtual_run.h"
 #include "support/runs.h"
 #include "vt_screen.h"
 

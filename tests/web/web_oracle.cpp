@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "app/virtual_run.h"
 #include "console/cell_store.h"
 #include "console/vga/screen_picture.h"
 #include "console/vga/text_picture.h"
-#include "console/virtual/virtual_console.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/virtual_run.h"
 #include "console/vga/text_picture.h"
-#include "console/virtual/virtual_console.h"
 #include "support/frame_oracle.h"
 
 namespace {

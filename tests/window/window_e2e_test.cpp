@@ -9,7 +9,7 @@
 #include <memory>
 #include <thread>
 
-#include "console/virtual/virtual_console.h"
+#include "app/virtual_run.h"
 #include "support/frame_oracle.h"
 #include "support/named_cases.h"
 #include "support/runs.h"

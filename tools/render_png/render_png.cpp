@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "app/virtual_run.h"
 #include "console/key_flags.h"
 #include "console/vga/text_picture.h"
-#include "console/virtual/virtual_console.h"
 #include "png_writer.h"
 #include "tools/file_io.h"
 

@@ -1,0 +1,25 @@
+# The layers read top to bottom: app/ > viewer/ > document/ > console/. A
+# source may include its own folder's headers and those of the folders below
+# it, never one above; every include that does fails the check, each named
+# with its file.
+set(layers console document viewer app)
+set(found "")
+foreach(layer IN LISTS layers)
+  file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${layer}/*.h ${SOURCE_DIR}/${layer}/*.cpp)
+  list(FIND layers ${layer} rank)
+  foreach(source IN LISTS sources)
+    file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z_]+/")
+    foreach(include IN LISTS includes)
+      string(REGEX REPLACE "^[^\"]*\"([a-z_]+)/.*$" "\\1" folder "${include}")
+      list(FIND layers ${folder} included_rank)
+      if(included_rank GREATER rank)
+        string(STRIP "${include}" include)
+        string(APPEND found "\n  ${source}: ${include}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(found)
+  message(FATAL_ERROR "a lower folder includes a higher one (app/ > viewer/ > document/ > console/):${found}")
+endif()
+message(STATUS "every folder includes only its own and the lower folders' headers")
