@@ -10,7 +10,7 @@ jobs=$(nproc)
 
 usage() {
   cat <<'USAGE'
-usage: ./run.sh [terminal | window | dos | web [PORT] | --help]
+usage: ./run.sh [terminal | window | dos | web [PORT] | --help | --version]
   terminal    the reader in this terminal (the default)
   window      the reader in a desktop window (SDL2; needs a graphical display)
   dos         the MS-DOS program in DOSBox (needs a graphical display)
@@ -18,14 +18,24 @@ usage: ./run.sh [terminal | window | dos | web [PORT] | --help]
 USAGE
 }
 
+# Says what was wrong in one line, then the usage, and exits 2.
+refuse() {
+  echo "run.sh: $1" >&2
+  usage >&2
+  exit 2
+}
+
 # How long a build may take before it is announced, in seconds.
 readonly kQuietBuild=1
 announcer=
 trap '[[ -n $announcer ]] && kill "$announcer" 2>/dev/null; true' EXIT
 
-# Configures a preset (again, so that packages installed since are found;
-# a build left out says why on standard error) and builds its targets,
-# saying what it builds on standard error once it takes more than a moment.
+# Builds a preset's targets, saying what it builds on standard error once
+# it takes more than a moment. The preset is configured where it has not
+# been, and again once Debian's package database has changed since (so
+# that a library installed since is found; a build left out says why on
+# standard error). Otherwise the build's own check of its CMake files is
+# enough, and an up-to-date program starts at once.
 build() {
   local what=$1 preset=$2
   shift 2
@@ -34,7 +44,11 @@ build() {
     echo "building $what…" >&2
   ) &
   announcer=$!
-  cmake --preset "$preset" >/dev/null
+  local configured=build/$preset/.run.sh-configured
+  if [[ ! -f build/$preset/CMakeCache.txt || ! -f $configured || /var/lib/dpkg/status -nt $configured ]]; then
+    cmake --preset "$preset" >/dev/null
+    touch "$configured"
+  fi
   cmake --build --preset "$preset" -j "$jobs" "$@" >/dev/null
   kill "$announcer" 2>/dev/null || true
   wait "$announcer" 2>/dev/null || true
@@ -49,10 +63,24 @@ need_display() {
   fi
 }
 
+# Stops at once, in one line, where the X display named cannot be reached
+# (a DISPLAY left from a session that has ended): DOSBox would otherwise
+# fall back to drawing the PC screen as text art in this terminal.
+need_x_display() {
+  if [[ -z ${DISPLAY:-} ]]; then
+    echo "run.sh: $1 needs an X display (DISPLAY is not set; DOSBox cannot draw on Wayland itself); ./run.sh shows the issue in this terminal" >&2
+    exit 1
+  fi
+  if ! xdpyinfo >/dev/null 2>&1; then
+    echo "run.sh: $1 needs an X display, and DISPLAY=$DISPLAY does not answer; ./run.sh shows the issue in this terminal" >&2
+    exit 1
+  fi
+}
+
 mode=${1:-terminal}
 case $mode in
-  web) (($# <= 2)) || { usage >&2; exit 2; } ;;
-  *) (($# <= 1)) || { usage >&2; exit 2; } ;;
+  web) (($# <= 2)) || refuse "web takes at most a port, not also \"$3\"" ;;
+  *) (($# <= 1)) || refuse "$mode takes no further argument, not \"$2\"" ;;
 esac
 
 case $mode in
@@ -70,6 +98,7 @@ case $mode in
   dos)
     need_display "the MS-DOS build (in DOSBox)"
     tools/packages/install.sh core dos
+    need_x_display "the MS-DOS build (in DOSBox)"
     build "the MS-DOS program" dos
     exec tools/dos/run-dosbox.sh build/dos/QUILLMOR.COM
     ;;
@@ -82,6 +111,12 @@ case $mode in
       fi
       port=$((10#$2))
     fi
+    # A port that answers on this machine is taken; the server, which
+    # cannot bind it, would give a bare error code.
+    if ((port != 0)) && (: <"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+      echo "run.sh: port $port is in use by another program; ./run.sh web without a port takes a free one" >&2
+      exit 1
+    fi
     tools/packages/install.sh core web
     build "the web page" release --target quillmor-web
     exec node tools/web/serve.mjs build/release/web "$port"
@@ -89,11 +124,13 @@ case $mode in
   -h | --help)
     usage
     ;;
+  -V | --version)
+    # The version is the project's, as the programs say it.
+    echo "run.sh (Quillmor) $(sed -n 's/^project(quillmor VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
+    ;;
   # Further modes go here, each with its package lists, its build and the
   # program it starts.
   *)
-    echo "run.sh: unknown mode \"$mode\"" >&2
-    usage >&2
-    exit 2
+    refuse "unknown mode \"$mode\""
     ;;
 esac

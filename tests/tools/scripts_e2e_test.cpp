@@ -1,8 +1,13 @@
-// ./run.sh and ./test.sh as a newcomer meets them: --help answers and exits
-// 0, a wrong argument gets the usage and exit code 2, and a mode that
-// cannot show anything here says so in one line. Every case ends before
-// anything is installed or built.
+// ./run.sh and ./test.sh as a newcomer meets them: --help and --version
+// answer and exit 0, a wrong argument is named above the usage with exit
+// code 2, and a mode that cannot show anything here says so in one line.
+// Every case ends before anything is built (the checks that need the
+// mode's packages come after run.sh has found them installed).
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -30,6 +35,12 @@ TEST(ScriptsEndToEnd, HelpAnswersOnStandardOutput) {
     EXPECT_NE(run.out.find("\n  " + std::string(mode)), std::string::npos) << mode << " in\n" << run.out;
   }
 
+  for (const char* spelling : {"-V", "--version"}) {
+    const support::Outcome version = support::RunCollecting({kRun, spelling}, {});
+    EXPECT_EQ(version.exit_code, 0) << spelling << version.err;
+    EXPECT_EQ(version.out, "run.sh (Quillmor) 1.0\n") << spelling;
+  }
+
   const support::Outcome test = support::RunCollecting({kTest, "--help"}, {});
   EXPECT_EQ(test.exit_code, 0) << test.err;
   EXPECT_NE(test.out.find("tools/packages"), std::string::npos) << test.out;
@@ -43,8 +54,9 @@ TEST(ScriptsEndToEnd, AWrongArgumentGetsTheUsageAndExitCodeTwo) {
     const char* said;  // in the first line on standard error
   } cases[] = {
       {{kRun, "bogus"}, "unknown mode \"bogus\""},
-      {{kRun, "terminal", "extra"}, "usage: ./run.sh"},
-      {{kRun, "web", "1", "2"}, "usage: ./run.sh"},
+      {{kRun, "terminal", "extra"}, "terminal takes no further argument, not \"extra\""},
+      {{kRun, "window", "--help"}, "window takes no further argument, not \"--help\""},
+      {{kRun, "web", "1", "2"}, "web takes at most a port, not also \"2\""},
       {{kRun, "web", "http"}, "the port must be a number from 1 to 65535, not \"http\""},
       {{kRun, "web", "0"}, "not \"0\""},
       {{kRun, "web", "65536"}, "not \"65536\""},
@@ -72,6 +84,38 @@ TEST(ScriptsEndToEnd, WindowAndDosWithoutADisplaySaySoInOneLine) {
     EXPECT_EQ(CountLines(run.err), 1) << run.err;
     EXPECT_NE(run.err.find("needs a graphical display"), std::string::npos) << run.err;
   }
+}
+
+// A DISPLAY left from an ended session: DOSBox would draw the PC screen as
+// text art in the terminal, so run.sh asks the display first. No X server
+// has a display number this high.
+TEST(ScriptsEndToEnd, DosWithADisplayThatDoesNotAnswerSaysSoInOneLine) {
+  const support::Outcome run = support::RunCollecting({kRun, "dos"}, {"DISPLAY=:64999", "WAYLAND_DISPLAY="});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "run.sh: the MS-DOS build (in DOSBox) needs an X display, and DISPLAY=:64999 does not answer; "
+            "./run.sh shows the issue in this terminal\n");
+}
+
+TEST(ScriptsEndToEnd, WebOnAPortInUseSaysSoWithAHint) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const std::string port = std::to_string(ntohs(address.sin_port));
+
+  const support::Outcome run = support::RunCollecting({kRun, "web", port}, {});
+  close(listener);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "run.sh: port " + port +
+                         " is in use by another program; ./run.sh web without a port takes a free one\n");
 }
 
 }  // namespace

@@ -58,7 +58,11 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
     served = await serve(folder, Number(port ?? 0));
   } catch (error) {
     // Taken by another program, or not this user's to take.
-    console.error(`cannot serve on port ${port}: ${error.code ?? error.message}`);
+    const kWhy = {
+      EADDRINUSE: 'another program uses it (without a port, a free one is taken)',
+      EACCES: 'this user may not serve on it (ports below 1024 need root)',
+    };
+    console.error(`serve.mjs: cannot serve on port ${port}: ${kWhy[error.code] ?? error.code ?? error.message}`);
     process.exit(1);
   }
   const { server, url } = served;
