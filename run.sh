@@ -46,7 +46,7 @@ build() {
   announcer=$!
   local configured=build/$preset/.run.sh-configured
   if [[ ! -f build/$preset/CMakeCache.txt || ! -f $configured || /var/lib/dpkg/status -nt $configured ]]; then
-    cmake --preset "$preset" >/dev/null
+    tools/configure.sh "$preset" >/dev/null
     touch "$configured"
   fi
   cmake --build --preset "$preset" -j "$jobs" "$@" >/dev/null
@@ -99,7 +99,7 @@ case $mode in
     need_display "the MS-DOS build (in DOSBox)"
     tools/packages/install.sh core dos
     need_x_display "the MS-DOS build (in DOSBox)"
-    build "the MS-DOS program" dos
+    build "the MS-DOS program" dos --target QUILLMOR_com
     exec tools/dos/run-dosbox.sh build/dos/QUILLMOR.COM
     ;;
   web)

@@ -9,9 +9,10 @@ usage() {
   cat <<'USAGE'
 usage: ./test.sh [--help]
 
-Builds every preset (dos, release, dev) and runs the whole suite: the
-end-to-end tests on the release build, the unit tests under the sanitizers
-on the dev build, and the clang-format check of every C++ file first.
+Builds every preset that tests (dos, e2e, fuzz, dev) and runs the whole
+suite: the end-to-end tests on the optimised programs, the decoder's
+fuzzer, the unit tests under the sanitizers, and the clang-format check of
+every C++ file first.
 
 What it installs or fetches:
   - the Debian packages of every list in tools/packages (as root it installs
@@ -67,18 +68,23 @@ elif ! npm_log=$(PUPPETEER_SKIP_DOWNLOAD=1 npm ci --prefix tests/web --prefer-of
 fi
 
 # The MS-DOS build: the end-to-end tests run it.
-cmake --preset dos >/dev/null
+tools/configure.sh dos >/dev/null
 cmake --build --preset dos -j "$jobs"
 
-# The programs as users run them, for the end-to-end tests.
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$jobs"
+# The programs as users run them, with the end-to-end tests.
+tools/configure.sh e2e >/dev/null
+cmake --build --preset e2e -j "$jobs"
+
+# The decoder's fuzzer, built with clang.
+tools/configure.sh fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
 
 # The unit suite under the sanitizers, with warnings as errors.
-cmake --preset dev >/dev/null
+tools/configure.sh dev >/dev/null
 cmake --build --preset dev -j "$jobs"
 
 status=0
 ctest --preset e2e || status=1
+ctest --preset fuzz || status=1
 ctest --preset unit || status=1
 exit "$status"

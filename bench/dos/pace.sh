@@ -10,6 +10,6 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 [[ -f build/dos/CMakeCache.txt ]] || cmake --preset dos >/dev/null
 cmake --build --preset dos >/dev/null
-[[ -f build/release/CMakeCache.txt ]] || cmake --preset release >/dev/null
-cmake --build --preset release --target dos_pace_bench >/dev/null
-exec build/release/dos_pace_bench "${1:-3000}" "${2:-2}" "${3:-build/dos}"
+[[ -f build/e2e/CMakeCache.txt ]] || cmake --preset e2e >/dev/null
+cmake --build --preset e2e --target dos_pace_bench >/dev/null
+exec build/e2e/dos_pace_bench "${1:-3000}" "${2:-2}" "${3:-build/dos}"

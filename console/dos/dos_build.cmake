@@ -41,14 +41,12 @@ list(TRANSFORM QUILLMOR_CORE_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABL
 list(TRANSFORM QUILLMOR_DOS_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE dos_paths)
 add_library(quillmor_dos_pieces OBJECT ${core_paths} ${dos_paths} ${QUILLMOR_ISSUE_INC})
 target_include_directories(quillmor_dos_pieces PRIVATE ${CMAKE_SOURCE_DIR} ${QUILLMOR_GENERATED_DIR})
-add_library(quillmor_dos_main OBJECT ${CMAKE_SOURCE_DIR}/${QUILLMOR_MAIN_SOURCE})
-target_include_directories(quillmor_dos_main PRIVATE ${CMAKE_SOURCE_DIR} ${QUILLMOR_GENERATED_DIR})
 
 set(QUILLMOR_COM_SCRIPT ${CMAKE_SOURCE_DIR}/console/dos/com.ld)
 
-# quillmor_dos_com(NAME objects...): links the objects with the .COM script
-# into NAME.COM at the build root and reports its size.
-function(quillmor_dos_com name)
+# quillmor_dos_link(NAME objects...): links the objects with the .COM
+# script into NAME.COM at the build root and reports its size.
+function(quillmor_dos_link name)
   set(elf ${CMAKE_BINARY_DIR}/${name}.elf)
   set(com ${CMAKE_BINARY_DIR}/${name}.COM)
   add_custom_command(
@@ -63,36 +61,36 @@ function(quillmor_dos_com name)
   add_custom_target(${name}_com ALL DEPENDS ${com})
 endfunction()
 
-quillmor_dos_com(QUILLMOR $<TARGET_OBJECTS:quillmor_dos_pieces> $<TARGET_OBJECTS:quillmor_dos_main>)
+# quillmor_dos_com(NAME sources... [PIECES]): a helper program, its sources
+# (relative to the calling folder) compiled and linked, followed by the
+# reader's pieces where PIECES is given, into NAME.COM.
+function(quillmor_dos_com name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "PIECES" "" "")
+  add_library(${name}_objects OBJECT ${arg_UNPARSED_ARGUMENTS})
+  target_include_directories(${name}_objects PRIVATE ${CMAKE_SOURCE_DIR} ${QUILLMOR_GENERATED_DIR})
+  set(objects $<TARGET_OBJECTS:${name}_objects>)
+  if(arg_PIECES)
+    list(APPEND objects $<TARGET_OBJECTS:quillmor_dos_pieces>)
+  endif()
+  quillmor_dos_link(${name} ${objects})
+  add_dependencies(${name}_com ${name}_objects quillmor_dos_pieces)
+endfunction()
+
+# The reader: its pieces and its main sequence.
+add_library(quillmor_dos_main OBJECT ${CMAKE_SOURCE_DIR}/${QUILLMOR_MAIN_SOURCE})
+target_include_directories(quillmor_dos_main PRIVATE ${CMAKE_SOURCE_DIR} ${QUILLMOR_GENERATED_DIR})
+quillmor_dos_link(QUILLMOR $<TARGET_OBJECTS:quillmor_dos_pieces> $<TARGET_OBJECTS:quillmor_dos_main>)
 add_dependencies(QUILLMOR_com quillmor_dos_pieces quillmor_dos_main)
 
 # The key flags' thirteen comparisons stay a chain of compares, as the
 # keyboard handler runs them, rather than a table lookup.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/console/key_flags.cpp PROPERTIES COMPILE_OPTIONS -fno-jump-tables)
 
-# Helpers of the end-to-end tests and benchmarks, each source, its program's
-# name and, after a third colon, "pieces" when it runs the reader's pieces:
-# GLYPHS.COM shows the chart the tests learn DOSBox's font from; RUNWITH.COM
-# runs the reader with too little memory or without a mouse driver;
-# SETMODE.COM leaves the display in another text mode; TEXTRUN.COM runs the
-# text-device script the tests compare; FRAMES.COM (a benchmark) times the
-# frame and its routines. Sources are in tests/dos, or the folder given.
-foreach(helper glyph_chart:GLYPHS runwith:RUNWITH setmode:SETMODE text_run:TEXTRUN:pieces
-               frame_bench:FRAMES:pieces:bench/dos)
-  string(REPLACE ":" ";" parts ${helper})
-  list(GET parts 0 source)
-  list(GET parts 1 program)
-  set(folder tests/dos)
-  list(LENGTH parts part_count)
-  if(part_count GREATER 3)
-    list(GET parts 3 folder)
-  endif()
-  add_library(${source}_objects OBJECT ${CMAKE_SOURCE_DIR}/${folder}/${source}.cpp)
-  target_include_directories(${source}_objects PRIVATE ${CMAKE_SOURCE_DIR} ${QUILLMOR_GENERATED_DIR})
-  set(objects $<TARGET_OBJECTS:${source}_objects>)
-  if("pieces" IN_LIST parts)
-    list(APPEND objects $<TARGET_OBJECTS:quillmor_dos_pieces>)
-  endif()
-  quillmor_dos_com(${program} ${objects})
-  add_dependencies(${program}_com ${source}_objects quillmor_dos_pieces)
-endforeach()
+# The helpers the end-to-end tests and the benchmarks run in DOSBox, where
+# they are built.
+if(QUILLMOR_BUILD_TESTS)
+  add_subdirectory(${CMAKE_SOURCE_DIR}/tests/dos ${CMAKE_BINARY_DIR}/tests/dos)
+endif()
+if(QUILLMOR_BUILD_BENCH)
+  add_subdirectory(${CMAKE_SOURCE_DIR}/bench/dos ${CMAKE_BINARY_DIR}/bench/dos)
+endif()
