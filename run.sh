@@ -2,8 +2,9 @@
 # Starts the reader: in this terminal (no argument), in a desktop window
 # ("window"), as the MS-DOS program in DOSBox ("dos"), or as a web page
 # served on this machine ("web", on a free port or the one given). First
-# makes sure the mode's Debian packages are there (as root it installs
-# them, otherwise it names them), then builds what is needed.
+# makes sure the Debian packages that building the mode needs are there (as
+# root it installs them, otherwise it names them; the tests' packages are
+# test.sh's), then builds what is needed.
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
@@ -85,19 +86,19 @@ esac
 
 case $mode in
   terminal)
-    tools/packages/install.sh core terminal
+    tools/packages/install.sh core-build terminal-build
     build "the terminal program" release --target quillmor
     exec build/release/quillmor
     ;;
   window)
     need_display "the window build"
-    tools/packages/install.sh core window
+    tools/packages/install.sh core-build window-build
     build "the window program" release --target quillmor-window
     exec build/release/quillmor-window
     ;;
   dos)
     need_display "the MS-DOS build (in DOSBox)"
-    tools/packages/install.sh core dos
+    tools/packages/install.sh core-build dos-build
     need_x_display "the MS-DOS build (in DOSBox)"
     build "the MS-DOS program" dos --target QUILLMOR_com
     exec tools/dos/run-dosbox.sh build/dos/QUILLMOR.COM
@@ -117,7 +118,7 @@ case $mode in
       echo "run.sh: port $port is in use by another program; ./run.sh web without a port takes a free one" >&2
       exit 1
     fi
-    tools/packages/install.sh core web
+    tools/packages/install.sh core-build web-build
     build "the web page" release --target quillmor-web
     exec node tools/web/serve.mjs build/release/web "$port"
     ;;

@@ -2,9 +2,11 @@
 # Makes sure the Debian packages of the named lists are installed.
 #
 # Usage: tools/packages/install.sh [LIST...]
-# Each LIST is a file tools/packages/LIST.txt (core, terminal, window, dos,
-# ...); with no LIST, every list in the folder. Lines are package names;
-# "#" starts a comment.
+# Each LIST is a file tools/packages/LIST.txt; with no LIST, every list in
+# the folder. NAME-build.txt lists what building (and running) a build
+# needs, NAME-test.txt what its tests and benchmarks need besides: core is
+# every build's, then terminal, window, web, dos and package. Lines are
+# package names; "#" starts a comment.
 #
 # As root, the missing packages are installed with apt-get. Otherwise the
 # script names them in one line on standard error and exits 1, since nothing
