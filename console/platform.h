@@ -70,6 +70,13 @@ uint8_t MouseRow();
 bool MouseLeft();
 bool MouseRight();
 
+// Called by the navigation loop at the start of every pass, before the pass
+// reads the pointer or a key flag: the pass sees the input taken in up to
+// this moment. A backend whose flags follow the keys by themselves (the
+// keyboard handler, a window's key events) does nothing here; a terminal
+// without key releases makes each key press one pass's step from here.
+void StartPass();
+
 // Called by the navigation loop after a pass that changed nothing, before the
 // next pass: a hosted backend may block here until input arrives.
 void IdlePass();

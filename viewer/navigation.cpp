@@ -31,6 +31,7 @@ void ViewerSession::Run() {
     state_.OldRow = state_.Row;
     for (;;) {
       const uint16_t frames_before_pass = frames_drawn_;
+      StartPass();
       state_.Col = MouseCol();
       state_.Row = MouseRow();
 

@@ -130,6 +130,7 @@ void PlaceHardwareCursor() {
 // The display itself shows the cells as they are stored: nothing to present.
 void FrameComplete(int16_t) {}
 
-// The viewer polls the keys and the mouse; a pass with nothing to do simply
-// runs the next one.
+// The viewer polls the keys and the mouse, whose flags and answers follow
+// them by themselves; a pass with nothing to do simply runs the next one.
+void StartPass() {}
 void IdlePass() {}

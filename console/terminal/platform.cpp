@@ -65,7 +65,6 @@ struct TerminalMachine {
 
   RefreshClock refresh_clock{0};
   bool clock_started = false;  // the first retrace wait sets the clock's phase
-  bool in_frame = false;       // between the retrace wait and the frame's end
   bool frame_drawn = false;    // nothing is presented before the first frame
   bool mouse_on = false;       // the protocol push waits for the mouse modes
   bool protocol_pushed = false;
@@ -321,7 +320,6 @@ void InitTextScreen() {
 
 void WaitRetrace() {
   machine.tracker.SetPassWindow(false);
-  machine.in_frame = true;
   const int64_t now_ns = static_cast<int64_t>(NowUs()) * kNanosPerMicro;
   if (!machine.clock_started) {
     // The clock's phase is free: its first refresh begins at this first
@@ -374,16 +372,15 @@ void MouseReset() {
   Intake();
 }
 
-// The queries read nothing: the waits before them (a frame's, the pause's,
-// the wait for input) took in everything up to their end, a moment ago.
-uint8_t MouseCol() {
-  if (!machine.in_frame) {
-    // The first query of a pass.
-    machine.tracker.SetPassWindow(true);
-    machine.tracker.PassStart(NowUs());
-  }
-  return machine.tracker.Col();
+// The pass sees what the waits before it (a frame's, the pause's, the wait
+// for input) took in up to their end, a moment ago.
+void StartPass() {
+  machine.tracker.SetPassWindow(true);
+  machine.tracker.PassStart(NowUs());
 }
+
+// The queries read nothing: they answer from what the pass start saw.
+uint8_t MouseCol() { return machine.tracker.Col(); }
 
 uint8_t MouseRow() { return machine.tracker.Row(); }
 
@@ -405,10 +402,7 @@ void IdlePass() {
 
 void CursorMoved(uint8_t, uint8_t) {}
 
-void FrameComplete(int16_t) {
-  machine.in_frame = false;
-  machine.frame_drawn = true;
-}
+void FrameComplete(int16_t) { machine.frame_drawn = true; }
 
 void WriteStandardOutput(uint8_t ch) {
   if (machine.stdout_size == sizeof machine.stdout_buffer) FlushStandardOutput();

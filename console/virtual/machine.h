@@ -32,6 +32,8 @@ struct Machine {
   int allocation_index = 0;
   int fail_allocation = -1;
   bool first_frame_drawn = false;
+  bool in_frame = false;      // from the retrace wait to the frame's end
+  bool pass_started = false;  // StartPass came and the pass has not read the pointer yet
   std::vector<std::pair<void*, int>> blocks;
   RunResult* result = nullptr;
   std::jmp_buf exit_point;

@@ -18,6 +18,7 @@ void WaitRetrace() {
   // Drawing takes no virtual time and a pause or a jump to an event rests
   // the clock, so every wait takes the next refresh after now, as on the
   // PC; the deadline is rounded up to the microsecond.
+  machine->in_frame = true;
   const RefreshClock::Wait wait = machine->clock.Next(static_cast<int64_t>(machine->now_us * kNanosPerMicro));
   const uint64_t deadline_us = static_cast<uint64_t>(wait.deadline_us());
   if (deadline_us > machine->now_us) machine->now_us = deadline_us;
@@ -52,10 +53,23 @@ void RemoveKeyboardHandler() { machine->keyboard_installed = false; }
 // until the script moves it, so the reset changes nothing here.
 void MouseReset() {}
 
-uint8_t MouseCol() { return machine->mouse.col; }
+uint8_t MouseCol() {
+  if (!machine->in_frame) {
+    // The first reading of a pass.
+    ++machine->result->passes;
+    if (!machine->pass_started) ++machine->result->unstarted_passes;
+    machine->pass_started = false;
+  }
+  return machine->mouse.col;
+}
 uint8_t MouseRow() { return machine->mouse.row; }
 bool MouseLeft() { return machine->mouse.left; }
 bool MouseRight() { return machine->mouse.right; }
+
+void StartPass() {
+  ++machine->result->pass_starts;
+  machine->pass_started = true;
+}
 
 void IdlePass() {
   vc::Bookkeeping quiet;
@@ -74,6 +88,7 @@ void IdlePass() {
 void CursorMoved(uint8_t, uint8_t) {}
 
 void FrameComplete(int16_t pos) {
+  machine->in_frame = false;
   if (machine == &vc::idle_machine) return;
   vc::Bookkeeping quiet;
   machine->first_frame_drawn = true;

@@ -91,6 +91,12 @@ struct RunResult {
   std::vector<CursorShape> cursor_shapes;
   bool keyboard_installed_at_exit = false;
   int idle_passes = 0;
+  // Passes (each reads the pointer once outside a frame, at its start),
+  // StartPass calls, and passes that read the pointer with no StartPass
+  // before.
+  int passes = 0;
+  int pass_starts = 0;
+  int unstarted_passes = 0;
 };
 
 // Runs program (a program's main sequence, which ends through ExitProcess)

@@ -116,6 +116,9 @@ bool MouseRight() {
   return machine.mouse.right;
 }
 
+// The key flags and the mouse follow the page's events by themselves.
+void StartPass() {}
+
 void IdlePass() {
   machine.clock.Rest();
   Present();

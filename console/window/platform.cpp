@@ -333,6 +333,9 @@ bool MouseRight() {
   return machine.mouse.right;
 }
 
+// The key flags follow the window's key events as they are taken in.
+void StartPass() {}
+
 void IdlePass() {
   // The loop has looked at everything taken in so far.
   machine.hold_back = false;

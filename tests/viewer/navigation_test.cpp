@@ -219,6 +219,21 @@ TEST(Navigation, OfTwoKeysHeldOnlyTheFirstInChainOrderActs) {
   }
 }
 
+TEST(Navigation, EveryPassStartsWithThePassStartBeforeItReadsAnything) {
+  // A terminal without key releases makes each press one pass's step at
+  // the pass start: every pass must announce itself, once, before it reads
+  // the pointer or a flag, through keys, glides, clicks and the right
+  // button alike.
+  Script s;
+  s.At(100).Tap(Key::Down).At(200).Tap(Key::End).At(1200).PointerTo(20, 0).At(1300).LeftDown();
+  s.At(1400).LeftUp().At(1500).RightDown().At(1600).RightUp().At(2500).Tap(Key::Esc);
+  const vc::RunResult r = vc::Run(s);
+  runs::ExpectCleanEnd(r);
+  EXPECT_GT(r.passes, 6);
+  EXPECT_EQ(r.pass_starts, r.passes);
+  EXPECT_EQ(r.unstarted_passes, 0);
+}
+
 TEST(Navigation, TheFirstPassAlwaysSeesThePointerAsMoved) {
   // Even a pointer in cell (0, 0), the cell all-zero state would name, gives
   // the second frame one refresh after the first.
