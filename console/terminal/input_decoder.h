@@ -1,29 +1,33 @@
-// The input decoder: the terminal's bytes, with the time they were read,
-// in; key and mouse events out. A pure class: no I/O, no clock of its own.
+// The input decoder: the terminal's bytes, with the time each arrived, in;
+// timed key and mouse events out. A pure class: no I/O, no clock of its
+// own, and nothing it decides depends on how the bytes were split into
+// reads: bytes fed at one time in one piece or in many give the same events.
 //
 // It understands the legacy cursor and keypad encodings (CSI and SS3, the
 // "~" keys, application keypad digits, modifier parameters), the keyboard
-// protocol's CSI u reports with event types, SGR and X10 mouse reports, and
-// the replies to the start-up queries (keyboard protocol, 24-bit colour
-// capability, device attributes). Pasted text (bracketed paste), focus
-// reports, other keys and any malformed or unknown sequence produce nothing
-// and leave the decoder ready for the next sequence. Sequences may be split
-// across any number of reads.
+// protocol's CSI u reports with event types, SGR and X10 mouse reports,
+// focus reports and the replies to the start-up queries (keyboard protocol,
+// 24-bit colour capability, device attributes, mode reports). Pasted text
+// (bracketed paste), other keys and any malformed or unknown sequence
+// produce nothing and leave the decoder ready for the next sequence.
 //
-// Esc is never lost: an ESC followed by another ESC, or by a byte that no
-// sequence or Alt-modified key can begin with, is the Esc key at once; an
-// ESC that ends an unfinished paste, string (OSC, DCS, ...) or report and
-// stands alone for the ESC wait is the Esc key. A paste of any length is
-// ignored whole up to its end marker; only such a lone ESC ends it early.
+// Esc is never lost. The reader gives Alt chords no meaning, so an ESC
+// followed by any byte that cannot continue a sequence (anything but the
+// introducers "[", "O", "P", "]", "_", "^" and "X") is the Esc key at once,
+// and that byte is read afresh: Esc then a letter, Enter, Space, Tab, a
+// Ctrl key or a UTF-8 character sent together (tmux's escape-time, a burst
+// of a remote link) is Esc, then that key. An ESC that ends an unfinished
+// paste, string (OSC, DCS, ...) or report and stands alone for the ESC wait
+// is the Esc key too. A paste of any length is ignored whole up to its end
+// marker; only such a lone ESC ends it early.
 //
 // The ESC wait is kLoneEscUs, long enough for a sequence a local terminal
-// sends in one write. A link that cuts a sequence after its ESC and delivers
-// the rest later (ssh under load, a serial line) must not turn the ESC into
-// the key: an ESC that is the last byte of a read that also brought other
-// bytes was likely cut there and waits kCutEscUs; once an ESC has been seen
-// continued in a later read, the link is known to cut and every ESC waits
-// kCutEscUs; and while the terminal still owes an answer to a query, an ESC
-// waits until the answer is in or its time is up (SetAnswerDue).
+// sends in one write. A link that holds bytes back must not turn the ESC
+// of a sequence it cut into the key, so the wait is kCutEscUs once the link
+// has shown that it cuts (the bytes of one sequence arrived more than
+// kCutGapUs apart) or that it delays (SetSlowLink: its answers came late);
+// and while the terminal still owes an answer to a query, an ESC waits
+// until the answer is in or its time is up (SetAnswerDue).
 #pragma once
 
 #include <stddef.h>
@@ -38,11 +42,16 @@ class InputDecoder {
   // A lone ESC byte is the Esc key once this long has passed with nothing
   // after it; within it, ESC starts a sequence.
   static constexpr uint64_t kLoneEscUs = 50000;
-  // The wait for an ESC that a link has likely cut from the rest of its
-  // sequence: well above a congested link's gaps, well below a second.
+  // The wait for an ESC on a link that cuts or delays: well above such a
+  // link's gaps, well below a second.
   static constexpr uint64_t kCutEscUs = 400000;
+  // Bytes of one sequence further apart than this were held apart by the
+  // link: a terminal writes a sequence at once, and the reader reads all
+  // that has arrived at one moment.
+  static constexpr uint64_t kCutGapUs = 5000;
 
-  // Decodes the bytes read at time now_us (microseconds, any epoch).
+  // Decodes bytes that arrived at time now_us (microseconds, any epoch,
+  // never going back).
   void Feed(const uint8_t* data, size_t size, uint64_t now_us, EventSink& sink);
 
   // Lets time pass without input: a pending lone ESC becomes Esc when its
@@ -53,7 +62,11 @@ class InputDecoder {
   // waits until then, as it may begin the answer.
   void SetAnswerDue(uint64_t due_us) { answer_due_us_ = due_us; }
 
-  // True once an ESC has been seen continued in a later read.
+  // The link has shown that it delays what the terminal sends: from now on
+  // every ESC waits kCutEscUs.
+  void SetSlowLink() { slow_link_ = true; }
+
+  // True once the bytes of one sequence have arrived kCutGapUs apart.
   bool link_cuts() const { return link_cuts_; }
 
   // True while a lone ESC waits for its time (after nothing, or at the end
@@ -73,61 +86,74 @@ class InputDecoder {
   static constexpr int kMaxSubs = 4;
   static constexpr int32_t kNumberLimit = 1000000;
 
-  // Reads one byte read at now_us: hands it to the routine of the state
-  // the decoder is in.
-  void Byte(uint8_t b, uint64_t now_us, EventSink& sink);
+  // Reads one byte: hands it to the routine of the state the decoder is in.
+  void Byte(uint8_t b, EventSink& sink);
   // Outside any sequence: an ESC starts its wait; any other byte is a key
   // that does nothing.
-  void GroundByte(uint8_t b, uint64_t now_us);
-  // After an ESC: starts a CSI, SS3 or string, takes an Alt-modified key, or
-  // makes the ESC the Esc key and reads the byte afresh.
-  void EscapeByte(uint8_t b, uint64_t now_us, EventSink& sink);
+  void GroundByte(uint8_t b);
+  // After an ESC: starts a CSI, SS3 or string, or makes the ESC the Esc key
+  // and reads the byte afresh.
+  void EscapeByte(uint8_t b, EventSink& sink);
   // Inside a CSI sequence: gathers its marker, fields and intermediates,
   // and dispatches it on its final byte.
-  void CsiByte(uint8_t b, uint64_t now_us, EventSink& sink);
+  void CsiByte(uint8_t b, EventSink& sink);
   // Inside an SS3 sequence: gathers its fields and dispatches it on its
   // final byte; anything else ends it.
-  void Ss3Byte(uint8_t b, uint64_t now_us, EventSink& sink);
+  void Ss3Byte(uint8_t b, EventSink& sink);
   // Inside a string (OSC, DCS, ...): skips it to BEL or ESC, keeping the
   // start of a DCS for the colour capability answer.
-  void StringByte(uint8_t b, uint64_t now_us, EventSink& sink);
+  void StringByte(uint8_t b, EventSink& sink);
   // After an ESC inside a string: a backslash ends the string; any other
   // byte begins a sequence of the ESC's own.
-  void StringEscapeByte(uint8_t b, uint64_t now_us, EventSink& sink);
+  void StringEscapeByte(uint8_t b, EventSink& sink);
   // Inside a paste: ignores the byte, watching for the paste's end marker
   // and arming the ESC wait on its ESC.
-  void PasteByte(uint8_t b, uint64_t now_us);
+  void PasteByte(uint8_t b);
   // Inside an X10 mouse report: gathers its three bytes and reports the
   // mouse; a control character ends it and is read afresh.
-  void X10MouseByte(uint8_t b, uint64_t now_us, EventSink& sink);
-  void StartEscape(uint64_t now_us);
-  // Starts the wait of an ESC read at now_us.
-  void ArmEscape(uint64_t now_us);
-  // The ESC being waited for is continued by this read's byte.
-  void EscapeContinued();
+  void X10MouseByte(uint8_t b, EventSink& sink);
+
+  void StartEscape();
+  // Starts the wait of an ESC that arrived now.
+  void ArmEscape();
+  // A byte of the sequence under way arrived now: a gap since its last
+  // byte shows a link that cuts.
+  void SequenceByte();
   void StartSequence(State state);
   void Parameter(uint8_t b);
+  int32_t Field(int field, int sub, int32_t missing) const;
+
+  // The sequence ended by its final byte, by what it is: a mode report, an
+  // SGR mouse report, a reply to a query, or a plain CSI (keys, focus,
+  // paste, X10).
   void DispatchCsi(uint8_t final, EventSink& sink);
+  void DispatchModeReport(uint8_t final, EventSink& sink);
+  void DispatchSgrMouse(uint8_t final, EventSink& sink);
+  void DispatchPrivateReply(uint8_t final, EventSink& sink);
+  void DispatchSecondaryReply(uint8_t final, EventSink& sink);
+  void DispatchPlainCsi(uint8_t final, EventSink& sink);
+  // A key in CSI form: cursor keys, "~" keys, the keyboard protocol's
+  // CSI u, each with the event type of its second field.
+  void DispatchCsiKey(uint8_t final, EventSink& sink);
   void DispatchSs3(uint8_t final, EventSink& sink);
+  void EndString(EventSink& sink);
+
+  InputEvent Event(InputEvent::Kind kind) const;
   void EmitKey(Key key, KeyAction action, EventSink& sink);
   // The lone ESC byte as the Esc key; the decoder is back on the ground.
   void LoneEsc(EventSink& sink);
   // One mouse report, X10 or SGR: the button code and 1-based cell as sent.
   enum class MouseForm : uint8_t { X10, SgrPress, SgrRelease };
-  static void Mouse(MouseForm form, int32_t code, int32_t col, int32_t row, EventSink& sink);
-  void EmitKittyKey(EventSink& sink);
-  // The event type of a legacy-form report (field 1, second part).
-  KeyAction ActionOf() const;
-  int32_t Field(int field, int sub, int32_t missing) const;
+  void Mouse(MouseForm form, int32_t code, int32_t col, int32_t row, EventSink& sink);
 
   State state_ = State::Ground;
+  uint64_t now_us_ = 0;  // when the byte being read arrived
   uint64_t escape_at_us_ = 0;
   uint64_t escape_wait_us_ = kLoneEscUs;
   uint64_t answer_due_us_ = 0;
-  uint32_t reads_ = 0;         // Feed calls so far
-  uint32_t escape_read_ = 0;   // the read that brought the ESC waited for
-  bool last_of_read_ = false;  // the byte being read ends a read of several
+  uint64_t sequence_byte_us_ = 0;  // when the sequence's last byte arrived
   bool link_cuts_ = false;
+  bool slow_link_ = false;
 
   // The sequence being read: a private marker, fields of colon-separated
   // parts, and whether intermediate bytes made it one we do not know.
@@ -147,7 +173,6 @@ class InputDecoder {
   bool in_dcs_ = false;
   int dcs_length_ = 0;
   uint8_t dcs_[kDcsKept] = {};
-  void EndString(EventSink& sink);
 
   int paste_match_ = 0;  // how much of the paste's end marker has been seen (1: its ESC)
   uint8_t x10_[3] = {};

@@ -1,4 +1,4 @@
-// What the input decoder makes of the terminal's bytes.
+// What the input decoder makes of the terminal's bytes: timed events.
 #pragma once
 
 #include <stdint.h>
@@ -21,11 +21,16 @@ struct InputEvent {
     KeyboardProtocolReply,     // CSI ? flags u: the terminal speaks the keyboard protocol
     DeviceAttributesReply,     // CSI ? ... c: the answer that ends every query
     DirectColourReply,         // DCS 1 + r ...: the terminal has 24-bit colour
-    SecondaryAttributesReply,  // CSI > id ; ... c: `flags` is the terminal's id
+    SecondaryAttributesReply,  // CSI > id ; ... c: the terminal says which it is
+    FocusIn,                   // CSI I: the terminal's window has the focus again
     FocusOut,                  // CSI O: the terminal's window lost the focus
-    ModeReport,                // CSI ? mode ; state $ y: `flags` is the mode
+    ModeReport,                // CSI ? mode ; state $ y: the answer to a mode query
   };
   Kind kind = Kind::Key;
+
+  // When the byte that completed the event arrived (microseconds of the
+  // clock the decoder was fed with).
+  uint64_t at_us = 0;
 
   // Kind::Key
   Key key = Key::Esc;
@@ -42,10 +47,13 @@ struct InputEvent {
   bool wheel = false;    // wheel or extra buttons: no button state at all
   bool release = false;  // the button went up
 
-  // Kind::KeyboardProtocolReply: the flags in force;
-  // Kind::SecondaryAttributesReply: the first field.
-  uint32_t flags = 0;
-  // Kind::ModeReport: the mode's state (1 set, 2 reset, 3 and 4 for good).
+  // Kind::KeyboardProtocolReply: the protocol's flags in force.
+  uint32_t protocol_flags = 0;
+  // Kind::SecondaryAttributesReply: the first field, the terminal's id.
+  uint32_t terminal_id = 0;
+  // Kind::ModeReport: the mode asked for, and its state (1 set, 2 reset,
+  // 3 and 4 the same for good, 0 not known).
+  uint32_t mode = 0;
   int32_t mode_state = 0;
 };
 

@@ -36,6 +36,7 @@ void InputTracker::OnEvent(const InputEvent& event) {
     case InputEvent::Kind::DirectColourReply:
     case InputEvent::Kind::SecondaryAttributesReply:
     case InputEvent::Kind::ModeReport: break;  // answers: the query answers' own
+    case InputEvent::Kind::FocusIn: break;     // the keys come back by themselves
     case InputEvent::Kind::FocusOut:
       // An Esc held as the focus went is released elsewhere, unreported.
       ReleaseAll();

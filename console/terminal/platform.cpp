@@ -82,24 +82,24 @@ TerminalMachine machine;
 
 // Takes in everything the terminal has sent; when the terminal is known
 // to have sent nothing (not `readable`), only what time alone decides.
+// Everything there is now arrived by now: the reads it takes to drain it
+// are the reader's own and all carry this one time.
 void Intake(bool readable = true) {
   term::InputTracker& tracker = machine.tracker;
   const term::QueryAnswers& answers = machine.answers;
+  const uint64_t now = NowUs();
   uint8_t buffer[512];
-  if (!readable) machine.decoder.Advance(NowUs(), machine.input);
+  machine.decoder.Advance(now, machine.input);
+  tracker.BeginRead(now);
   while (readable) {
     const size_t n = g_terminal.Read(buffer, sizeof buffer);
-    const uint64_t now = NowUs();
-    if (n == 0) {
-      machine.decoder.Advance(now, machine.input);
-      break;
-    }
-    tracker.BeginRead(now);
-    machine.decoder.Feed(buffer, n, now, machine.input);
+    if (n != 0) machine.decoder.Feed(buffer, n, now, machine.input);
     if (n < sizeof buffer) break;
   }
   // While an answer is owed, a lone ESC may be its start.
   if (!answers.owed()) machine.decoder.SetAnswerDue(0);
+  // A link whose answers come late may hold back part of a sequence.
+  if (answers.slow_link()) machine.decoder.SetSlowLink();
   if (machine.default_erase && answers.secondary_id() >= 0) {
     // The terminal has said which it is: only screen itself erases in its
     // default colours.

@@ -8,7 +8,9 @@
 // keyboard protocol's flags are asked for again after the push; their
 // answer says whether the terminal reports releases. An owed answer is
 // waited for kAnswerWaitUs after its query at the most, so that a late
-// answer (a slow link) does not end up in the shell.
+// answer (a slow link) does not end up in the shell. An attributes answer
+// that takes longer than kSlowAnswerUs to come shows a link that delays
+// what the terminal sends (a local terminal answers within milliseconds).
 #pragma once
 
 #include <stdint.h>
@@ -21,9 +23,13 @@ namespace term {
 class QueryAnswers {
  public:
   static constexpr uint64_t kAnswerWaitUs = 2000000;
+  static constexpr uint64_t kSlowAnswerUs = 50000;
 
   // The start-up queries have been sent at now_us.
-  void Asked(uint64_t now_us) { due_us_ = now_us + kAnswerWaitUs; }
+  void Asked(uint64_t now_us) {
+    asked_us_ = now_us;
+    due_us_ = now_us + kAnswerWaitUs;
+  }
 
   // The keyboard protocol's flags have been pushed and asked for again at
   // now_us: the next protocol answer gives the flags in force.
@@ -51,6 +57,8 @@ class QueryAnswers {
   // What the start-up answers said, as they came.
   bool protocol_seen() const { return protocol_seen_; }
   bool attributes_seen() const { return attributes_seen_; }
+  // The attributes answer came kSlowAnswerUs or more after the queries.
+  bool slow_link() const { return slow_link_; }
   bool direct_colour_seen() const { return direct_colour_seen_; }
   // The terminal's id from its secondary attributes answer; -1 before one.
   int32_t secondary_id() const { return secondary_id_; }
@@ -60,7 +68,9 @@ class QueryAnswers {
  private:
   static constexpr uint32_t kReportEventTypes = 2;  // the protocol flag for repeats and releases
 
+  uint64_t asked_us_ = 0;
   uint64_t due_us_ = 0;
+  bool slow_link_ = false;
   bool awaiting_flags_ = false;
   bool exact_keys_ = false;
   bool protocol_seen_ = false;

@@ -1,5 +1,6 @@
-// The input decoder over every encoding it must know, whole and split
-// across reads, and over what it must ignore.
+// The input decoder over every encoding it must know and over what it must
+// ignore, fed in one piece and split every way at one time (the same
+// events, whatever the reads), and its timing rules for a lone ESC.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -29,16 +30,17 @@ struct Recorder : term::EventSink {
                       "," + std::to_string(e.row));
         break;
       case InputEvent::Kind::KeyboardProtocolReply:
-        got.push_back("protocol " + std::to_string(e.flags));
+        got.push_back("protocol " + std::to_string(e.protocol_flags));
         break;
       case InputEvent::Kind::DeviceAttributesReply: got.push_back("attributes"); break;
       case InputEvent::Kind::DirectColourReply: got.push_back("direct colour"); break;
       case InputEvent::Kind::SecondaryAttributesReply:
-        got.push_back("secondary " + std::to_string(e.flags));
+        got.push_back("secondary " + std::to_string(e.terminal_id));
         break;
+      case InputEvent::Kind::FocusIn: got.push_back("focus in"); break;
       case InputEvent::Kind::FocusOut: got.push_back("focus out"); break;
       case InputEvent::Kind::ModeReport:
-        got.push_back("mode " + std::to_string(e.flags) + " " + std::to_string(e.mode_state));
+        got.push_back("mode " + std::to_string(e.mode) + " " + std::to_string(e.mode_state));
         break;
     }
   }
@@ -96,22 +98,29 @@ const std::vector<Case>& Cases() {
       {"colour_capability_replies",
        "\x1bP1+r524742=38\x1b\\\x1bP0+r5463\x1b\\\x1bP1+r5463\x07\x1bP1$r0m\x1b\\\x1bP1+r414243\x1b\\\x1b[A",
        {"direct colour", "direct colour", "up"}},
-      {"colour_reply_cancelled", "\x1bP1+r524742\x18\x1bP1+r5463\x1bx\x1b[B", {"down"}},
+      {"colour_reply_cancelled", "\x1bP1+r524742\x18\x1bP1+r5463\x1bx\x1b[B", {"esc", "down"}},
       {"secondary_attributes",
        "\x1b[>83;40800;0c\x1b[>1;2;3;4;5;6;7;8;9;10c\x1b[>0p",
        {"secondary 83", "secondary 1"}},
       // What changes nothing.
       {"text_and_controls", "hello\r\n\t\x03\x1a\x7f\xc3\xa9", {}},
-      {"focus_reports", "\x1b[I\x1b[O\x1b[A\x1b[1O", {"focus out", "up"}},
+      {"focus_reports", "\x1b[I\x1b[O\x1b[A\x1b[1O", {"focus in", "focus out", "up"}},
       {"bracketed_paste", "\x1b[200~\x1b[A\x1b[B\x1b\x1b[6~text\x1b[20\x1b[201~\x1b[B", {"down"}},
-      {"alt_letters", "\x1bx\x1b[B", {"down"}},
-      // Esc is a key of its own before whatever cannot continue it.
+      // Esc is a key of its own before whatever cannot continue it: the
+      // reader gives Alt chords no meaning, so Esc typed just before
+      // another key (or sent with it, as tmux does) is Esc, then that key.
+      {"escape_then_letters", "\x1bx\x1bN\x1b[B", {"esc", "esc", "down"}},
+      {"escape_then_enter_space_tab_backspace",
+       "\x1b\r\x1b \x1b\t\x1b\x7f\x1b\x08",
+       {"esc", "esc", "esc", "esc", "esc"}},
+      {"escape_then_ctrl_keys", "\x1b\x03\x1b\x1a\x1b\x1f\x1b[A", {"esc", "esc", "esc", "up"}},
+      {"escape_then_utf8", "\x1b\xc3\xa9\x1b\xe2\x82\xac\x1b[B", {"esc", "esc", "down"}},
       {"escape_then_arrow", "\x1b\x1b[A", {"esc", "up"}},
       {"escape_between_autorepeats", "\x1b[B\x1b\x1b[B", {"down", "esc", "down"}},
       {"escape_before_mouse_reports",
        "\x1b[<35;9;9M\x1b\x1b[<35;10;9M\x1b\x1b[M#!!",
        {"mouse 3 move 9,9", "esc", "mouse 3 move 10,9", "esc", "mouse 3 up 1,1"}},
-      {"escape_before_high_bytes", "\x1b\x9b\x1b\xff\x1b\xc3\xa9\x1b[A", {"esc", "esc", "up"}},
+      {"escape_before_high_bytes", "\x1b\x9b\x1b\xff\x1b[A", {"esc", "esc", "up"}},
       {"escape_ends_x10_report", "\x1b[M\x1b", {"esc"}},
       {"control_byte_ends_x10_report", "\x1b[M \r\x1b[A", {"up"}},
       {"escape_inside_x10_report", "\x1b[M \x1b\x1b[B", {"esc", "down"}},
@@ -139,7 +148,9 @@ const std::vector<Case>& Cases() {
   return cases;
 }
 
-Events Decode(const std::vector<std::string>& reads, uint64_t step_us = 1000) {
+// Decodes the reads, each arriving step_us after the one before, then lets
+// the longest ESC wait pass.
+Events Decode(const std::vector<std::string>& reads, uint64_t step_us = 0) {
   InputDecoder decoder;
   Recorder sink;
   uint64_t now = 1000000;
@@ -147,8 +158,15 @@ Events Decode(const std::vector<std::string>& reads, uint64_t step_us = 1000) {
     decoder.Feed(reinterpret_cast<const uint8_t*>(r.data()), r.size(), now, sink);
     now += step_us;
   }
-  decoder.Advance(now + InputDecoder::kCutEscUs, sink);
+  decoder.Advance(now + 2000000, sink);
   return sink.got;
+}
+
+// The bytes in reads of `size` bytes (the last one shorter).
+std::vector<std::string> Pieces(const std::string& bytes, size_t size) {
+  std::vector<std::string> pieces;
+  for (size_t at = 0; at < bytes.size(); at += size) pieces.push_back(bytes.substr(at, size));
+  return pieces;
 }
 
 // Each row of the table is a case of its own, named after the row.
@@ -177,55 +195,167 @@ TEST_P(InputDecoderEncoding, InOneRead) {
   EXPECT_EQ(Decode({c.bytes}), c.want);
 }
 
-TEST_P(InputDecoderEncoding, SplitAcrossReads) {
-  // Split at every point into two reads, and byte by byte: the same events.
+TEST_P(InputDecoderEncoding, SplitEveryWayAtOneTime) {
+  // Bytes that arrived together, read in pieces of any size: the same
+  // events. Cut at every one and every two points, and read byte by byte.
   const Case& c = GetParam();
-  for (size_t cut = 1; cut < c.bytes.size(); ++cut) {
-    EXPECT_EQ(Decode({c.bytes.substr(0, cut), c.bytes.substr(cut)}), c.want) << "cut at " << cut;
+  const std::string& b = c.bytes;
+  for (size_t cut = 1; cut < b.size(); ++cut) {
+    ASSERT_EQ(Decode({b.substr(0, cut), b.substr(cut)}), c.want) << "cut at " << cut;
+    for (size_t second = cut + 1; second < b.size() && b.size() <= 64; ++second) {
+      ASSERT_EQ(Decode({b.substr(0, cut), b.substr(cut, second - cut), b.substr(second)}), c.want)
+          << "cut at " << cut << " and " << second;
+    }
   }
-  std::vector<std::string> bytes;
-  for (char b : c.bytes) bytes.emplace_back(1, b);
-  EXPECT_EQ(Decode(bytes), c.want) << "byte by byte";
+  EXPECT_EQ(Decode(Pieces(b, 1)), c.want) << "byte by byte";
+}
+
+TEST_P(InputDecoderEncoding, InBurstsOverALinkThatHoldsBytesBack) {
+  // Bursts of every size, each arriving 20 ms after the one before: well
+  // within an ESC's wait, so the same events, however the link cut them.
+  const Case& c = GetParam();
+  for (size_t size = 1; size <= 8; ++size) {
+    EXPECT_EQ(Decode(Pieces(c.bytes, size), 20000), c.want) << "bursts of " << size;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEncoding, InputDecoderEncoding, ::testing::ValuesIn(Cases()), CaseName);
 
-TEST(InputDecoder, LoneEscIsEscAfterItsTime) {
+void FeedText(InputDecoder& decoder, const std::string& bytes, uint64_t now, term::EventSink& sink) {
+  decoder.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), now, sink);
+}
+
+TEST(InputDecoder, EachEventCarriesTheArrivalOfItsLastByte) {
+  struct Timed : term::EventSink {
+    std::vector<uint64_t> at;
+    void OnEvent(const InputEvent& e) override { at.push_back(e.at_us); }
+  } sink;
+  InputDecoder decoder;
+  FeedText(decoder, "\x1b[B\x1b[<0;5;5M\x1b[", 1000, sink);
+  FeedText(decoder, "5~\x1b", 2000, sink);
+  decoder.Advance(900000, sink);
+  // Down and the click at 1 ms, PgUp at 2 ms, and the lone Esc when its
+  // byte came, not when its wait ran out.
+  EXPECT_EQ(sink.at, (std::vector<uint64_t>{1000, 1000, 2000, 2000}));
+}
+
+TEST(InputDecoder, ALoneEscIsEscOnceItsWaitHasPassed) {
+  // The wait on a link that has shown nothing: 50 ms, and the rest of a
+  // sequence within it makes a key.
+  const struct {
+    const char* name;
+    uint64_t rest_at_us;  // when "[B" follows the ESC
+    Events want;
+  } cases[] = {
+      {"rest within the wait", 49999, {"down"}},
+      {"rest at the end of the wait", 50000, {"esc"}},
+      {"rest long after", 300000, {"esc"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    InputDecoder decoder;
+    Recorder sink;
+    FeedText(decoder, "\x1b", 0, sink);
+    ASSERT_TRUE(decoder.HasDeadline());
+    EXPECT_EQ(decoder.Deadline(), 50000u);
+    FeedText(decoder, "[B", c.rest_at_us, sink);
+    EXPECT_EQ(sink.got, c.want);
+  }
   InputDecoder decoder;
   Recorder sink;
-  const uint8_t esc = 0x1B;
-  decoder.Feed(&esc, 1, 0, sink);
-  ASSERT_TRUE(decoder.HasDeadline());
-  EXPECT_EQ(decoder.Deadline(), InputDecoder::kLoneEscUs);
-  decoder.Advance(InputDecoder::kLoneEscUs - 1, sink);
+  FeedText(decoder, "\x1b", 0, sink);
+  decoder.Advance(49999, sink);
   EXPECT_TRUE(sink.got.empty());
-  decoder.Advance(InputDecoder::kLoneEscUs, sink);
+  decoder.Advance(50000, sink);
   EXPECT_EQ(sink.got, Events{"esc"});
   EXPECT_FALSE(decoder.HasDeadline());
 }
 
-TEST(InputDecoder, EscFollowedInTimeStartsASequence) {
-  InputDecoder decoder;
-  Recorder sink;
-  const uint8_t esc = 0x1B;
-  const uint8_t rest[] = {'[', 'B'};
-  decoder.Feed(&esc, 1, 0, sink);
-  decoder.Feed(rest, 2, InputDecoder::kLoneEscUs - 1, sink);
-  EXPECT_EQ(sink.got, Events{"down"});
+TEST(InputDecoder, AnEscAtTheEndOfWhatCameIsAPlainEsc) {
+  // Down then Esc typed quickly (one write), a pointer move then Esc, and
+  // a burst of pointer motion or a paste whose 512th byte (where the
+  // reader's own read ends) is an ESC: bytes that came together say
+  // nothing of a cut, so each ESC waits the short time, then and after.
+  std::string motion;
+  while (motion.size() < 511) motion += "\x1b[<35;" + std::to_string(10 + motion.size() % 60) + ";5M";
+  motion.resize(511, ' ');
+  motion += "\x1b[<35;20;6M";
+  motion.resize(727, ' ');
+  std::string paste = "\x1b[200~" + std::string(505, 'p') + "\x1b[201~";
+  paste.resize(517, 'q');
+  const struct {
+    const char* name;
+    std::vector<std::string> reads;  // all at one time
+  } cases[] = {
+      {"down then esc", {"\x1b[B\x1b"}},
+      {"pointer move then esc", {"\x1b[<35;9;9M\x1b"}},
+      {"motion, esc at byte 512", {motion.substr(0, 512), motion.substr(512), "\x1b"}},
+      {"paste, esc at byte 512", {paste.substr(0, 511), paste.substr(511), "\x1b"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    InputDecoder decoder;
+    Recorder sink;
+    for (const std::string& r : c.reads) FeedText(decoder, r, 1000, sink);
+    ASSERT_TRUE(decoder.HasDeadline());
+    EXPECT_EQ(decoder.Deadline(), 1000u + 50000u);
+    EXPECT_FALSE(decoder.link_cuts());
+    decoder.Advance(1000 + 50000, sink);
+    EXPECT_EQ(sink.got.back(), "esc");
+    FeedText(decoder, "\x1b", 200000, sink);
+    EXPECT_EQ(decoder.Deadline(), 200000u + 50000u) << "and every Esc after";
+  }
 }
 
-TEST(InputDecoder, EscFollowedTooLateIsEscThenText) {
+TEST(InputDecoder, ASequenceWhoseBytesCameApartShowsALinkThatCuts) {
+  // The bytes of one report more than 5 ms apart: from then on every ESC
+  // waits 400 ms, as a link that cut once may cut just after an ESC.
+  const struct {
+    const char* name;
+    std::vector<std::string> pieces;
+    uint64_t gap_us;
+    bool cuts;
+  } cases[] = {
+      {"after its ESC, 5 ms apart", {"\x1b", "[<35;9;9M"}, 5000, false},
+      {"after its ESC, 6 ms apart", {"\x1b", "[<35;9;9M"}, 6000, true},
+      {"inside its fields", {"\x1b[<35;", "9;9M"}, 30000, true},
+      {"before its final byte", {"\x1bO", "B"}, 10000, true},
+      {"inside an answer string", {"\x1bP1+r52", "4742\x1b\\"}, 10000, true},
+      {"a paste's end marker", {"\x1b[200~x\x1b[", "201~"}, 30000, false},
+      {"between two reports", {"\x1b[<35;9;9M", "\x1b[<35;9;9M"}, 30000, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    InputDecoder decoder;
+    Recorder sink;
+    uint64_t now = 0;
+    for (const std::string& piece : c.pieces) {
+      FeedText(decoder, piece, now, sink);
+      now += c.gap_us;
+    }
+    EXPECT_EQ(decoder.link_cuts(), c.cuts);
+    FeedText(decoder, "\x1b", 1000000, sink);
+    EXPECT_EQ(decoder.Deadline(), 1000000u + (c.cuts ? 400000u : 50000u));
+  }
+}
+
+TEST(InputDecoder, OnASlowLinkEveryEscWaitsTheLongerTime) {
   InputDecoder decoder;
   Recorder sink;
-  const uint8_t esc = 0x1B;
-  const uint8_t rest[] = {'[', 'B'};
-  decoder.Feed(&esc, 1, 0, sink);
-  decoder.Feed(rest, 2, InputDecoder::kLoneEscUs, sink);
-  EXPECT_EQ(sink.got, Events{"esc"});
+  decoder.SetSlowLink();
+  FeedText(decoder, "\x1b[B\x1b", 0, sink);
+  EXPECT_EQ(decoder.Deadline(), 400000u);
+  FeedText(decoder, "[<35;9;9M", 300000, sink);
+  EXPECT_EQ(sink.got, (Events{"down", "mouse 3 move 9,9"})) << "a report cut after its ESC";
+  FeedText(decoder, "\x1b", 500000, sink);
+  decoder.Advance(899999, sink);
+  EXPECT_EQ(sink.got.size(), 2u);
+  decoder.Advance(900000, sink);
+  EXPECT_EQ(sink.got.back(), "esc");
 }
 
 TEST(InputDecoder, AnEscLeftAloneForItsWaitIsEscWhereverItStands) {
-  // Reads a wait apart: the ESC at the end of each first read stood alone.
+  // Reads 400 ms apart: the ESC at the end of each first read stood alone.
   const struct {
     const char* name;
     std::vector<std::string> reads;
@@ -240,61 +370,25 @@ TEST(InputDecoder, AnEscLeftAloneForItsWaitIsEscWhereverItStands) {
       {"after an unfinished csi", {"\x1b[1;\x1b", "5A"}, {"esc"}},
       {"inside an x10 report", {"\x1b[M!\x1b", "!!"}, {"esc"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(Decode(c.reads, InputDecoder::kCutEscUs), c.want) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(Decode(c.reads, 400000), c.want) << c.name;
 }
 
 TEST(InputDecoder, AnEscInsideAPasteOrStringWaitsOnlyForItsTime) {
   InputDecoder decoder;
   Recorder sink;
-  const std::string paste = "\x1b[200~x\x1b";
-  decoder.Feed(reinterpret_cast<const uint8_t*>(paste.data()), paste.size(), 0, sink);
+  FeedText(decoder, "\x1b[200~x\x1b", 0, sink);
   ASSERT_TRUE(decoder.HasDeadline());
-  EXPECT_EQ(decoder.Deadline(), InputDecoder::kCutEscUs) << "last of a read: maybe cut";
-  const uint8_t more = 'y';
-  decoder.Feed(&more, 1, 1000, sink);
+  EXPECT_EQ(decoder.Deadline(), 50000u);
+  FeedText(decoder, "y", 1000, sink);
   EXPECT_FALSE(decoder.HasDeadline()) << "pasted text after the ESC: still the paste";
-  const std::string osc = "\x1b[201~\x1b]0;t\x1b";
-  decoder.Feed(reinterpret_cast<const uint8_t*>(osc.data()), osc.size(), 2000, sink);
+  FeedText(decoder, "\x1b[201~\x1b]0;t\x1b", 2000, sink);
   ASSERT_TRUE(decoder.HasDeadline());
-  EXPECT_EQ(decoder.Deadline(), 2000 + InputDecoder::kCutEscUs);
-  decoder.Advance(1999 + InputDecoder::kCutEscUs, sink);
+  EXPECT_EQ(decoder.Deadline(), 2000u + 50000u);
+  decoder.Advance(1999 + 50000, sink);
   EXPECT_TRUE(sink.got.empty());
-  decoder.Advance(2000 + InputDecoder::kCutEscUs, sink);
+  decoder.Advance(2000 + 50000, sink);
   EXPECT_EQ(sink.got, Events{"esc"});
   EXPECT_FALSE(decoder.HasDeadline());
-}
-
-void FeedText(InputDecoder& decoder, const std::string& bytes, uint64_t now, Recorder& sink) {
-  decoder.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), now, sink);
-}
-
-TEST(InputDecoder, AnEscCutFromItsSequenceWaitsLonger) {
-  // Pointer motion over a link that delivers in bursts: a burst ends just
-  // after an ESC, and the rest of the report comes 80 ms later.
-  InputDecoder decoder;
-  Recorder sink;
-  FeedText(decoder, "\x1b[<35;9;9M\x1b", 0, sink);
-  ASSERT_TRUE(decoder.HasDeadline());
-  EXPECT_EQ(decoder.Deadline(), InputDecoder::kCutEscUs) << "the last byte of a read of several";
-  EXPECT_FALSE(decoder.link_cuts());
-  FeedText(decoder, "[<35;10;9M", 80000, sink);
-  EXPECT_EQ(sink.got, (Events{"mouse 3 move 9,9", "mouse 3 move 10,9"}));
-  EXPECT_TRUE(decoder.link_cuts());
-  // From now on a lone ESC of its own read waits as long too.
-  FeedText(decoder, "\x1b", 100000, sink);
-  EXPECT_EQ(decoder.Deadline(), 100000 + InputDecoder::kCutEscUs);
-  decoder.Advance(100000 + InputDecoder::kCutEscUs, sink);
-  EXPECT_EQ(sink.got.back(), "esc");
-}
-
-TEST(InputDecoder, ALoneEscOfItsOwnReadWaitsTheShortTimeOnAFreshLink) {
-  // Reads of several bytes that end on a whole sequence say nothing of a cut.
-  InputDecoder decoder;
-  Recorder sink;
-  FeedText(decoder, "\x1b[<35;9;9M\x1b[<35;10;9M", 0, sink);
-  FeedText(decoder, "\x1b", 1000, sink);
-  EXPECT_EQ(decoder.Deadline(), 1000 + InputDecoder::kLoneEscUs);
-  EXPECT_FALSE(decoder.link_cuts());
 }
 
 TEST(InputDecoder, WhileAnAnswerIsOwedAnEscWaitsForIt) {
@@ -317,7 +411,7 @@ TEST(InputDecoder, WhileAnAnswerIsOwedAnEscWaitsForIt) {
   decoder.SetAnswerDue(0);
   // The link has been seen to cut: Esc now takes the longer wait.
   FeedText(decoder, "\x1b", now, sink);
-  EXPECT_EQ(decoder.Deadline(), now + InputDecoder::kCutEscUs);
+  EXPECT_EQ(decoder.Deadline(), now + 400000);
   // And an Esc pressed while an answer is owed is the key when the answer's
   // own ESC follows it, at once.
   InputDecoder owed;
@@ -336,11 +430,9 @@ TEST(InputDecoder, APasteOfAnyLengthIsIgnoredWhole) {
   paste.append(70000, 'y');
   paste += "\x1b[201~\x1b[A";
   EXPECT_EQ(Decode({paste}), Events{"up"});
-  std::vector<std::string> reads;
-  for (size_t at = 0; at < paste.size(); at += 4093) reads.push_back(paste.substr(at, 4093));
-  EXPECT_EQ(Decode(reads), Events{"up"});
+  EXPECT_EQ(Decode(Pieces(paste, 4093), 1000), Events{"up"});
   // Esc pressed during a paste that never ends still ends it.
-  EXPECT_EQ(Decode({paste.substr(0, 100000), "\x1b"}, InputDecoder::kCutEscUs), Events{"esc"});
+  EXPECT_EQ(Decode({paste.substr(0, 100000), "\x1b"}, 400000), Events{"esc"});
 }
 
 }  // namespace

@@ -67,7 +67,9 @@ TEST(TerminalLinksEndToEnd, StartUpAnswersAByteAtATimeDoNotEndTheReader) {
 TEST(TerminalLinksEndToEnd, ReportsCutAfterTheirEscDoNotEndTheReader) {
   // A link that delivers in bursts 80 ms and more apart, cut anywhere: a
   // stream of pointer moves cut every seven bytes (so some bursts end just
-  // after an ESC), and a key and a click cut just after their ESC.
+  // after an ESC, once earlier bursts have shown the link cuts), and on a
+  // link whose answers come 120 ms late (so it is known to delay from the
+  // start) a key and a click cut just after their ESC.
   std::string moves;
   for (int i = 0; i < 40; ++i)
     moves += "\x1b[<35;" + std::to_string(20 + i) + ";" + std::to_string(5 + i % 9) + "M";
@@ -79,18 +81,21 @@ TEST(TerminalLinksEndToEnd, ReportsCutAfterTheirEscDoNotEndTheReader) {
     std::vector<std::string> bursts;
     int gap_ms;
     int top;  // shown at the end
+    int answer_delay_ms;
   } cases[] = {
-      {"pointer moves", motion_bursts, 80, 1},
-      {"keys", {"\x1b[B\x1b", "[B"}, 150, 3},
+      {"pointer moves", motion_bursts, 80, 1, 0},
+      {"keys", {"\x1b[B\x1b", "[B"}, 150, 3, 120},
       {"a click on the footer",
        {"\x1b[<35;41;13M\x1b", "[<0;41;25M\x1b[<0;41;25m\x1b", "[<35;41;13M"},
        150,
-       2},
+       2,
+       120},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    PtyRun run({}, PtyRun::Launch::UnderShell);
-    ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 1; }));
+    PtyRun run({.answer_delay_ms = c.answer_delay_ms}, PtyRun::Launch::UnderShell);
+    ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 1 && !run.answers_pending(); }));
+    run.Settle(100);
     for (const std::string& burst : c.bursts) {
       run.Send(burst);
       PumpFor(run, c.gap_ms);

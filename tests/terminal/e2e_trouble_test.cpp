@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <regex>
 #include <string>
 #include <vector>
@@ -53,6 +54,68 @@ TEST(TerminalTroubleEndToEnd, EscEndsTheReaderWhateverFollowsItAtOnce) {
     PtyRun run({}, PtyRun::Launch::UnderShell);
     ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 1; }));
     ExpectEscEnds(run, c.bytes);
+  }
+}
+
+// Milliseconds from sending `bytes` to the reader's end, which must be a
+// clean one; -1 when it does not end.
+double MsToEnd(PtyRun& run, const std::string& bytes) {
+  const auto sent = std::chrono::steady_clock::now();
+  run.Send(bytes);
+  if (!run.PumpUntil([&] { return run.Ended(); })) return -1;
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count();
+  int status = 0;
+  if (!run.Wait(&status)) return -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  return ms;
+}
+
+TEST(TerminalTroubleEndToEnd, EscTypedRightAfterOrBeforeAnotherKeyEndsTheReaderAtOnce) {
+  // On a local pty, bytes that come together say nothing of a link that
+  // cuts: Down then Esc typed quickly is a plain Esc (a lone ESC's short
+  // wait, not a cut one's 400 ms), and so is an Esc after a burst of
+  // pointer motion or a paste whose 512th byte is an ESC. Esc with another
+  // key just after it is Esc at once.
+  std::string motion;
+  while (motion.size() < 700) motion += "\x1b[<35;" + std::to_string(10 + motion.size() % 60) + ";7M";
+  motion.resize(511, ' ');
+  motion += "\x1b[<35;41;13M";  // back on the start cell
+  motion.resize(727, ' ');
+  std::string paste = "\x1b[200~" + std::string(505, 'p') + "\x1b[201~";
+  paste.resize(517, 'q');
+  const struct {
+    const char* what;
+    std::string before;  // sent first, with time to be taken in
+    std::string bytes;   // Esc among them
+  } cases[] = {
+      {"down then esc, one write", "", "\x1bOB\x1b"},
+      {"esc after motion with an esc at byte 512", motion, "\x1b"},
+      {"esc after a paste with an esc at byte 512", paste, "\x1b"},
+      {"esc then a letter", "", "\x1bq"},
+      {"esc then enter", "", "\x1b\r"},
+      {"esc then space", "", "\x1b "},
+      {"esc then tab", "", "\x1b\t"},
+      {"esc then backspace", "", "\x1b\x7f"},
+      {"esc then ctrl-a", "", "\x1b\x01"},
+      {"esc then e-acute", "", "\x1b\xc3\xa9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtyRun run({}, PtyRun::Launch::UnderShell);
+    ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 1 && !run.answers_pending(); }));
+    if (!c.before.empty()) {
+      run.Send(c.before);
+      run.Settle(200);
+      ASSERT_FALSE(run.Ended());
+    }
+    const double ms = MsToEnd(run, c.bytes);
+    ASSERT_GE(ms, 0) << "Esc did not end the reader";
+    // Far below the 400 ms an ESC waits on a link that cuts.
+    EXPECT_LT(ms, 300) << "Esc took " << ms << " ms";
+    ExpectModesAsBefore(run, run.modes_at_end());
+    ExpectScreenModesOff(run);
+    EXPECT_EQ(run.left_for_shell(), "");
   }
 }
 

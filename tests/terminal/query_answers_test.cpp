@@ -18,10 +18,10 @@ using term::QueryAnswers;
 
 constexpr uint64_t kMs = 1000;
 
-InputEvent Reply(InputEvent::Kind kind, uint32_t flags = 0) {
+InputEvent Reply(InputEvent::Kind kind, uint32_t protocol_flags = 0) {
   InputEvent e;
   e.kind = kind;
-  e.flags = flags;
+  e.protocol_flags = protocol_flags;
   return e;
 }
 
@@ -41,9 +41,30 @@ TEST(QueryAnswers, AnAnswerIsOwedUntilItComesOrItsTimeIsUp) {
   EXPECT_EQ(answers.owed_until(), 0u);
 }
 
+TEST(QueryAnswers, AnAttributesAnswer50MsLateShowsALinkThatDelays) {
+  const struct {
+    uint64_t answered_us;
+    bool slow;
+  } cases[] = {{1 * kMs, false}, {49 * kMs, false}, {50 * kMs, true}, {800 * kMs, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answered_us);
+    QueryAnswers answers;
+    answers.Asked(10 * kMs);
+    InputEvent attributes = Reply(InputEvent::Kind::DeviceAttributesReply);
+    attributes.at_us = 10 * kMs + c.answered_us;
+    answers.Take(attributes);
+    EXPECT_EQ(answers.slow_link(), c.slow);
+    // A later answer (the terminal answering again) changes nothing.
+    attributes.at_us += 10000 * kMs;
+    answers.Take(attributes);
+    EXPECT_EQ(answers.slow_link(), c.slow);
+  }
+}
+
 TEST(QueryAnswers, KeysMouseAndFocusAreNoAnswers) {
   QueryAnswers answers;
-  for (InputEvent::Kind kind : {InputEvent::Kind::Key, InputEvent::Kind::Mouse, InputEvent::Kind::FocusOut}) {
+  for (InputEvent::Kind kind : {InputEvent::Kind::Key, InputEvent::Kind::Mouse, InputEvent::Kind::FocusIn,
+                                InputEvent::Kind::FocusOut}) {
     EXPECT_FALSE(answers.Take(Reply(kind)));
   }
   EXPECT_TRUE(answers.owed());
