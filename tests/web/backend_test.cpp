@@ -10,6 +10,7 @@
 #include "console/cell_store.h"
 #include "console/key_flags.h"
 #include "console/platform.h"
+#include "document/line_table.h"
 
 extern "C" {
 void WebKey(uint32_t key, uint32_t cursor_block, uint32_t down);
@@ -18,6 +19,8 @@ int WebViewX();
 int WebViewY();
 void WebPointer(double x, double y);
 void WebButton(int button, int down);
+int WebLineCount();
+const uint8_t* WebLine(int k);
 }
 
 namespace {
@@ -148,6 +151,30 @@ TEST(WebBackend, APauseHoldsTheNextFrameBackForItsWholeTime) {
   Pause(0);
   EXPECT_TRUE(g_presents.empty());
   EXPECT_EQ(g_now_ms, before);
+}
+
+TEST(WebBackend, TheLinesAreGivenByNumberOnlyWithinTheDocument) {
+  uint8_t first[] = {3, 'a', 'b', 'c'};
+  uint8_t empty[] = {0};
+  LineTable[1] = first;
+  LineTable[2] = empty;
+  LineCount = 2;
+  EXPECT_EQ(WebLineCount(), 2);
+  struct Case {
+    int k;
+    const uint8_t* line;
+  };
+  const Case cases[] = {{1, first},
+                        {2, empty},
+                        {0, nullptr},
+                        {3, nullptr},
+                        {-1, nullptr},
+                        {-32768, nullptr},
+                        {kLineTableCapacity, nullptr}};
+  for (const Case& c : cases) EXPECT_EQ(WebLine(c.k), c.line) << "line " << c.k;
+  LineCount = 0;
+  EXPECT_EQ(WebLine(1), nullptr) << "no line before the issue is loaded";
+  LineTable[1] = LineTable[2] = nullptr;
 }
 
 }  // namespace
