@@ -14,10 +14,25 @@ QUILLMOR_EXPORT(web_main) void WebMain(uint32_t storage_bytes) {
   QuillmorMain();
 }
 
-// The contents entries' zones (TocEntry records), so that the page's text
-// alternative can offer the entries as links that jump as a click does.
-QUILLMOR_EXPORT(web_toc) const TocEntry* WebToc() { return TocTable; }
-static_assert(sizeof(TocEntry) == 6, "the page reads an entry as Line, Target, FirstCol, LastCol in 6 bytes");
+namespace {
+
+// Entry `entry` of the contents, 0-based; none (all zero) beyond the table.
+const TocEntry& TocAt(int entry) {
+  static constexpr TocEntry kNone = {};
+  return entry >= 0 && entry < kTocEntries ? TocTable[entry] : kNone;
+}
+
+}  // namespace
+
+// The contents entries (0 to web_toc_count() - 1), so that the page can
+// offer them as links that jump as a click does: the line each is written
+// on, its chapter's heading line and its zone's first and last columns.
+// An entry beyond the table reads as 0 throughout.
+QUILLMOR_EXPORT(web_toc_count) int WebTocCount() { return kTocEntries; }
+QUILLMOR_EXPORT(web_toc_line) int WebTocLine(int entry) { return TocAt(entry).Line; }
+QUILLMOR_EXPORT(web_toc_target) int WebTocTarget(int entry) { return TocAt(entry).Target; }
+QUILLMOR_EXPORT(web_toc_first_col) int WebTocFirstCol(int entry) { return TocAt(entry).FirstCol; }
+QUILLMOR_EXPORT(web_toc_last_col) int WebTocLastCol(int entry) { return TocAt(entry).LastCol; }
 
 // The issue's lines, read once the issue is loaded and before its lines
 // are released at the end: the number of lines, and line k (1-based) as

@@ -21,6 +21,7 @@
 #include "console/vga/screen_picture.h"
 #include "console/vga/text_picture.h"
 #include "console/vga/viewport.h"
+#include "console/web/browser_keys.h"
 #include "console/web/host.h"
 #include "console/web/run.h"
 
@@ -30,12 +31,15 @@ constexpr int kMouseLeftButton = 0;  // PointerEvent.button
 constexpr int kMouseRightButton = 2;
 // Room for the lines, their headers included, many times over.
 constexpr uint16_t kStorageBytes = 0xFFF0;
+// Where the script writes a key's name for web_key, NUL-terminated.
+constexpr int kKeyNameBytes = 16;
 // Room for the stack of the suspended program: its call depth is fixed and
 // shallow.
 constexpr uint32_t kSuspendedStackBytes = 4096;
 
 uint32_t g_pixels[vga::kPictureWidth * vga::kPictureHeight];
 uint8_t g_storage[kStorageBytes];
+char g_key_name[kKeyNameBytes];
 
 // Where the Asyncify transform keeps the suspended stack: the first word is
 // the next free byte, the second the end of the buffer.
@@ -159,14 +163,32 @@ void WebAttachStorage(uint32_t storage_bytes) {
   machine.storage.Attach(g_storage, g_storage + storage_bytes);
 }
 
-// A key of the seven went down (a repeat too) or up: its bytes from the PC
-// keyboard, E0h first for the cursor block's twin of a keypad key, fed to
-// the key flags while the program owns the keyboard. key is a Key.
-QUILLMOR_EXPORT(web_key) void WebKey(uint32_t key, uint32_t cursor_block, uint32_t down) {
-  if (!machine.keyboard_installed || key >= kKeyCount) return;
-  const Key which = static_cast<Key>(key);
-  if (cursor_block != 0) ApplyScanCode(kScanExtendedPrefix);
-  ApplyScanCode(down != 0 ? MakeCode(which) : BreakCode(which));
+// The picture's size and a cell's, in picture pixels, and the line
+// storage's room (what web_main is given unless the page asks for less).
+QUILLMOR_EXPORT(web_picture_width) int WebPictureWidth() { return vga::kPictureWidth; }
+QUILLMOR_EXPORT(web_picture_height) int WebPictureHeight() { return vga::kPictureHeight; }
+QUILLMOR_EXPORT(web_cell_width) int WebCellWidth() { return vga::kCellWidth; }
+QUILLMOR_EXPORT(web_cell_height) int WebCellHeight() { return vga::kCellHeight; }
+QUILLMOR_EXPORT(web_storage_bytes) uint32_t WebStorageBytes() { return kStorageBytes; }
+
+// Where the script writes the browser's name of a key (KeyboardEvent.code,
+// NUL-terminated) for web_key, and its room; a longer name is none of the
+// seven.
+QUILLMOR_EXPORT(web_key_name) char* WebKeyName() { return g_key_name; }
+QUILLMOR_EXPORT(web_key_name_bytes) int WebKeyNameBytes() { return kKeyNameBytes; }
+
+// The key named at web_key_name went down (a repeat too) or up: its bytes
+// from the PC keyboard, E0h first for the cursor block's twin of a keypad
+// key, fed to the key flags while the program owns the keyboard. Returns 1
+// when it is one of the seven (the page then keeps it from the browser),
+// whether or not the program takes it now, and 0 for any other key.
+QUILLMOR_EXPORT(web_key) int WebKey(int down) {
+  const web::BrowserKey* entry = web::FindBrowserKey(g_key_name, kKeyNameBytes);
+  if (entry == nullptr) return 0;
+  if (!machine.keyboard_installed) return 1;
+  if (entry->cursor_block) ApplyScanCode(kScanExtendedPrefix);
+  ApplyScanCode(down != 0 ? MakeCode(entry->key) : BreakCode(entry->key));
+  return 1;
 }
 
 // The page's size in device pixels: the picture is centred at the largest
@@ -205,7 +227,7 @@ QUILLMOR_EXPORT(web_frames) uint32_t WebFrames() { return machine.frames; }
 
 // What the page's text alternative is made of: the 80x25 cells (character
 // in the low byte), the code point of each character and the last frame's
-// top line (the contents entries' zones come from the entry, web_toc).
+// top line.
 QUILLMOR_EXPORT(web_cells) const uint16_t* WebCells() { return g_cell_store; }
 QUILLMOR_EXPORT(web_unicode) const uint16_t* WebUnicode() { return kCp437ToUnicode; }
 QUILLMOR_EXPORT(web_top_line) int WebTopLine() { return machine.top_line; }

@@ -1,10 +1,12 @@
 // The page backend's side of the seam, compiled for the host: what the
-// page's script feeds in (keys, the pointer, the buttons, the page's size)
-// reaches the key flags and the mouse queries as the PC's would, input out
-// of range changes nothing, and a pause lasts its time on the page's clock.
+// page's script feeds in (keys by their browser names, the pointer, the
+// buttons, the page's size) reaches the key flags and the mouse queries as
+// the PC's would, input out of range changes nothing, and a pause lasts its
+// time on the page's clock.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "console/cell_store.h"
@@ -13,7 +15,9 @@
 #include "document/line_table.h"
 
 extern "C" {
-void WebKey(uint32_t key, uint32_t cursor_block, uint32_t down);
+char* WebKeyName();
+int WebKeyNameBytes();
+int WebKey(int down);
 int WebResize(int width, int height);
 int WebViewX();
 int WebViewY();
@@ -48,37 +52,61 @@ namespace {
 
 uint8_t FlagValue(Key key) { return FlagOf(KeyFlags, key); }
 
-TEST(WebBackend, KeysReachTheFlagsOnlyWhileTheKeyboardIsTaken) {
+// Feeds the key of that browser name as the page does: the name in the
+// module's buffer, NUL-terminated, then the event. Returns web_key's answer.
+int FeedKey(const char* code, bool down) {
+  std::strncpy(WebKeyName(), code, static_cast<size_t>(WebKeyNameBytes()));
+  return WebKey(down ? 1 : 0);
+}
+
+TEST(WebBackend, KeysByTheirBrowserNamesReachTheFlagsOnlyWhileTheKeyboardIsTaken) {
   KeyFlags = {};
-  WebKey(static_cast<uint32_t>(Key::Down), 1, 1);
+  EXPECT_EQ(FeedKey("ArrowDown", true), 1) << "one of the seven, before the handler is installed";
   EXPECT_EQ(FlagValue(Key::Down), 0) << "before the handler is installed";
 
   InstallKeyboardHandler();
   struct Step {
     const char* what;
-    uint32_t key, cursor_block, down;
+    const char* code;
+    bool down;
+    int ours;  // web_key's answer: one of the seven
     Key flag;
     uint8_t value;
   };
   const Step steps[] = {
-      {"cursor-block Down pressed", 2, 1, 1, Key::Down, 1},
-      {"keypad 2 released clears it too", 2, 0, 0, Key::Down, 0},
-      {"keypad 2 pressed", 2, 0, 1, Key::Down, 1},
-      {"its repeat", 2, 0, 1, Key::Down, 1},
-      {"released", 2, 0, 0, Key::Down, 0},
-      {"End pressed", 6, 1, 1, Key::End, 1},
-      {"Esc pressed", 0, 0, 1, Key::Esc, 1},
-      {"Esc released stays set", 0, 0, 0, Key::Esc, 1},
-      {"a key beyond the seven", 7, 1, 0, Key::End, 1},
-      {"a key far beyond", 0xFFFFFFFFu, 0, 0, Key::End, 1},
-      {"End released", 6, 1, 0, Key::End, 0},
+      {"cursor-block Down pressed", "ArrowDown", true, 1, Key::Down, 1},
+      {"keypad 2 released clears it too", "Numpad2", false, 1, Key::Down, 0},
+      {"keypad 2 pressed", "Numpad2", true, 1, Key::Down, 1},
+      {"its repeat", "Numpad2", true, 1, Key::Down, 1},
+      {"released", "ArrowDown", false, 1, Key::Down, 0},
+      {"PgUp pressed", "PageUp", true, 1, Key::PageUp, 1},
+      {"keypad 9 released", "Numpad9", false, 1, Key::PageUp, 0},
+      {"keypad 3 pressed", "Numpad3", true, 1, Key::PageDown, 1},
+      {"PgDn released", "PageDown", false, 1, Key::PageDown, 0},
+      {"keypad 7 pressed", "Numpad7", true, 1, Key::Home, 1},
+      {"Home released", "Home", false, 1, Key::Home, 0},
+      {"keypad 8 pressed", "Numpad8", true, 1, Key::Up, 1},
+      {"Up released", "ArrowUp", false, 1, Key::Up, 0},
+      {"keypad 1 pressed", "Numpad1", true, 1, Key::End, 1},
+      {"a key beyond the seven", "ArrowLeft", false, 0, Key::End, 1},
+      {"a name that only begins as one", "EndX", false, 0, Key::End, 1},
+      {"the start of a name", "En", false, 0, Key::End, 1},
+      {"keypad 5", "Numpad5", false, 0, Key::End, 1},
+      {"no name", "", false, 0, Key::End, 1},
+      {"End released", "End", false, 1, Key::End, 0},
+      {"Esc pressed", "Escape", true, 1, Key::Esc, 1},
+      {"Esc released stays set", "Escape", false, 1, Key::Esc, 1},
   };
   for (const Step& s : steps) {
-    WebKey(s.key, s.cursor_block, s.down);
+    EXPECT_EQ(FeedKey(s.code, s.down), s.ours) << s.what;
     EXPECT_EQ(FlagValue(s.flag), s.value) << s.what;
   }
+  // A name that fills the whole buffer without its NUL is none of the
+  // seven, and no read goes beyond the buffer.
+  std::memset(WebKeyName(), 'A', static_cast<size_t>(WebKeyNameBytes()));
+  EXPECT_EQ(WebKey(1), 0);
   RemoveKeyboardHandler();
-  WebKey(static_cast<uint32_t>(Key::Up), 1, 1);
+  EXPECT_EQ(FeedKey("ArrowUp", true), 1);
   EXPECT_EQ(FlagValue(Key::Up), 0) << "after the handler is removed";
 }
 

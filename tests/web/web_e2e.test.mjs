@@ -108,19 +108,6 @@ async function steadyHash(page) {
   return last;
 }
 
-// Has the page keep its canvas's bytes as they are at the load event, and
-// their SHA-1.
-const keepCanvasAtLoad = (page) =>
-  page.evaluateOnNewDocument(() => addEventListener('load', () => {
-    const canvas = document.getElementById('screen');
-    globalThis.atLoad = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-  }));
-const hashAtLoad = (page) =>
-  page.evaluate(async () => {
-    const digest = new Uint8Array(await crypto.subtle.digest('SHA-1', globalThis.atLoad));
-    return Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
-  });
-
 // A page on the reader showing its first frame, with the pointer (moved
 // by nothing yet) where the driver's reset leaves it.
 async function readerPage(scenario, options = {}) {
@@ -544,9 +531,8 @@ for (const engine of kEngineNames) {
         assert.equal(outcome, 'works', 'index.html from the disk neither works nor says to serve it');
       }
       await page.close();
-      const one = await openPage(session, keepCanvasAtLoad,
-        pathToFileURL(path.join(folder, '..', 'quillmor.html')).href);
-      assert.equal(await hashAtLoad(one), frames('farewell')[0].hash, 'quillmor.html\'s canvas at load is the first frame');
+      const one = await openPage(session, null, pathToFileURL(path.join(folder, '..', 'quillmor.html')).href);
+      await expectShows(one, frames('farewell')[0], 'the first frame of quillmor.html');
       await one.waitForFunction(() => quillmor.state() === 'waiting');
       await one.keyboard.press('Escape');
       await expectShows(one, final('farewell'), 'the farewell of quillmor.html');
@@ -580,9 +566,13 @@ for (const engine of kEngineNames) {
       }
     });
 
-    test('the first frame is on the canvas when the page\'s load event comes', async () => {
-      const page = await openPage(session, keepCanvasAtLoad);
-      assert.equal(await hashAtLoad(page), frames('farewell')[0].hash, 'the canvas at load is the first frame');
+    test('the start waits for its refreshes on timers, never holding the page\'s thread', async () => {
+      const page = await openPage(session);
+      await expectShows(page, frames('farewell')[0], 'the first frame');
+      await page.waitForFunction(() => quillmor.state() === 'waiting');
+      // The first frame is drawn twice (the second time with the pointer's
+      // first reading), each after a refresh's wait.
+      assert.ok(await page.evaluate(() => quillmor.timerCallbacks) >= 2, 'the start\'s refreshes were waited on timers');
       await page.close();
     });
 

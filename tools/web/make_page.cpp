@@ -1,14 +1,15 @@
 // Makes the web build's page files from their sources: the script as
-// shipped (its comments, indentation and blank lines left out, so that the
-// folder stays small) and quillmor.html, the page in one file with the
+// shipped (its modules joined from main.mjs, their comments, indentation and
+// blank lines left out, so that the folder stays small) and quillmor.html, the page in one file with the
 // script and the module inlined (the module deflated, in base64), which
 // works opened straight from the disk.
 //
 // Usage: make_page PAGE_DIR MODULE OUTPUT_DIR
-// PAGE_DIR holds index.html, quillmor.js and inflate.js (the one file's
-// decoder of its module); writes OUTPUT_DIR/quillmor.js
-// and OUTPUT_DIR/quillmor.html. Exits 1 with a line on standard error when
-// a file cannot be read or written or the script cannot be inlined.
+// PAGE_DIR holds index.html, the script's modules (main.mjs and what it
+// imports) and inflate.js (the one file's decoder of its module); writes
+// OUTPUT_DIR/quillmor.js and OUTPUT_DIR/quillmor.html. Exits 1 with a line
+// on standard error when a file cannot be read or written, the modules
+// cannot be joined or the script cannot be inlined.
 #include <zlib.h>
 
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "tools/file_io.h"
+#include "tools/web/join_modules.h"
 
 namespace {
 
@@ -37,6 +39,7 @@ std::string StripScript(const std::string& source) {
     line.erase(0, first);
     const size_t comment = line.find("  // ");
     if (comment != std::string::npos) line.erase(comment);
+    line.erase(line.find_last_not_of(" \t") + 1);
     out += line + '\n';
   }
   return out;
@@ -94,8 +97,8 @@ int main(int argc, char** argv) {
     return Fail("cannot read " + page_dir + "/inflate.js");
   if (!tools::ReadFile((page_dir + "/index.html").c_str(), &html))
     return Fail("cannot read " + page_dir + "/index.html");
-  if (!tools::ReadFile((page_dir + "/quillmor.js").c_str(), &script))
-    return Fail("cannot read " + page_dir + "/quillmor.js");
+  std::string error;
+  if (!tools::JoinModules(page_dir, "main.mjs", &script, &error)) return Fail(error);
   if (!tools::ReadFile(argv[2], &module)) return Fail(std::string("cannot read ") + argv[2]);
   const std::string shipped = StripScript(script);
   if (!tools::WriteFile((output_dir + "/quillmor.js").c_str(), shipped.data(), shipped.size()))

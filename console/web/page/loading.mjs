@@ -1,0 +1,29 @@
+// Getting the program's module: from the one-file page itself, or from the
+// page's folder, and what the page says when it cannot.
+
+export const kModuleFile = 'quillmor.wasm';
+
+// The compiled module, from inline (the one-file page's element holding
+// it deflated, in base64) when given, or else asked for beside the page,
+// whatever type the server gives it. Rejects when it cannot be had.
+export async function loadModule(inline) {
+  if (inline) {
+    const packed = Uint8Array.from(atob(inline.textContent.trim()), (c) => c.charCodeAt(0));
+    return WebAssembly.compile(globalThis.quillmorInflate(packed));
+  }
+  try {
+    return await WebAssembly.compileStreaming(fetch(kModuleFile));
+  } catch (streaming) {
+    // A server that does not say application/wasm: the bytes serve.
+    const response = await fetch(kModuleFile);
+    if (!response.ok) throw new Error(`${kModuleFile}: ${response.status}`);
+    return WebAssembly.compile(await response.arrayBuffer());
+  }
+}
+
+// The sentence the page shows when the module could not be had.
+export function loadFailure(protocol) {
+  return protocol === 'file:'
+    ? 'Opened from the disk, the page cannot load its module: serve this folder, e.g. with ./run.sh web.'
+    : 'This browser cannot show the issue: it could not load and run quillmor.wasm.';
+}
