@@ -1,8 +1,9 @@
 // The page backend's side of the seam, compiled for the host: what the
 // page's script feeds in (keys by their browser names, the pointer, the
 // buttons, the page's size) reaches the key flags and the mouse queries as
-// the PC's would, input out of range changes nothing, and a pause lasts its
-// time on the page's clock.
+// the PC's would, input out of range changes nothing, the count of button
+// reads that a touch waits on counts the program's queries, and a pause
+// lasts its time on the page's clock.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -25,6 +26,7 @@ void WebPointer(double x, double y);
 void WebButton(int button, int down);
 int WebLineCount();
 const uint8_t* WebLine(int k);
+uint32_t WebButtonReads(int button);
 }
 
 namespace {
@@ -108,6 +110,27 @@ TEST(WebBackend, KeysByTheirBrowserNamesReachTheFlagsOnlyWhileTheKeyboardIsTaken
   RemoveKeyboardHandler();
   EXPECT_EQ(FeedKey("ArrowUp", true), 1);
   EXPECT_EQ(FlagValue(Key::Up), 0) << "after the handler is removed";
+}
+
+TEST(WebBackend, ButtonReadsCountTheProgramsQueriesOfEachButton) {
+  // A touch keeps its button down until the count moves: each count must
+  // move with its own button's queries and no other's.
+  const uint32_t left = WebButtonReads(0);
+  const uint32_t right = WebButtonReads(2);
+  WebButton(0, 1);
+  EXPECT_EQ(WebButtonReads(0), left) << "a press is not a read";
+  EXPECT_TRUE(MouseLeft());
+  EXPECT_EQ(WebButtonReads(0), left + 1);
+  EXPECT_EQ(WebButtonReads(2), right) << "the left query leaves the right count";
+  MouseRight();
+  MouseRight();
+  EXPECT_EQ(WebButtonReads(2), right + 2);
+  EXPECT_EQ(WebButtonReads(0), left + 1) << "the right queries leave the left count";
+  MouseCol();
+  MouseRow();
+  EXPECT_EQ(WebButtonReads(0) + WebButtonReads(2), left + right + 3)
+      << "the pointer's queries read no button";
+  WebButton(0, 0);
 }
 
 TEST(WebBackend, ThePointerMapsThroughThePagesScaleToTheNearestCell) {
