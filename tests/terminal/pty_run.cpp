@@ -48,9 +48,13 @@ void SendReport(int fd, Report kind, const void* data, uint32_t size) {
   WriteAll(fd, record.data(), record.size());
 }
 
-[[noreturn]] void ExecReader(const std::function<void()>& before_exec, const char* program) {
+[[noreturn]] void ExecReader(const std::function<void()>& before_exec, const char* program,
+                             const std::vector<std::string>& args) {
   if (before_exec) before_exec();
-  execl(program, program, static_cast<char*>(nullptr));
+  std::vector<char*> argv = {const_cast<char*>(program)};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  execvp(program, argv.data());
   _exit(127);
 }
 
@@ -61,7 +65,7 @@ void SendReport(int fd, Report kind, const void* data, uint32_t size) {
 // the shell, as the shell dies with the test. In the background (as
 // `quillmor &` starts it) the job never gets the terminal until kContinue.
 [[noreturn]] void RunShell(int reports, int commands, const std::function<void()>& before_exec,
-                           const char* program, bool background) {
+                           const char* program, const std::vector<std::string>& args, bool background) {
   const int slave = STDIN_FILENO;
   const pid_t shell = getpid();
   signal(SIGTTOU, SIG_IGN);  // the shell sets the foreground job from the background
@@ -76,7 +80,7 @@ void SendReport(int fd, Report kind, const void* data, uint32_t size) {
     signal(SIGTTOU, SIG_DFL);
     close(reports);
     close(commands);
-    ExecReader(before_exec, program);
+    ExecReader(before_exec, program, args);
   }
   setpgid(job, job);
   if (!background) tcsetpgrp(slave, job);
@@ -130,7 +134,7 @@ support::milliseconds Limit(double seconds) {
 }  // namespace
 
 PtyRun::PtyRun(TerminalKind kind, Launch launch, int cols, int rows, const std::function<void()>& before_exec,
-               const char* program)
+               const char* program, const std::vector<std::string>& args)
     : kind_(kind), launch_(launch) {
   if (program == nullptr) program = kProgram;
   // The modes the terminal is in before the reader starts.
@@ -152,10 +156,10 @@ PtyRun::PtyRun(TerminalKind kind, Launch launch, int cols, int rows, const std::
   master_ = support::StartOnPty(
       child_, cols, rows,
       [&] {
-        if (launch == Launch::Alone) ExecReader(before_exec, program);
+        if (launch == Launch::Alone) ExecReader(before_exec, program, args);
         close(report_pipe[0]);
         close(command_pipe[1]);
-        RunShell(report_pipe[1], command_pipe[0], before_exec, program, launch == Launch::InBackground);
+        RunShell(report_pipe[1], command_pipe[0], before_exec, program, args, launch == Launch::InBackground);
       },
       &modes_before_);
   if (master_ < 0) {

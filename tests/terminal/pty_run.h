@@ -47,9 +47,12 @@ class PtyRun {
   enum class Launch { Alone, UnderShell, InBackground };
 
   // before_exec runs in the reader's process just before it starts;
-  // program is the terminal program to run (null: the one built).
+  // program is the terminal program to run (null: the one built), looked
+  // up on PATH, with args as its arguments (such as ssh, which then runs
+  // the reader at the other end).
   PtyRun(TerminalKind kind, Launch launch = Launch::Alone, int cols = 80, int rows = 25,
-         const std::function<void()>& before_exec = {}, const char* program = nullptr);
+         const std::function<void()>& before_exec = {}, const char* program = nullptr,
+         const std::vector<std::string>& args = {});
   ~PtyRun();
   PtyRun(const PtyRun&) = delete;
   PtyRun& operator=(const PtyRun&) = delete;
