@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the reader: in this terminal (no argument), in a desktop window
-# ("window"), as the MS-DOS program in DOSBox ("dos"), or as a web page
-# served on this machine ("web", on a free port or the one given). First
+# ("window"), as the MS-DOS program in DOSBox ("dos"), as a web page
+# served on this machine ("web", on a free port or the one given), or over
+# ssh from a private sshd on this machine ("ssh", likewise). First
 # makes sure the Debian packages that building the mode needs are there (as
 # root it installs them, otherwise it names them; the tests' packages are
 # test.sh's), then builds what is needed.
@@ -11,11 +12,12 @@ jobs=$(nproc)
 
 usage() {
   cat <<'USAGE'
-usage: ./run.sh [terminal | window | dos | web [PORT] | --help | --version]
+usage: ./run.sh [terminal | window | dos | web [PORT] | ssh [PORT] | --help | --version]
   terminal    the reader in this terminal (the default)
   window      the reader in a desktop window (SDL2; needs a graphical display)
   dos         the MS-DOS program in DOSBox (needs a graphical display)
   web [PORT]  the web page, served on 127.0.0.1 (on PORT, or a free port)
+  ssh [PORT]  the reader over ssh from a private sshd on 127.0.0.1 (as root: ssh quillmor@)
 USAGE
 }
 
@@ -78,9 +80,21 @@ need_x_display() {
   fi
 }
 
+# The port given as $1 (none given: 0, a free one), or a refusal.
+port_argument() {
+  if (($# == 0)); then
+    echo 0
+  elif [[ ! $1 =~ ^[0-9]{1,5}$ ]] || ((10#$1 < 1 || 10#$1 > 65535)); then
+    echo "run.sh: the port must be a number from 1 to 65535, not \"$1\"" >&2
+    exit 2
+  else
+    echo $((10#$1))
+  fi
+}
+
 mode=${1:-terminal}
 case $mode in
-  web) (($# <= 2)) || refuse "web takes at most a port, not also \"$3\"" ;;
+  web | ssh) (($# <= 2)) || refuse "$mode takes at most a port, not also \"$3\"" ;;
   *) (($# <= 1)) || refuse "$mode takes no further argument, not \"$2\"" ;;
 esac
 
@@ -104,14 +118,7 @@ case $mode in
     exec tools/dos/run-dosbox.sh build/dos/QUILLMOR.COM
     ;;
   web)
-    port=0  # a free one
-    if (($# == 2)); then
-      if [[ ! $2 =~ ^[0-9]{1,5}$ ]] || ((10#$2 < 1 || 10#$2 > 65535)); then
-        echo "run.sh: the port must be a number from 1 to 65535, not \"$2\"" >&2
-        exit 2
-      fi
-      port=$((10#$2))
-    fi
+    port=$(port_argument "${@:2}")
     # A port that answers on this machine is taken; the server, which
     # cannot bind it, would give a bare error code.
     if ((port != 0)) && (: <"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
@@ -121,6 +128,17 @@ case $mode in
     tools/packages/install.sh core-build web-build
     build "the web page" release --target quillmor-web
     exec node tools/web/serve.mjs build/release/web "$port"
+    ;;
+  ssh)
+    port=$(port_argument "${@:2}")
+    tools/packages/install.sh core-build terminal-build ssh-build
+    build "the terminal program" release --target quillmor
+    # Everything the server makes is in this folder, removed when it stops.
+    folder=$(mktemp -d "${TMPDIR:-/tmp}/quillmor-ssh-XXXXXX")
+    trap '[[ -n $announcer ]] && kill "$announcer" 2>/dev/null; rm -rf "$folder"' EXIT
+    trap 'echo "run.sh: the server stopped; its folder is removed" >&2' INT TERM
+    echo "Ctrl-C stops the server and removes $folder" >&2
+    tools/ssh/private-sshd.sh "$folder" "$port" build/release/quillmor
     ;;
   -h | --help)
     usage

@@ -30,8 +30,8 @@ TEST(ScriptsEndToEnd, HelpAnswersOnStandardOutput) {
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err, "");
   // The usage line, then one line per mode.
-  EXPECT_EQ(CountLines(run.out), 5) << run.out;
-  for (const char* mode : {"terminal", "window", "dos", "web [PORT]"}) {
+  EXPECT_EQ(CountLines(run.out), 6) << run.out;
+  for (const char* mode : {"terminal", "window", "dos", "web [PORT]", "ssh [PORT]"}) {
     EXPECT_NE(run.out.find("\n  " + std::string(mode)), std::string::npos) << mode << " in\n" << run.out;
   }
 
@@ -62,6 +62,9 @@ TEST(ScriptsEndToEnd, AWrongArgumentGetsTheUsageAndExitCodeTwo) {
       {{kRun, "web", "65536"}, "not \"65536\""},
       {{kRun, "web", "-1"}, "not \"-1\""},
       {{kRun, "web", "8080;x"}, "not \"8080;x\""},
+      {{kRun, "ssh", "22", "x"}, "ssh takes at most a port, not also \"x\""},
+      {{kRun, "ssh", ""}, "not \"\""},
+      {{kRun, "ssh", "22x"}, "not \"22x\""},
       {{kTest, "--bogus"}, "unknown argument: --bogus"},
       {{kTest, "a", "b"}, "usage: ./test.sh"},
   };
