@@ -54,6 +54,11 @@ else()
   install(CODE "message(STATUS \"Skipped: the web page (not configured here; cmake said why)\")")
 endif()
 
+# The drop-in for sshd that serves the reader to the account quillmor (the
+# README's "Serving the issue over ssh"); its forced command is the
+# installed reader.
+install(FILES ${CMAKE_SOURCE_DIR}/tools/ssh/quillmor.conf DESTINATION ${CMAKE_INSTALL_DATADIR}/quillmor/sshd_config.d)
+
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The licence again under the name Debian gives it.
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)

@@ -18,6 +18,9 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Serving the issue over ssh takes Debian's sshd (the drop-in in
+# /usr/share/quillmor/sshd_config.d).
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS openssh-server)
 set(CPACK_STRIP_FILES ON)
 # Only what the rules install goes in: no build or source folders.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};ALL;/")

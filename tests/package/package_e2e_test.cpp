@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -47,21 +49,29 @@ TEST(DebianPackageEndToEnd, UnpacksWithBothProgramsThePageTheManualAndTheLicence
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, std::string(program) + " " + QUILLMOR_VERSION + "\n");
   }
-  for (const char* file : {"usr/share/man/man1/quillmor.1.gz", "usr/share/man/man1/quillmor-window.1.gz",
-                           "usr/share/quillmor/web/index.html", "usr/share/quillmor/web/quillmor.js",
-                           "usr/share/quillmor/web/quillmor.wasm", "usr/share/quillmor/web/sw.js",
-                           "usr/share/quillmor/web/quillmor.webmanifest", "usr/share/quillmor/web/icon.svg",
-                           "usr/share/quillmor/quillmor.html", "usr/share/doc/quillmor/LICENSE",
-                           "usr/share/doc/quillmor/README.md"}) {
+  for (const char* file :
+       {"usr/share/man/man1/quillmor.1.gz", "usr/share/man/man1/quillmor-window.1.gz",
+        "usr/share/quillmor/web/index.html", "usr/share/quillmor/web/quillmor.js",
+        "usr/share/quillmor/web/quillmor.wasm", "usr/share/quillmor/web/sw.js",
+        "usr/share/quillmor/web/quillmor.webmanifest", "usr/share/quillmor/web/icon.svg",
+        "usr/share/quillmor/quillmor.html", "usr/share/doc/quillmor/LICENSE",
+        "usr/share/doc/quillmor/README.md", "usr/share/quillmor/sshd_config.d/quillmor.conf"}) {
     // is_regular_file follows the second manual page's link to the first.
     EXPECT_TRUE(std::filesystem::is_regular_file(root + "/" + file)) << file;
   }
+  // The sshd drop-in forces the reader the package installs.
+  std::ifstream dropin(root + "/usr/share/quillmor/sshd_config.d/quillmor.conf");
+  const std::string dropin_text(std::istreambuf_iterator<char>(dropin), {});
+  EXPECT_NE(dropin_text.find("\n  ForceCommand exec /usr/bin/quillmor\n"), std::string::npos);
 
   // The dependencies come from the libraries the programs link: SDL2's
   // for the window (the terminal program is linked statically).
   std::string depends;
   ASSERT_EQ(support::RunCommand({"dpkg-deb", "-f", deb, "Depends"}, {}, &depends), 0);
   EXPECT_NE(depends.find("libsdl2-2.0-0"), std::string::npos) << depends;
+  std::string suggests;
+  ASSERT_EQ(support::RunCommand({"dpkg-deb", "-f", deb, "Suggests"}, {}, &suggests), 0);
+  EXPECT_EQ(Trim(suggests), "openssh-server");
 }
 
 }  // namespace
