@@ -41,7 +41,7 @@ class InputDecoder {
  public:
   // A lone ESC byte is the Esc key once this long has passed with nothing
   // after it; within it, ESC starts a sequence.
-  static constexpr uint64_t kLoneEscUs = 50000;
+  static constexpr uint64_t kLoneEscUs = 25000;
   // The wait for an ESC on a link that cuts or delays: well above such a
   // link's gaps, well below a second.
   static constexpr uint64_t kCutEscUs = 400000;

@@ -240,15 +240,15 @@ TEST(InputDecoder, EachEventCarriesTheArrivalOfItsLastByte) {
 }
 
 TEST(InputDecoder, ALoneEscIsEscOnceItsWaitHasPassed) {
-  // The wait on a link that has shown nothing: 50 ms, and the rest of a
+  // The wait on a link that has shown nothing: 25 ms, and the rest of a
   // sequence within it makes a key.
   const struct {
     const char* name;
     uint64_t rest_at_us;  // when "[B" follows the ESC
     Events want;
   } cases[] = {
-      {"rest within the wait", 49999, {"down"}},
-      {"rest at the end of the wait", 50000, {"esc"}},
+      {"rest within the wait", 24999, {"down"}},
+      {"rest at the end of the wait", 25000, {"esc"}},
       {"rest long after", 300000, {"esc"}},
   };
   for (const auto& c : cases) {
@@ -257,16 +257,16 @@ TEST(InputDecoder, ALoneEscIsEscOnceItsWaitHasPassed) {
     Recorder sink;
     FeedText(decoder, "\x1b", 0, sink);
     ASSERT_TRUE(decoder.HasDeadline());
-    EXPECT_EQ(decoder.Deadline(), 50000u);
+    EXPECT_EQ(decoder.Deadline(), 25000u);
     FeedText(decoder, "[B", c.rest_at_us, sink);
     EXPECT_EQ(sink.got, c.want);
   }
   InputDecoder decoder;
   Recorder sink;
   FeedText(decoder, "\x1b", 0, sink);
-  decoder.Advance(49999, sink);
+  decoder.Advance(24999, sink);
   EXPECT_TRUE(sink.got.empty());
-  decoder.Advance(50000, sink);
+  decoder.Advance(25000, sink);
   EXPECT_EQ(sink.got, Events{"esc"});
   EXPECT_FALSE(decoder.HasDeadline());
 }
@@ -298,12 +298,12 @@ TEST(InputDecoder, AnEscAtTheEndOfWhatCameIsAPlainEsc) {
     Recorder sink;
     for (const std::string& r : c.reads) FeedText(decoder, r, 1000, sink);
     ASSERT_TRUE(decoder.HasDeadline());
-    EXPECT_EQ(decoder.Deadline(), 1000u + 50000u);
+    EXPECT_EQ(decoder.Deadline(), 1000u + 25000u);
     EXPECT_FALSE(decoder.link_cuts());
-    decoder.Advance(1000 + 50000, sink);
+    decoder.Advance(1000 + 25000, sink);
     EXPECT_EQ(sink.got.back(), "esc");
     FeedText(decoder, "\x1b", 200000, sink);
-    EXPECT_EQ(decoder.Deadline(), 200000u + 50000u) << "and every Esc after";
+    EXPECT_EQ(decoder.Deadline(), 200000u + 25000u) << "and every Esc after";
   }
 }
 
@@ -335,7 +335,7 @@ TEST(InputDecoder, ASequenceWhoseBytesCameApartShowsALinkThatCuts) {
     }
     EXPECT_EQ(decoder.link_cuts(), c.cuts);
     FeedText(decoder, "\x1b", 1000000, sink);
-    EXPECT_EQ(decoder.Deadline(), 1000000u + (c.cuts ? 400000u : 50000u));
+    EXPECT_EQ(decoder.Deadline(), 1000000u + (c.cuts ? 400000u : 25000u));
   }
 }
 
@@ -378,15 +378,15 @@ TEST(InputDecoder, AnEscInsideAPasteOrStringWaitsOnlyForItsTime) {
   Recorder sink;
   FeedText(decoder, "\x1b[200~x\x1b", 0, sink);
   ASSERT_TRUE(decoder.HasDeadline());
-  EXPECT_EQ(decoder.Deadline(), 50000u);
+  EXPECT_EQ(decoder.Deadline(), 25000u);
   FeedText(decoder, "y", 1000, sink);
   EXPECT_FALSE(decoder.HasDeadline()) << "pasted text after the ESC: still the paste";
   FeedText(decoder, "\x1b[201~\x1b]0;t\x1b", 2000, sink);
   ASSERT_TRUE(decoder.HasDeadline());
-  EXPECT_EQ(decoder.Deadline(), 2000u + 50000u);
-  decoder.Advance(1999 + 50000, sink);
+  EXPECT_EQ(decoder.Deadline(), 2000u + 25000u);
+  decoder.Advance(1999 + 25000, sink);
   EXPECT_TRUE(sink.got.empty());
-  decoder.Advance(2000 + 50000, sink);
+  decoder.Advance(2000 + 25000, sink);
   EXPECT_EQ(sink.got, Events{"esc"});
   EXPECT_FALSE(decoder.HasDeadline());
 }
