@@ -50,9 +50,15 @@ bool HoldInference::Press(Key key, uint64_t now_us) {
   return false;
 }
 
-uint8_t HoldInference::HeldBit(uint64_t now_us) {
+KeySet HoldInference::Held(uint64_t now_us) {
   if (held_ && now_us > let_go_at_us_) held_ = false;
-  return held_ ? static_cast<uint8_t>(1u << static_cast<int>(key_)) : 0;
+  return held_ ? KeySet::Of(key_) : KeySet();
+}
+
+void HoldInference::Interrupt() {
+  if (!held_) return;
+  held_ = false;
+  shaped_ = true;
 }
 
 void HoldInference::LetGo() {

@@ -18,6 +18,7 @@
 #include <stdint.h>
 
 #include "console/key_flags.h"
+#include "console/terminal/item_set.h"
 
 namespace term {
 
@@ -42,16 +43,20 @@ class HoldInference {
   // repeats, and any hold, ends.
   void OtherKey() { LetGo(); }
 
-  // The held key's flag bit (1 << Key) at now_us, 0 when none is held. A
-  // hold whose repeats have stopped is let go here.
-  uint8_t HeldBit(uint64_t now_us);
+  // The key held at now_us, if any. A hold whose repeats have stopped is
+  // let go here.
+  KeySet Held(uint64_t now_us);
 
   // When the hold under way is let go unless another repeat comes; 0 when
   // no key is held.
   uint64_t LetGoAt() const { return held_ ? let_go_at_us_ : 0; }
 
-  // Every hold and run ends (the page hidden, the focus lost).
+  // Every hold and run ends.
   void LetGo();
+
+  // The hold under way is let go (the page hidden, the focus lost), but
+  // the run is kept: once its repeats go on, the key is held again.
+  void Interrupt();
 
  private:
   bool in_run_ = false;

@@ -4,27 +4,23 @@
 
 namespace term {
 
-void InputTracker::ClearFlags(uint8_t bits) {
+void InputTracker::SyncFlags() {
+  const KeySet want = keys_.Visible() | inferred_held_;
   for (const KeyEntry& entry : kKeyTable) {
-    if (entry.key != Key::Esc && (bits & BitOf(entry.key)) != 0) SetFlag(entry.key, false);
+    const Key key = entry.key;
+    if (key == Key::Esc || want.Has(key) == flags_set_.Has(key)) continue;
+    intake_(want.Has(key) ? MakeCode(key) : BreakCode(key));
+    if (want.Has(key)) {
+      flags_set_.Add(key);
+    } else {
+      flags_set_.Remove(key);
+    }
   }
 }
 
-void InputTracker::SetPassWindow(bool open) {
-  if (!open) {
-    // A new wait: a tap read during an earlier wait with no pass since came
-    // inside a glide, and leaves only its final state.
-    ClearFlags(tentative_release_);
-    tentative_release_ = 0;
-    tentative_latch_ = 0;
-  }
-  pass_window_ = open;
-}
-
-void InputTracker::BeginRead(uint64_t now_us) {
-  read_at_us_ = now_us;
-  pressed_this_read_ = 0;
-  buttons_pressed_this_read_ = 0;
+void InputTracker::WaitStarts() {
+  keys_.WaitStarts();
+  buttons_.WaitStarts();
 }
 
 void InputTracker::OnEvent(const InputEvent& event) {
@@ -37,11 +33,7 @@ void InputTracker::OnEvent(const InputEvent& event) {
     case InputEvent::Kind::SecondaryAttributesReply:
     case InputEvent::Kind::ModeReport: break;  // answers: the query answers' own
     case InputEvent::Kind::FocusIn: break;     // the keys come back by themselves
-    case InputEvent::Kind::FocusOut:
-      // An Esc held as the focus went is released elsewhere, unreported.
-      ReleaseAll();
-      esc_held_ = false;
-      break;
+    case InputEvent::Kind::FocusOut: FocusLost(event.at_us); break;
   }
 }
 
@@ -50,46 +42,31 @@ void InputTracker::KeyEvent(const InputEvent& event) {
   if (event.key == Key::Esc) {
     // Esc latches on its press (or first repeat); its release means nothing
     // to the flags.
-    if (event.action != KeyAction::Release) SetFlag(Key::Esc, true);
+    if (event.action != KeyAction::Release) intake_(MakeCode(Key::Esc));
     esc_held_ = exact_keys_ && event.action != KeyAction::Release && !event.bare_byte;
     return;
   }
   if (page_hidden_) return;
-  const uint8_t bit = BitOf(event.key);
   if (exact_keys_) {
     if (event.action == KeyAction::Release) {
-      if (pass_window_ && (pressed_this_read_ & bit) != 0) {
-        held_release_ |= bit;  // one pass sees it first
-      } else if ((pressed_this_read_ & bit) != 0) {
-        tentative_release_ |= bit;  // the next pass sees it, unless a glide goes on
-      } else {
-        SetFlag(event.key, false);
-        clear_at_pass_ &= static_cast<uint8_t>(~bit);
-        held_release_ &= static_cast<uint8_t>(~bit);
-        tentative_release_ &= static_cast<uint8_t>(~bit);
-      }
+      keys_.Release(event.key, event.at_us);
     } else {
-      SetFlag(event.key, true);
-      pressed_this_read_ |= bit;
-      clear_at_pass_ &= static_cast<uint8_t>(~bit);
-      held_release_ &= static_cast<uint8_t>(~bit);
-      tentative_release_ &= static_cast<uint8_t>(~bit);
+      keys_.Press(event.key);  // a repeat of a key already down changes nothing
     }
+    SyncFlags();
     return;
   }
   // A legacy terminal has no releases; a stray one changes nothing.
   if (event.action == KeyAction::Release) return;
   if (event.key == Key::Home || event.key == Key::End) {
     hold_.OtherKey();  // never held by its repeats, but it ends another key's run
-  } else if (hold_.Press(event.key, read_at_us_)) {
-    // A repeat of a held key: the flag stands for every pass, so queued
-    // presses of it would only add steps after the hold.
-    DropQueued(bit);
+  } else if (hold_.Press(event.key, event.at_us)) {
+    // A repeat of a held key: the flag stands for every pass, so its taps
+    // still queued would only add steps after the hold.
+    keys_.Drop(event.key);
     return;
   }
-  if (queue_count_ == kQueueSize) return;  // a flood: the excess is dropped
-  queue_[(queue_head_ + queue_count_) % kQueueSize] = QueuedPress{event.key, read_at_us_};
-  ++queue_count_;
+  keys_.Tap(event.key, event.at_us);
 }
 
 void InputTracker::MouseEvent(const InputEvent& event) {
@@ -103,95 +80,56 @@ void InputTracker::MouseEvent(const InputEvent& event) {
   // Beyond the page (a terminal larger than 80x25) a button goes up as
   // anywhere, but does not go down.
   const bool on_page = event.col <= kScreenCols && event.row <= kScreenRows;
-  const uint8_t bit = event.button == 0 ? kLeftBit : event.button == 2 ? kRightBit : 0;
+  const bool known = event.button == 0 || event.button == 2;
+  const Button button = event.button == 2 ? Button::Right : Button::Left;
   if (event.motion) {
     // A move with no button held ends a press whose release was lost; a
     // move with one held says it is down.
     if (event.button == 3) {
-      left_down_ = false;
-      right_down_ = false;
-    } else if (bit == kLeftBit && on_page) {
-      left_down_ = true;
-    } else if (bit == kRightBit && on_page) {
-      right_down_ = true;
+      buttons_.LetGo(event.at_us);
+    } else if (known && on_page) {
+      buttons_.Press(button);
     }
-    return;
-  }
-  if (event.release) {
+  } else if (event.release) {
     // An X10 release (button 3) does not say which button: both go up.
-    const uint8_t released = event.button == 3 ? (kLeftBit | kRightBit) : bit;
-    if (released & kLeftBit) left_down_ = false;
-    if (released & kRightBit) right_down_ = false;
-    if (pass_window_) {
-      pending_latch_ |= released & buttons_pressed_this_read_;
-    } else {
-      tentative_latch_ |= released & buttons_pressed_this_read_;
+    if (event.button == 3) {
+      buttons_.LetGo(event.at_us);
+    } else if (known) {
+      buttons_.Release(button, event.at_us);
     }
-    return;
+  } else if (known && on_page) {
+    buttons_.Press(button);
   }
-  if (!on_page) return;
-  if (bit == kLeftBit) left_down_ = true;
-  if (bit == kRightBit) right_down_ = true;
-  buttons_pressed_this_read_ |= bit;
+}
+
+void InputTracker::FocusLost(uint64_t at_us) {
+  // The releases happen in another window and never come: everything held
+  // is let go, and an Esc held as the focus went is not waited for.
+  keys_.LetGo(at_us);
+  buttons_.LetGo(at_us);
+  hold_.Interrupt();
+  inferred_held_ = KeySet();
+  esc_held_ = false;
+  SyncFlags();
 }
 
 void InputTracker::SetPageHidden(bool hidden) {
-  if (hidden && !page_hidden_) ReleaseAll();
+  if (hidden && !page_hidden_) {
+    keys_.Clear();
+    buttons_.Clear();
+    hold_.Interrupt();
+    inferred_held_ = KeySet();
+    SyncFlags();
+  }
   page_hidden_ = hidden;
 }
 
-void InputTracker::ReleaseAll() {
-  ClearFlags(0xFF);
-  queue_count_ = 0;
-  hold_.LetGo();
-  inferred_held_ = 0;
-  pressed_this_read_ = clear_at_pass_ = held_release_ = tentative_release_ = 0;
-  left_down_ = right_down_ = false;
-  buttons_pressed_this_read_ = pending_latch_ = tentative_latch_ = visible_latch_ = 0;
-}
-
 void InputTracker::PassStart(uint64_t now_us) {
+  keys_.PassStart(now_us);
+  buttons_.PassStart(now_us);
   // A key held by its autorepeat keeps its flag while the repeats come.
-  const uint8_t held = exact_keys_ || !keyboard_installed_ ? 0 : hold_.HeldBit(now_us);
-  ClearFlags((clear_at_pass_ | inferred_held_) & static_cast<uint8_t>(~held));
-  for (const KeyEntry& entry : kKeyTable) {
-    if ((held & BitOf(entry.key)) != 0) SetFlag(entry.key, true);
-  }
-  inferred_held_ = held;
-  clear_at_pass_ = held_release_ | tentative_release_;
-  held_release_ = 0;
-  tentative_release_ = 0;
-  visible_latch_ = pending_latch_ | tentative_latch_;
-  pending_latch_ = 0;
-  tentative_latch_ = 0;
-
-  // Presses that waited too long for a pass are dropped; the next one is
-  // this pass's.
-  while (queue_count_ > 0 && now_us - queue_[queue_head_].at_us > kStaleUs) {
-    queue_head_ = (queue_head_ + 1) % kQueueSize;
-    --queue_count_;
-  }
-  if (queue_count_ > 0 && keyboard_installed_) {
-    const Key key = queue_[queue_head_].key;
-    queue_head_ = (queue_head_ + 1) % kQueueSize;
-    --queue_count_;
-    SetFlag(key, true);
-    clear_at_pass_ |= BitOf(key);
-  }
-}
-
-void InputTracker::DropQueued(uint8_t bits) {
-  int kept = 0;
-  for (int i = 0; i < queue_count_; ++i) {
-    const QueuedPress press = queue_[(queue_head_ + i) % kQueueSize];
-    if ((BitOf(press.key) & bits) == 0) queue_[(queue_head_ + kept++) % kQueueSize] = press;
-  }
-  queue_count_ = kept;
-}
-
-bool InputTracker::HasWork() const {
-  return queue_count_ > 0 || held_release_ != 0 || pending_latch_ != 0 || clear_at_pass_ != 0 ||
-         tentative_release_ != 0 || tentative_latch_ != 0;
+  inferred_held_ = exact_keys_ || !keyboard_installed_ || page_hidden_ ? KeySet() : hold_.Held(now_us);
+  SyncFlags();
 }
 
 }  // namespace term

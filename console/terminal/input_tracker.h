@@ -1,34 +1,32 @@
-// The input tracker: turns decoded key and mouse events into the key flags
+// The input tracker: turns timed key and mouse events into the key flags
 // and the mouse driver's answers, with the timing rules a terminal needs.
-// A pure class: events and times in, flags and readings out.
+// A pure class: events with their times, and the loop's passes and waits,
+// in; flags and readings out. What it decides depends on the events and
+// their times, never on how they were grouped into reads.
 //
-// Keys. With the keyboard protocol (exact keys) a press or repeat sets its
-// flag and its release clears it, as the keyboard's make and break codes do.
-// A legacy terminal sends only presses (autorepeat is more presses), so each
-// press makes exactly one pass see its flag: the first query of a pass takes
-// one queued press in and sets its flag, and the first query of the next
-// pass clears it. A press that no pass takes in within kStaleUs of its
-// arrival (it came during a glide or the pause, when no pass tests the
-// flags) is dropped, as a press that begins and ends there does nothing on
-// the PC. But once the autorepeat shows that Up, Down, PgUp or PgDn is held
-// (hold_inference.h), its flag is set for every pass until the repeats stop,
-// as a held key's is on the PC; its repeats are no steps of their own. Esc
-// latches whenever it comes.
+// Two latches (tap_latch.h), one for the movement keys and one for the
+// buttons, give each pass what is held down and, one pass each, the taps
+// that came since. With the keyboard protocol (exact keys) a key is down
+// from its press or repeat to its release, as the keyboard's make and
+// break codes say; a press and release that no pass saw between them is a
+// tap. A legacy terminal sends only presses (autorepeat is more presses),
+// so each press is a tap, unless the autorepeat shows that Up, Down, PgUp
+// or PgDn is held (hold_inference.h): then its flag is set for every pass
+// until the repeats stop, as a held key's is on the PC, and its repeats
+// are no taps of their own. Esc latches whenever it comes.
 //
 // Mouse. The pointer is the last reported cell, 0-based and clamped to the
-// screen; column 40 and row 12 before any report. The buttons follow press
-// and release; a press outside the 80x25 page (in a larger terminal) does
-// nothing. A press and its release that arrive in one read while a pass
-// is testing still make one pass see the button down (and likewise a key
-// press and its release with exact keys). So does such a pair read during a
-// single frame's wait, which is far shorter than any real click; but one
-// read in a wait that another wait follows before any pass (a glide) or in
-// the pause counts only by the state it leaves, as a click made entirely
-// inside a glide does nothing on the PC.
+// screen; column 40 and row 12 before any report. The buttons are down
+// from press to release, a click no pass saw is a tap; a press outside
+// the 80x25 page (in a larger terminal) does nothing.
 //
-// While the page is hidden (the terminal is too small to show it) no key but
-// Esc and no button acts. When the terminal's window loses the focus, every
-// key and button is let go: their releases happen elsewhere and never come.
+// Events are taken in the order they came. While the page is hidden (the
+// terminal is too small to show it) no key but Esc and no button acts, and
+// hiding it drops every tap. When the terminal's window loses the focus,
+// every key and button held is let go, since their releases happen
+// elsewhere and never come: what was pressed before the focus went still
+// counts, once, and a hold read from the autorepeat is taken up again
+// when the repeats go on.
 #pragma once
 
 #include <stddef.h>
@@ -38,13 +36,13 @@
 #include "console/pc.h"
 #include "console/terminal/hold_inference.h"
 #include "console/terminal/input_event.h"
+#include "console/terminal/item_set.h"
+#include "console/terminal/tap_latch.h"
 
 namespace term {
 
 class InputTracker : public EventSink {
  public:
-  static constexpr uint64_t kStaleUs = 100000;
-
   // Where the flags are set: the keyboard handler's own intake, as every
   // build feeds it, unless a test puts another in.
   using ScanCodeIntake = bool (*)(uint8_t code);
@@ -56,35 +54,27 @@ class InputTracker : public EventSink {
   void SetExactKeys(bool exact) { exact_keys_ = exact; }
 
   // The page is hidden (true) or shown again. Hiding it lets go of every
-  // movement key and button, and drops presses not yet taken in.
+  // movement key and button, and drops every tap not yet seen.
   void SetPageHidden(bool hidden);
-
-  // Lets go of every movement key and button held, and drops presses not
-  // yet taken in: the page hidden, or the window's focus lost.
-  void ReleaseAll();
 
   // Key events change the flags only while the keyboard is taken over.
   void SetKeyboardInstalled(bool installed) { keyboard_installed_ = installed; }
 
-  // Whether input read from now on comes while a pass is testing (at the
-  // start of a pass, within it, or while the reader waits for input), as
-  // opposed to a frame's wait or the pause. Closing it starts a wait.
-  void SetPassWindow(bool open);
-
-  // Marks the start of one read's events, taken in at now_us.
-  void BeginRead(uint64_t now_us);
+  // A frame's wait or the pause begins: no pass tests the flags until the
+  // next PassStart.
+  void WaitStarts();
 
   // Takes in a key, mouse or focus event; answers to queries are not the
   // tracker's (query_answers.h) and change nothing here.
   void OnEvent(const InputEvent& event) override;
 
-  // The first query of a pass, at now_us: the previous pass's one-shot
-  // flags are cleared and the next queued legacy press is taken in.
+  // A pass starts at now_us: the flags become what it sees, the keys held
+  // and the next tap of each latch.
   void PassStart(uint64_t now_us);
 
   // True when the next pass has something to see that no further input
-  // will bring: a queued press or a press held back for one pass.
-  bool HasWork() const;
+  // will bring: a tap queued, or one shown that it must take away again.
+  bool HasWork() const { return keys_.HasWork() || buttons_.HasWork(); }
 
   // When a held key read from the autorepeat is let go unless another
   // repeat comes (a pass then clears its flag); 0 when none is held.
@@ -92,65 +82,36 @@ class InputTracker : public EventSink {
 
   uint8_t Col() const { return col_; }
   uint8_t Row() const { return row_; }
-  bool Left() const { return left_down_ || (visible_latch_ & kLeftBit) != 0; }
-  bool Right() const { return right_down_ || (visible_latch_ & kRightBit) != 0; }
+  bool Left() const { return buttons_.Visible().Has(Button::Left); }
+  bool Right() const { return buttons_.Visible().Has(Button::Right); }
 
   // With exact keys: Esc has been reported pressed by the protocol and not
   // yet released (an Esc sent as the bare ESC byte has no release).
   bool esc_held() const { return esc_held_; }
 
  private:
-  static constexpr uint8_t kLeftBit = 1;
-  static constexpr uint8_t kRightBit = 2;
-  static constexpr int kQueueSize = 32;
-
-  struct QueuedPress {
-    Key key;
-    uint64_t at_us;
-  };
-
-  // A key's flag set (its make code) or cleared (its break code).
-  void SetFlag(Key key, bool down) { intake_(down ? MakeCode(key) : BreakCode(key)); }
-  // The movement keys' flags whose bits are in `bits` cleared.
-  void ClearFlags(uint8_t bits);
-  static uint8_t BitOf(Key key) { return static_cast<uint8_t>(1u << static_cast<int>(key)); }
   void KeyEvent(const InputEvent& event);
   void MouseEvent(const InputEvent& event);
-  // Queued presses of the keys whose bits are in `bits` taken out.
-  void DropQueued(uint8_t bits);
+  // The window's focus went at at_us.
+  void FocusLost(uint64_t at_us);
+  // Brings the movement keys' flags to what a pass sees now, through the
+  // intake's make and break codes, each only when it changes.
+  void SyncFlags();
 
   ScanCodeIntake intake_;
   bool exact_keys_ = false;
   bool keyboard_installed_ = false;
   bool page_hidden_ = false;
-  bool pass_window_ = false;
-  uint64_t read_at_us_ = 0;
 
-  QueuedPress queue_[kQueueSize] = {};
-  int queue_head_ = 0;
-  int queue_count_ = 0;
-
-  // Key flags by bit (1 << Key): set this read, to clear at the next
-  // pass start, and released in the read of their press (held one pass).
-  uint8_t pressed_this_read_ = 0;
-  uint8_t clear_at_pass_ = 0;
-  uint8_t held_release_ = 0;
-  // Legacy keys held by their autorepeat, and the flag set for the last pass.
+  TapLatch<Key> keys_;
+  TapLatch<Button> buttons_;
+  // Legacy keys held by their autorepeat, and those the last pass saw so.
   HoldInference hold_;
-  uint8_t inferred_held_ = 0;
+  KeySet inferred_held_;
+  KeySet flags_set_;  // the movement keys' flags as last set
 
   uint8_t col_ = kMouseResetCol;
   uint8_t row_ = kMouseResetRow;
-  bool left_down_ = false;
-  bool right_down_ = false;
-  uint8_t buttons_pressed_this_read_ = 0;
-  uint8_t pending_latch_ = 0;  // shown to the next pass
-  // Taps (press and release in one read) read during a wait: shown to the
-  // next pass unless another wait starts first. Buttons, and key bits.
-  uint8_t tentative_latch_ = 0;
-  uint8_t tentative_release_ = 0;
-  uint8_t visible_latch_ = 0;  // shown to this pass
-
   bool esc_held_ = false;
 };
 

@@ -85,12 +85,10 @@ TerminalMachine machine;
 // Everything there is now arrived by now: the reads it takes to drain it
 // are the reader's own and all carry this one time.
 void Intake(bool readable = true) {
-  term::InputTracker& tracker = machine.tracker;
   const term::QueryAnswers& answers = machine.answers;
   const uint64_t now = NowUs();
   uint8_t buffer[512];
   machine.decoder.Advance(now, machine.input);
-  tracker.BeginRead(now);
   while (readable) {
     const size_t n = g_terminal.Read(buffer, sizeof buffer);
     if (n != 0) machine.decoder.Feed(buffer, n, now, machine.input);
@@ -319,7 +317,7 @@ void InitTextScreen() {
 }
 
 void WaitRetrace() {
-  machine.tracker.SetPassWindow(false);
+  machine.tracker.WaitStarts();
   const int64_t now_ns = static_cast<int64_t>(NowUs()) * kNanosPerMicro;
   if (!machine.clock_started) {
     // The clock's phase is free: its first refresh begins at this first
@@ -336,7 +334,7 @@ void WaitRetrace() {
 }
 
 void Pause(uint16_t ms) {
-  machine.tracker.SetPassWindow(false);
+  machine.tracker.WaitStarts();
   machine.refresh_clock.Rest();
   Present();
   SleepUntil(NowUs() + static_cast<uint64_t>(ms) * 1000);
@@ -374,10 +372,7 @@ void MouseReset() {
 
 // The pass sees what the waits before it (a frame's, the pause's, the wait
 // for input) took in up to their end, a moment ago.
-void StartPass() {
-  machine.tracker.SetPassWindow(true);
-  machine.tracker.PassStart(NowUs());
-}
+void StartPass() { machine.tracker.PassStart(NowUs()); }
 
 // The queries read nothing: they answer from what the pass start saw.
 uint8_t MouseCol() { return machine.tracker.Col(); }
@@ -389,7 +384,6 @@ bool MouseLeft() { return machine.tracker.Left(); }
 bool MouseRight() { return machine.tracker.Right(); }
 
 void IdlePass() {
-  machine.tracker.SetPassWindow(true);
   machine.refresh_clock.Rest();
   Present();
   if (machine.tracker.HasWork() || KeyFlags.Esc) return;

@@ -31,7 +31,6 @@ constexpr std::string_view kReleaseAll = "\x1b[1;1:3A\x1b[1;1:3B\x1b[5;1:3~\x1b[
 
 void FeedString(term::InputDecoder& decoder, term::InputTracker& tracker, term::InputRouter& router,
                 std::string_view s, uint64_t now) {
-  tracker.BeginRead(now);
   decoder.Feed(reinterpret_cast<const uint8_t*>(s.data()), s.size(), now, router);
 }
 
@@ -57,8 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     now += kStepsUs[(header >> 5) & 3];
     const bool in_pass = (header & 0x80) != 0;
     const size_t n = length < size - i ? length : size - i;
-    tracker.SetPassWindow(in_pass);
-    tracker.BeginRead(now);
+    if (!in_pass) tracker.WaitStarts();
     decoder.Feed(data + i, n, now, router);
     i += n;
     if (in_pass) tracker.PassStart(now);
@@ -66,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (tracker.Col() > 79 || tracker.Row() > 24) abort();
   }
 
-  tracker.SetPassWindow(false);
+  tracker.WaitStarts();
   decoder.SetAnswerDue(0);
   now += 1000000;
   decoder.Advance(now, router);
@@ -83,7 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tracker.SetExactKeys(true);  // the releases below are the protocol's
   FeedString(decoder, tracker, router, kReleaseAll, now);
   now += 1000000;
-  tracker.SetPassWindow(true);
   tracker.PassStart(now);
   tracker.PassStart(now + 1000);
   if (flags.Up || flags.Down || flags.PageUp || flags.PageDown || flags.Home || flags.End) abort();

@@ -166,6 +166,38 @@ TEST(TerminalLinksEndToEnd, LosingTheFocusLetsGoOfAHeldKey) {
   EXPECT_EQ(run.protocol_depth(), 0u);
 }
 
+TEST(TerminalLinksEndToEnd, KeysThatCameTogetherAreEachOneStep) {
+  // In one write, as a link that batches input delivers them: each tap is
+  // a step, with the keyboard protocol too, and a press before the focus
+  // goes counts before everything is let go.
+  const std::string legacy_tap = "\x1bOB";
+  const std::string exact_tap = "\x1b[B\x1b[1;1:3B";
+  const struct {
+    const char* what;
+    bool protocol;
+    std::string bytes;
+    int top;
+  } cases[] = {
+      {"five taps", false, legacy_tap + legacy_tap + legacy_tap + legacy_tap + legacy_tap, 6},
+      {"five taps with releases", true, exact_tap + exact_tap + exact_tap + exact_tap + exact_tap, 6},
+      {"a press, then the focus out", false, "\x1bOB\x1b[O", 2},
+      {"a press, then the focus out, with releases", true, "\x1b[B\x1b[O", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtyRun run({.protocol = c.protocol}, PtyRun::Launch::UnderShell);
+    ASSERT_TRUE(run.PumpUntil([&] {
+      return run.ShownTop() == 1 && !run.answers_pending() && run.protocol_depth() == (c.protocol ? 1u : 0u);
+    }));
+    run.Settle(200);
+    run.Send(c.bytes);
+    run.PumpUntil([&] { return run.ShownTop() == c.top; }, 5);
+    run.Settle(300);
+    EXPECT_EQ(run.ShownTop(), c.top);
+    ExpectEscEnds(run, c.protocol ? "\x1b[I\x1b[27u\x1b[27;1:3u" : "\x1b");
+  }
+}
+
 TEST(TerminalLinksEndToEnd, AnEndingSignalEndsABackgroundReaderAtOnce) {
   // Each way into the background; then kill %1 (the signal, and the
   // continue the shell sends with it to a stopped job).

@@ -68,15 +68,14 @@ class Loop {
     size_t next = 0;
     for (uint64_t t = kRefreshUs; t <= until_ms * kMs; t += kRefreshUs) {
       for (; next < presses.size() && presses[next].at_us <= t; ++next) {
-        tracker_.SetPassWindow(false);
-        tracker_.BeginRead(presses[next].at_us);
+        tracker_.WaitStarts();
         InputEvent e;
         e.kind = InputEvent::Kind::Key;
+        e.at_us = presses[next].at_us;
         e.key = presses[next].key;
         tracker_.OnEvent(e);
       }
       if (t >= glide_from_ms * kMs && t < glide_to_ms * kMs) continue;
-      tracker_.SetPassWindow(true);
       tracker_.PassStart(t);
       if (FlagOf(KeyFlags, watched) != 0) {
         ++seen.steps;
@@ -218,8 +217,10 @@ TEST(HeldByAutorepeat, LettingGoOfEverythingEndsTheHold) {
   loop.Run(Hold(Key::Up, 0, 300, 30, 700), Key::Up, 690);
   ASSERT_EQ(KeyFlags.Up, 1);
   EXPECT_NE(loop.tracker().Deadline(), 0u);
-  // As when the page is hidden or the terminal's focus is lost.
-  loop.tracker().ReleaseAll();
+  // As when the terminal's focus is lost.
+  InputEvent focus_out;
+  focus_out.kind = InputEvent::Kind::FocusOut;
+  loop.tracker().OnEvent(focus_out);
   EXPECT_EQ(KeyFlags.Up, 0);
   EXPECT_EQ(loop.tracker().Deadline(), 0u);
 }
@@ -231,12 +232,12 @@ TEST(HoldInference, TheLetGoComesWithinTwoIntervalsOfTheLastRepeat) {
     uint64_t t = 0;
     EXPECT_FALSE(hold.Press(Key::Down, t));
     EXPECT_FALSE(hold.Press(Key::Down, t += 600 * kMs)) << "the delay's end is still a press";
-    EXPECT_EQ(hold.HeldBit(t), 0);
+    EXPECT_TRUE(hold.Held(t).Empty());
     for (int i = 0; i < 10; ++i) EXPECT_TRUE(hold.Press(Key::Down, t += interval));
-    EXPECT_NE(hold.HeldBit(t + interval), 0) << "held until the next repeat is due";
+    EXPECT_TRUE(hold.Held(t + interval).Has(Key::Down)) << "held until the next repeat is due";
     EXPECT_GT(hold.LetGoAt(), t + interval);
     EXPECT_LE(hold.LetGoAt(), t + 2 * interval);
-    EXPECT_EQ(hold.HeldBit(t + 2 * interval + 1), 0);
+    EXPECT_TRUE(hold.Held(t + 2 * interval + 1).Empty());
   }
 }
 

@@ -118,8 +118,6 @@ TEST(QueryAnswers, TheFlagsInForceAfterThePushDecideOnReleases) {
     router.OnEvent(Reply(InputEvent::Kind::KeyboardProtocolReply, c.flags));
     EXPECT_FALSE(answers.owed());
     // One press, never released: held with releases, one pass without.
-    t.SetPassWindow(true);
-    t.BeginRead(0);
     InputEvent down;
     down.kind = InputEvent::Kind::Key;
     down.key = Key::Down;

@@ -1,8 +1,12 @@
 // The input tracker's timing rules: legacy presses one pass each, exact
-// keys with the keyboard protocol, and the mouse's buttons and pointer.
+// keys with the keyboard protocol, taps one pass each however many came at
+// once, the focus and the hidden page, the mouse's buttons and pointer;
+// and the whole input path, bytes to what each pass sees, fed the same
+// bytes split and grouped every way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "console/terminal/input_tracker.h"
@@ -47,16 +51,16 @@ class TrackerTest : public ::testing::Test {
     tracker.SetKeyboardInstalled(true);
   }
 
-  // One read at time t, in a pass window or not.
+  // Events that arrived at time t, after a pass (window) or in a new wait
+  // (a frame's wait, the pause).
   void Read(uint64_t t, std::initializer_list<InputEvent> events, bool window = true) {
-    tracker.SetPassWindow(window);
-    tracker.BeginRead(t);
-    for (const InputEvent& e : events) tracker.OnEvent(e);
+    if (!window) tracker.WaitStarts();
+    for (InputEvent e : events) {
+      e.at_us = t;
+      tracker.OnEvent(e);
+    }
   }
-  void Pass(uint64_t t) {
-    tracker.SetPassWindow(true);
-    tracker.PassStart(t);
-  }
+  void Pass(uint64_t t) { tracker.PassStart(t); }
 
   // The tracker sets the program's own flags, through the keyboard
   // handler's intake.
@@ -106,16 +110,12 @@ TEST(TrackerIntake, KeysReachTheFlagsAsTheKeyboardsScanCodes) {
   g_codes.clear();
   InputTracker t(RecordCode);
   t.SetKeyboardInstalled(true);
-  t.SetPassWindow(true);
-  t.BeginRead(0);
   t.OnEvent(KeyEvent(Key::Esc));
   t.OnEvent(KeyEvent(Key::PageDown));  // legacy: made at a pass, broken at the next
   t.PassStart(1 * kMs);
   t.PassStart(2 * kMs);
   t.SetExactKeys(true);
-  t.BeginRead(3 * kMs);
   t.OnEvent(KeyEvent(Key::Home));
-  t.BeginRead(4 * kMs);
   t.OnEvent(KeyEvent(Key::Home, KeyAction::Release));
   EXPECT_EQ(g_codes, (std::vector<uint8_t>{0x01, 0x51, 0xD1, 0x47, 0xC7}));
 }
@@ -123,8 +123,8 @@ TEST(TrackerIntake, KeysReachTheFlagsAsTheKeyboardsScanCodes) {
 TEST_F(TrackerTest, EscLatchesWheneverItComes) {
   Read(0, {KeyEvent(Key::Esc)}, false);
   EXPECT_EQ(flags.Esc, 1);
-  Pass(InputTracker::kStaleUs * 10);
-  Read(InputTracker::kStaleUs * 10, {KeyEvent(Key::Esc, KeyAction::Release)});
+  Pass(1000 * kMs);
+  Read(1000 * kMs, {KeyEvent(Key::Esc, KeyAction::Release)});
   EXPECT_EQ(flags.Esc, 1);
 }
 
@@ -209,11 +209,44 @@ TEST_F(TrackerTest, LosingTheFocusLetsGoOfEveryKeyAndButton) {
   EXPECT_FALSE(tracker.Left());
   EXPECT_FALSE(tracker.Right());
   EXPECT_FALSE(tracker.HasWork());
-  // Legacy presses not yet taken in are dropped as well.
-  tracker.SetExactKeys(false);
-  Read(4 * kMs, {KeyEvent(Key::Up), focus_out});
-  Pass(5 * kMs);
-  EXPECT_EQ(flags.Up, 0);
+}
+
+TEST_F(TrackerTest, WhatWasPressedBeforeTheFocusWentCountsOnce) {
+  // The events in the order they came: a press before the focus-out is a
+  // step, then everything is let go.
+  InputEvent focus_out;
+  focus_out.kind = InputEvent::Kind::FocusOut;
+  const struct {
+    const char* name;
+    bool exact;
+    std::vector<InputEvent> events;
+  } cases[] = {
+      {"legacy press", false, {KeyEvent(Key::Up), focus_out}},
+      {"exact press", true, {KeyEvent(Key::Up), focus_out}},
+      {"exact tap", true, {KeyEvent(Key::Up), KeyEvent(Key::Up, KeyAction::Release), focus_out}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    InputTracker t;
+    t.SetKeyboardInstalled(true);
+    t.SetExactKeys(c.exact);
+    for (InputEvent e : c.events) {
+      e.at_us = 10 * kMs;
+      t.OnEvent(e);
+    }
+    std::vector<int> seen;
+    for (int i = 1; i <= 3; ++i) {
+      t.PassStart((10 + i) * kMs);
+      seen.push_back(flags.Up);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 0, 0}));
+  }
+  // A click, the button still down as the focus goes: one pass sees it.
+  Read(20 * kMs, {Mouse(5, 5, 0), focus_out});
+  Pass(21 * kMs);
+  EXPECT_TRUE(tracker.Left());
+  Pass(22 * kMs);
+  EXPECT_FALSE(tracker.Left());
 }
 
 TEST_F(TrackerTest, AButtonPressedBeyondThePageDoesNothing) {
@@ -247,6 +280,41 @@ TEST_F(TrackerTest, ExactKeyTappedWithinOneReadIsSeenByOnePass) {
   EXPECT_EQ(flags.Home, 1);
   Pass(2 * kMs);
   EXPECT_EQ(flags.Home, 0);
+}
+
+TEST_F(TrackerTest, EveryTapIsOneStepHoweverManyCameAtOnce) {
+  // Five taps of Down in one read (a batching link, or a quick hand), in a
+  // pass or in a frame's wait, with releases or without: five passes see
+  // Down, one each, in the order they came; the sixth sees nothing.
+  for (bool exact : {false, true}) {
+    for (bool window : {false, true}) {
+      SCOPED_TRACE(testing::Message()
+                   << (exact ? "exact" : "legacy") << (window ? ", in a pass" : ", in a wait"));
+      ResetFlags();
+      InputTracker t;
+      t.SetKeyboardInstalled(true);
+      t.SetExactKeys(exact);
+      if (!window) t.WaitStarts();
+      for (int i = 0; i < 5; ++i) {
+        InputEvent press = KeyEvent(i == 2 ? Key::Up : Key::Down);
+        press.at_us = 5 * kMs;
+        t.OnEvent(press);
+        InputEvent release = KeyEvent(press.key, KeyAction::Release);
+        release.at_us = 5 * kMs;
+        t.OnEvent(release);
+      }
+      std::string seen;
+      for (int i = 1; i <= 6; ++i) {
+        t.PassStart((5 + 14 * i) * kMs);
+        seen += flags.Up ? 'u' : flags.Down ? 'd' : '-';
+        if (i < 6) {
+          EXPECT_EQ(t.HasWork(), true) << "pass " << i;
+          t.WaitStarts();  // each step draws a frame
+        }
+      }
+      EXPECT_EQ(seen, "ddudd-");
+    }
+  }
 }
 
 TEST_F(TrackerTest, ExactKeyTappedDuringAGlideDoesNothing) {

@@ -1,0 +1,146 @@
+// The whole input path, bytes to what each pass of the loop sees: the
+// decoder, the router and the tracker, fed the same bytes at the same
+// times read in one piece, byte by byte and cut at every point, must give
+// every pass the same.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/terminal/input_decoder.h"
+#include "console/terminal/input_router.h"
+#include "console/terminal/input_tracker.h"
+#include "console/terminal/query_answers.h"
+
+namespace {
+
+using term::InputDecoder;
+using term::InputRouter;
+using term::InputTracker;
+using term::QueryAnswers;
+
+constexpr uint64_t kRefreshUs = 1000000 / 70;
+
+// Bytes the terminal sent that arrived at one time.
+struct Arrival {
+  double at_ms;
+  std::string bytes;
+};
+
+// How the reader happens to read an arrival's bytes: the pieces.
+using Split = std::vector<std::string> (*)(const std::string& bytes, size_t cut);
+
+std::vector<std::string> Whole(const std::string& bytes, size_t) { return {bytes}; }
+std::vector<std::string> ByteByByte(const std::string& bytes, size_t) {
+  std::vector<std::string> pieces;
+  for (char b : bytes) pieces.emplace_back(1, b);
+  return pieces;
+}
+std::vector<std::string> CutAt(const std::string& bytes, size_t cut) {
+  if (cut == 0 || cut >= bytes.size()) return {bytes};
+  return {bytes.substr(0, cut), bytes.substr(cut)};
+}
+
+// What one pass sees, as a word: the flags set (x Esc, u d U D h e the
+// movement keys), the buttons (l r) and the pointer's cell.
+std::string Seen(const InputTracker& tracker) {
+  std::string word;
+  const char names[] = "xudUDhe";
+  for (const KeyEntry& entry : kKeyTable) {
+    if (FlagOf(KeyFlags, entry.key) != 0) word += names[static_cast<int>(entry.key)];
+  }
+  if (tracker.Left()) word += 'l';
+  if (tracker.Right()) word += 'r';
+  return word + "@" + std::to_string(tracker.Col()) + "," + std::to_string(tracker.Row());
+}
+
+// A pass at every refresh for a second past the last arrival, each drawing
+// a frame (a wait) before the next; the arrivals taken in during those
+// waits, each split as `split` reads it. What every pass saw.
+std::vector<std::string> RunPasses(const std::vector<Arrival>& arrivals, bool exact, Split split,
+                                   size_t cut = 0) {
+  for (const KeyEntry& entry : kKeyTable) FlagOf(KeyFlags, entry.key) = 0;
+  InputDecoder decoder;
+  QueryAnswers answers;
+  InputTracker tracker;
+  InputRouter router(answers, tracker);
+  tracker.SetKeyboardInstalled(true);
+  tracker.SetExactKeys(exact);
+  std::vector<std::string> passes;
+  size_t next = 0;
+  const uint64_t end_us = static_cast<uint64_t>((arrivals.back().at_ms + 1000) * 1000);
+  for (uint64_t t = kRefreshUs; t < end_us; t += kRefreshUs) {
+    for (; next < arrivals.size() && arrivals[next].at_ms * 1000 <= static_cast<double>(t); ++next) {
+      const uint64_t at = static_cast<uint64_t>(arrivals[next].at_ms * 1000);
+      for (const std::string& piece : split(arrivals[next].bytes, cut)) {
+        decoder.Feed(reinterpret_cast<const uint8_t*>(piece.data()), piece.size(), at, router);
+      }
+    }
+    decoder.Advance(t, router);
+    tracker.PassStart(t);
+    passes.push_back(Seen(tracker));
+    tracker.WaitStarts();
+  }
+  return passes;
+}
+
+int Count(const std::vector<std::string>& passes, char flag) {
+  int n = 0;
+  for (const std::string& p : passes) n += p.find(flag) < p.find('@') ? 1 : 0;
+  return n;
+}
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+struct PathCase {
+  const char* name;
+  bool exact;
+  std::vector<Arrival> arrivals;
+  char flag;  // the flag counted
+  int passes_seeing_it;
+};
+
+const std::vector<PathCase>& PathCases() {
+  static const std::vector<PathCase> cases = {
+      {"five legacy taps in one write", false, {{100, Repeat("\x1bOB", 5)}}, 'd', 5},
+      {"five exact taps in one write", true, {{100, Repeat("\x1b[B\x1b[1;1:3B", 5)}}, 'd', 5},
+      {"taps of two keys mixed", false, {{100, "\x1bOB\x1b[A\x1bOB\x1b[6~"}}, 'd', 2},
+      {"three clicks on the footer", false, {{100, Repeat("\x1b[<0;41;25M\x1b[<0;41;25m", 3)}}, 'l', 3},
+      {"down then esc", false, {{100, "\x1bOB\x1b"}}, 'd', 1},
+      {"esc then a letter", false, {{100, "\x1bq\x1bOB"}}, 'x', 70},
+      {"a press then the focus out", false, {{100, "\x1bOB\x1b[O"}}, 'd', 1},
+      {"an exact hold let go by the focus", true, {{100, "\x1b[B"}, {300, "\x1b[O\x1b[I"}}, 'd', 14},
+      {"motion and a key in one burst", false, {{100, "\x1b[<35;9;9M\x1bOA\x1b[<35;12;3M\x1bOA"}}, 'u', 2},
+      {"a paste among the keys", false, {{100, "\x1bOB\x1b[200~\x1bOB\x1b[201~\x1bOB"}}, 'd', 2},
+  };
+  return cases;
+}
+
+class InputPath : public ::testing::TestWithParam<PathCase> {};
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+
+TEST_P(InputPath, EveryPassSeesTheSameHoweverTheBytesWereRead) {
+  const PathCase& c = GetParam();
+  const std::vector<std::string> whole = RunPasses(c.arrivals, c.exact, Whole);
+  EXPECT_EQ(Count(whole, c.flag), c.passes_seeing_it);
+  EXPECT_EQ(RunPasses(c.arrivals, c.exact, ByteByByte), whole) << "byte by byte";
+  size_t longest = 0;
+  for (const Arrival& a : c.arrivals) longest = a.bytes.size() > longest ? a.bytes.size() : longest;
+  for (size_t cut = 1; cut < longest; ++cut) {
+    ASSERT_EQ(RunPasses(c.arrivals, c.exact, CutAt, cut), whole) << "cut at " << cut;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InputPath, ::testing::ValuesIn(PathCases()),
+                         [](const ::testing::TestParamInfo<PathCase>& info) {
+                           std::string name;
+                           for (const char* p = info.param.name; *p; ++p) name += isalnum(*p) ? *p : '_';
+                           return name;
+                         });
+
+}  // namespace
