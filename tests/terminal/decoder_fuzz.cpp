@@ -1,8 +1,11 @@
 // libFuzzer target: arbitrary bytes, split into reads at arbitrary times,
-// through the input decoder, the query answers and the tracker. Neither may crash, hang or
-// trip a sanitizer; whatever came before, an ESC left alone for its wait is
-// the Esc key and no ESC waits past its time; and once every open construct
-// is closed and every key released, no movement flag may stay set.
+// through the input decoder, the query answers and the tracker. Neither may
+// crash, hang or trip a sanitizer; a second decoder fed the same bytes at
+// the same times one byte a read gives the same events; whatever came
+// before, an ESC left alone for its wait is the Esc key and no ESC waits
+// past its time; and once every open construct is closed and every key
+// released, the taps left are seen in a bounded number of passes and then
+// no movement flag stays set.
 //
 // Input layout: byte 0 chooses exact keys (bit 0) and whether an answer is
 // owed for the first second (bit 1); then chunks, each a
@@ -29,10 +32,42 @@ constexpr uint64_t kStepsUs[4] = {0, 1000, 30000, 120000};
 constexpr std::string_view kCloseAll = "AAA\x1b[201~";
 constexpr std::string_view kReleaseAll = "\x1b[1;1:3A\x1b[1;1:3B\x1b[5;1:3~\x1b[6;1:3~\x1b[1;1:3H\x1b[1;1:3F";
 
-void FeedString(term::InputDecoder& decoder, term::InputTracker& tracker, term::InputRouter& router,
-                std::string_view s, uint64_t now) {
-  decoder.Feed(reinterpret_cast<const uint8_t*>(s.data()), s.size(), now, router);
+void FeedString(term::InputDecoder& decoder, term::EventSink& sink, std::string_view s, uint64_t now) {
+  decoder.Feed(reinterpret_cast<const uint8_t*>(s.data()), s.size(), now, sink);
 }
+
+// A running digest of the events a decoder gave, each passed on to `next`
+// when there is one.
+class Digest : public term::EventSink {
+ public:
+  explicit Digest(term::EventSink* next = nullptr) : next_(next) {}
+  void OnEvent(const term::InputEvent& e) override {
+    const uint64_t parts[] = {static_cast<uint64_t>(e.kind),
+                              e.at_us,
+                              static_cast<uint64_t>(e.key),
+                              static_cast<uint64_t>(e.action),
+                              e.bare_byte,
+                              static_cast<uint64_t>(e.col),
+                              static_cast<uint64_t>(e.row),
+                              e.button,
+                              e.motion,
+                              e.wheel,
+                              e.release,
+                              e.protocol_flags,
+                              e.terminal_id,
+                              e.mode,
+                              static_cast<uint64_t>(e.mode_state)};
+    for (uint64_t part : parts) value_ = (value_ ^ part) * 0x100000001B3ull;
+    ++count_;
+    if (next_ != nullptr) next_->OnEvent(e);
+  }
+  bool operator==(const Digest& other) const { return value_ == other.value_ && count_ == other.count_; }
+
+ private:
+  term::EventSink* next_;
+  uint64_t value_ = 0xCBF29CE484222325ull;
+  uint64_t count_ = 0;
+};
 
 }  // namespace
 
@@ -44,11 +79,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   term::InputTracker tracker;
   term::QueryAnswers answers;
   term::InputRouter router(answers, tracker);
+  Digest digest(&router);
+  term::InputDecoder byte_by_byte;
+  Digest single;
   tracker.SetKeyboardInstalled(true);
   tracker.SetExactKeys((data[0] & 1) != 0);
 
   uint64_t now = 1000000;
-  if ((data[0] & 2) != 0) decoder.SetAnswerDue(now + 1000000);
+  if ((data[0] & 2) != 0) {
+    decoder.SetAnswerDue(now + 1000000);
+    byte_by_byte.SetAnswerDue(now + 1000000);
+  }
   size_t i = 1;
   while (i < size) {
     const uint8_t header = data[i++];
@@ -57,7 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool in_pass = (header & 0x80) != 0;
     const size_t n = length < size - i ? length : size - i;
     if (!in_pass) tracker.WaitStarts();
-    decoder.Feed(data + i, n, now, router);
+    decoder.Feed(data + i, n, now, digest);
+    for (size_t b = 0; b < n; ++b) byte_by_byte.Feed(data + i + b, 1, now, single);
+    if (n == 0) byte_by_byte.Advance(now, single);
     i += n;
     if (in_pass) tracker.PassStart(now);
     // What the tracker answers must always be a cell of the screen.
@@ -67,22 +110,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tracker.WaitStarts();
   decoder.SetAnswerDue(0);
   now += 1000000;
-  decoder.Advance(now, router);
+  decoder.Advance(now, digest);
+  byte_by_byte.Advance(now, single);
+  if (!(digest == single)) abort();  // the reads' boundaries made a difference
   if (decoder.HasDeadline()) abort();
   // Esc always works: a lone ESC now, whatever state the input left.
   flags.Esc = 0;
-  FeedString(decoder, tracker, router, "\x1b", now);
+  FeedString(decoder, router, "\x1b", now);
   now += term::InputDecoder::kCutEscUs;
   decoder.Advance(now, router);
   if (!flags.Esc || decoder.HasDeadline()) abort();
-  FeedString(decoder, tracker, router, kCloseAll, now);
+  FeedString(decoder, router, kCloseAll, now);
   now += 1000000;
   decoder.Advance(now, router);
   tracker.SetExactKeys(true);  // the releases below are the protocol's
-  FeedString(decoder, tracker, router, kReleaseAll, now);
+  FeedString(decoder, router, kReleaseAll, now);
   now += 1000000;
-  tracker.PassStart(now);
-  tracker.PassStart(now + 1000);
+  // Taps still queued are seen one a pass; the queue is bounded.
+  for (int pass = 0; pass < 2 * term::TapLatch<Key>::kQueueSize + 2 && tracker.HasWork(); ++pass) {
+    tracker.PassStart(now += 1000);
+  }
+  if (tracker.HasWork()) abort();
+  tracker.PassStart(now += 1000);
   if (flags.Up || flags.Down || flags.PageUp || flags.PageDown || flags.Home || flags.End) abort();
   return 0;
 }
