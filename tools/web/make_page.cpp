@@ -1,15 +1,18 @@
-// Makes the web build's page files from their sources: the script as
-// shipped (its modules joined from main.mjs, their comments, indentation and
-// blank lines left out, so that the folder stays small) and quillmor.html, the page in one file with the
-// script and the module inlined (the module deflated, in base64), which
-// works opened straight from the disk.
+// Makes the web build's page files from their sources, in two steps with
+// the script's minifier between them:
 //
-// Usage: make_page PAGE_DIR MODULE OUTPUT_DIR
-// PAGE_DIR holds index.html, the script's modules (main.mjs and what it
-// imports) and inflate.js (the one file's decoder of its module); writes
-// OUTPUT_DIR/quillmor.js and OUTPUT_DIR/quillmor.html. Exits 1 with a line
-// on standard error when a file cannot be read or written, the modules
-// cannot be joined or the script cannot be inlined.
+//   make_page join PAGE_DIR ENTRY OUT
+//     joins the modules reachable from PAGE_DIR/ENTRY into the one script
+//     the page loads (join_modules.h), written to OUT;
+//   make_page page PAGE_DIR SCRIPT DECODER MODULE OUTPUT_DIR ONE_FILE
+//     puts that script (minified) in OUTPUT_DIR beside the page as
+//     quillmor.js, and writes ONE_FILE, the page in one file with the
+//     script, DECODER (the one file's inflater of its module, minified)
+//     and MODULE inlined (deflated, in base64), which works opened straight
+//     from the disk.
+//
+// Exits 1 with a line on standard error when a file cannot be read or
+// written, the modules cannot be joined or a script cannot be inlined.
 #include <zlib.h>
 
 #include <cstdio>
@@ -23,27 +26,6 @@ namespace {
 
 constexpr int kRawDeflateWindowBits = -15;  // deflate without a zlib header
 constexpr int kDeflateMemLevel = 9;
-
-// The script without whole-line comments, end-of-line comments (set off by
-// two blanks, as the source writes them), indentation and blank lines.
-std::string StripScript(const std::string& source) {
-  std::string out;
-  size_t start = 0;
-  while (start < source.size()) {
-    size_t end = source.find('\n', start);
-    if (end == std::string::npos) end = source.size();
-    std::string line = source.substr(start, end - start);
-    start = end + 1;
-    const size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line.compare(first, 2, "//") == 0) continue;
-    line.erase(0, first);
-    const size_t comment = line.find("  // ");
-    if (comment != std::string::npos) line.erase(comment);
-    line.erase(line.find_last_not_of(" \t") + 1);
-    out += line + '\n';
-  }
-  return out;
-}
 
 bool Deflate(const std::string& data, std::string* out) {
   z_stream stream{};
@@ -83,46 +65,81 @@ int Fail(const std::string& what) {
   return 1;
 }
 
-}  // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 4) return Fail("usage: make_page PAGE_DIR MODULE OUTPUT_DIR");
-  const std::string page_dir = argv[1];
-  const std::string output_dir = argv[3];
-  std::string html;
-  std::string script;
-  std::string module;
-  std::string inflate;
-  if (!tools::ReadFile((page_dir + "/inflate.js").c_str(), &inflate))
-    return Fail("cannot read " + page_dir + "/inflate.js");
-  if (!tools::ReadFile((page_dir + "/index.html").c_str(), &html))
-    return Fail("cannot read " + page_dir + "/index.html");
-  std::string error;
-  if (!tools::JoinModules(page_dir, "main.mjs", &script, &error)) return Fail(error);
-  if (!tools::ReadFile(argv[2], &module)) return Fail(std::string("cannot read ") + argv[2]);
-  const std::string shipped = StripScript(script);
-  if (!tools::WriteFile((output_dir + "/quillmor.js").c_str(), shipped.data(), shipped.size()))
-    return Fail("cannot write quillmor.js");
+bool Read(const std::string& path, std::string* out, std::string* error) {
+  if (tools::ReadFile(path.c_str(), out)) return true;
+  *error = "cannot read " + path;
+  return false;
+}
 
-  // The one file: the script and the module in place of the script's
-  // element; the links to the folder's other files (manifest, icon) left
-  // out, and the script registers no service worker there.
+bool Write(const std::string& path, const std::string& data, std::string* error) {
+  if (tools::WriteFile(path.c_str(), data.data(), data.size())) return true;
+  *error = "cannot write " + path;
+  return false;
+}
+
+// The one file: the module, the decoder and the script in place of the
+// script's element; the links to the folder's other files (manifest,
+// icon) left out, and the script registers no service worker there.
+bool OneFile(std::string html, const std::string& script, const std::string& decoder, const std::string& module,
+             std::string* out, std::string* error) {
   const std::string element = "<script src=\"quillmor.js\"></script>";
   const size_t at = html.find(element);
-  if (at == std::string::npos) return Fail("index.html has no " + element);
-  const std::string decoder = StripScript(inflate);
-  if ((shipped + decoder).find("</") != std::string::npos)
-    return Fail("a script cannot be inlined: it holds \"</\"");
+  if (at == std::string::npos) {
+    *error = "index.html has no " + element;
+    return false;
+  }
+  if ((script + decoder).find("</") != std::string::npos) {
+    *error = "a script cannot be inlined: it holds \"</\"";
+    return false;
+  }
   std::string packed;
-  if (!Deflate(module, &packed)) return Fail("cannot deflate the module");
+  if (!Deflate(module, &packed)) {
+    *error = "cannot deflate the module";
+    return false;
+  }
   html.replace(at, element.size(),
                "<script id=\"module\" type=\"application/octet-stream\">" + Base64(packed) +
-                   "</script>\n<script>\n" + decoder + "</script>\n<script>\n" + shipped + "</script>");
+                   "</script>\n<script>\n" + decoder + "\n</script>\n<script>\n" + script + "\n</script>");
   for (const char* own : {"<link rel=\"manifest\"", "<link rel=\"icon\""}) {
     const size_t link = html.find(own);
     if (link != std::string::npos) html.erase(link, html.find('\n', link) + 1 - link);
   }
-  if (!tools::WriteFile((output_dir + "/quillmor.html").c_str(), html.data(), html.size()))
-    return Fail("cannot write quillmor.html");
+  *out = html;
+  return true;
+}
+
+int Page(const std::string& page_dir, const std::string& script_path, const std::string& decoder_path,
+         const std::string& module_path, const std::string& output_dir, const std::string& one_file_path) {
+  std::string html;
+  std::string script;
+  std::string decoder;
+  std::string module;
+  std::string one_file;
+  std::string error;
+  if (!Read(page_dir + "/index.html", &html, &error) || !Read(script_path, &script, &error) ||
+      !Read(decoder_path, &decoder, &error) || !Read(module_path, &module, &error) ||
+      !Write(output_dir + "/quillmor.js", script, &error) ||
+      !OneFile(html, script, decoder, module, &one_file, &error) || !Write(one_file_path, one_file, &error)) {
+    return Fail(error);
+  }
   return 0;
+}
+
+int Join(const std::string& page_dir, const std::string& entry, const std::string& out) {
+  std::string script;
+  std::string error;
+  if (!tools::JoinModules(page_dir, entry, &script, &error) || !Write(out, script, &error)) return Fail(error);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "join" && argc == 5) return Join(argv[2], argv[3], argv[4]);
+  if (mode == "page" && argc == 8) return Page(argv[2], argv[3], argv[4], argv[5], argv[6], argv[7]);
+  return Fail(
+      "usage: make_page join PAGE_DIR ENTRY OUT\n"
+      "       make_page page PAGE_DIR SCRIPT DECODER MODULE OUTPUT_DIR ONE_FILE");
 }
