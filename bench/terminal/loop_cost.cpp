@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -18,6 +17,7 @@
 #include "bench_stats.h"
 #include "support/process.h"
 #include "support/pty.h"
+#include "support/temp_folder.h"
 
 namespace loop_cost {
 
@@ -197,10 +197,9 @@ void SystemCallsPerFrame(const char* program) {
     std::printf("\nsystem calls per frame: strace is not installed\n");
     return;
   }
-  char dir_template[] = "/tmp/quillmor-bench-XXXXXX";
-  if (mkdtemp(dir_template) == nullptr) return;
-  const std::string dir = dir_template;
-  const std::string trace = dir + "/trace";
+  const support::TempFolder folder("quillmor-bench-");
+  if (folder.path().empty()) return;
+  const std::string trace = folder.File("trace");
   double from = 0;
   double to = 0;
   size_t frames = 0;
@@ -208,7 +207,6 @@ void SystemCallsPerFrame(const char* program) {
     OnPty p({"strace", "-ttt", "-o", trace, program});
     if (!p.ok() || !p.PumpUntil(kFrameEnd, kStartLimit)) {
       std::printf("\nsystem calls per frame: the program showed no frame under strace\n");
-      std::filesystem::remove_all(dir);
       return;
     }
     p.PumpFor(milliseconds(500));
@@ -235,7 +233,6 @@ void SystemCallsPerFrame(const char* program) {
     ++calls;
     ++by_name[call.substr(0, call.find('('))];
   }
-  std::filesystem::remove_all(dir);
   std::printf("\n%-42s %10.2f (%zu calls, %zu frames)\n", "system calls per frame, Down held 2 s",
               frames ? static_cast<double>(calls) / static_cast<double>(frames) : 0, calls, frames);
   for (const auto& [name, n] : by_name) {

@@ -289,6 +289,24 @@ bool ReadLine(int fd, std::string* line, milliseconds timeout, size_t max_bytes)
   }
 }
 
+std::string ShellQuoted(const std::string& word) {
+  std::string quoted = "'";
+  for (const char c : word) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+std::string ShellCommand(const std::vector<std::string>& words) {
+  std::string line;
+  for (const std::string& word : words) line += (line.empty() ? "" : " ") + ShellQuoted(word);
+  return line;
+}
+
 bool OnPath(const std::string& binary) {
   const char* path = getenv("PATH");
   const std::string dirs = path ? path : "";

@@ -119,4 +119,12 @@ bool ReadLine(int fd, std::string* line, milliseconds timeout, size_t max_bytes 
 // True when binary is an executable file in one of the folders of PATH.
 bool OnPath(const std::string& binary);
 
+// word as one word of a POSIX shell's command line, whatever it holds
+// (spaces, quotes, $ and the rest): in single quotes, each ' closed,
+// escaped and reopened.
+std::string ShellQuoted(const std::string& word);
+
+// The words as a shell command line, each quoted, with spaces between.
+std::string ShellCommand(const std::vector<std::string>& words);
+
 }  // namespace support

@@ -45,6 +45,21 @@ TEST(RunCommand, PassesArgumentsAsTheyAreWithoutAShell) {
   EXPECT_EQ(out, "two words|$HOME|'q'|");
 }
 
+// Each word comes out of sh as one argument, exactly as it went in.
+TEST(ShellCommand, EachWordReachesTheProgramWhole) {
+  const std::vector<std::string> words = {
+      "plain", "with space",  "a'quote",    "''", "",          "$HOME",
+      "`id`",  "back\\slash", "semi;colon", "*",  "new\nline",
+  };
+  std::vector<std::string> argv = {"printf", "[%s]"};
+  argv.insert(argv.end(), words.begin(), words.end());
+  std::string want;
+  for (const std::string& word : words) want += "[" + word + "]";
+  std::string out;
+  ASSERT_EQ(RunCommand({"sh", "-c", ShellCommand(argv)}, {}, &out), 0);
+  EXPECT_EQ(out, want);
+}
+
 TEST(RunCommand, PutsEntriesOnTopOfTheEnvironmentAndRemovesEmptyOnes) {
   setenv("QUILLMOR_PROCESS_TEST_KEPT", "kept", 1);
   setenv("QUILLMOR_PROCESS_TEST_GONE", "there", 1);

@@ -17,7 +17,7 @@ TempFolder::TempFolder(const std::string& prefix) {
 }
 
 TempFolder::~TempFolder() {
-  if (path_.empty()) return;
+  if (path_.empty() || keep_) return;
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }

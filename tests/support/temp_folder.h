@@ -19,9 +19,13 @@ class TempFolder {
   const std::string& path() const { return path_; }
   // The path of name inside the folder.
   std::string File(const std::string& name) const { return path_ + "/" + name; }
+  // Leaves the folder and its files in place when this is destroyed, for a
+  // look after a failure.
+  void Keep() { keep_ = true; }
 
  private:
   std::string path_;
+  bool keep_ = false;
 };
 
 }  // namespace support

@@ -81,9 +81,7 @@ TEST_P(TerminalAutorepeatEndToEnd, AHeldKeyKeepsThePacesAndTapsStayOneLine) {
     GTEST_SKIP() << "xterm, Xvfb and xdotool are needed";
   if (route.tmux && !support::OnPath("tmux")) GTEST_SKIP() << "tmux is not installed";
 
-  char dir_template[] = "/tmp/quillmor-autorepeat-XXXXXX";
-  ASSERT_NE(mkdtemp(dir_template), nullptr);
-  dir_ = dir_template;
+  ASSERT_TRUE(MakeFolder("quillmor-autorepeat-"));
   const std::string log_file = dir_ + "/log";
 
   server_.emplace(kScreenWidth, kScreenHeight);

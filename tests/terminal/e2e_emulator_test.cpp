@@ -217,9 +217,7 @@ TEST_P(TerminalEmulatorEndToEnd, FramesArriveWholeWithTheBodyInOneColour) {
   if (!support::OnPath(emu.binary)) GTEST_SKIP() << emu.name << " (" << emu.binary << ") is not installed";
   if (!support::OnPath("Xvfb") || !support::OnPath("xdotool")) GTEST_SKIP() << "Xvfb and xdotool are needed";
 
-  char dir_template[] = "/tmp/quillmor-emulator-XXXXXX";
-  ASSERT_NE(mkdtemp(dir_template), nullptr);
-  dir_ = dir_template;
+  ASSERT_TRUE(MakeFolder("quillmor-emulator-"));
   const std::string code_file = dir_ + "/code";
   const std::string log_file = dir_ + "/log";
 

@@ -10,13 +10,13 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "pty_run.h"
 #include "support/process.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -60,9 +60,9 @@ long FieldOf(const std::string& line, const std::string& name) {
 
 TEST(TerminalFrameCallsEndToEnd, TheFirstFrameWaitsForNoRefresh) {
   if (!support::OnPath("strace")) GTEST_SKIP() << "strace is not installed";
-  char dir_template[] = "/tmp/quillmor-calls-XXXXXX";
-  ASSERT_NE(mkdtemp(dir_template), nullptr);
-  const std::string dir = dir_template;
+  const support::TempFolder folder("quillmor-calls-");
+  ASSERT_FALSE(folder.path().empty());
+  const std::string& dir = folder.path();
   // Under strace the start-up takes long enough to miss any early tick.
   const std::string wrapper = TracedReader(dir, "-e trace=ppoll,write");
   ASSERT_FALSE(wrapper.empty());
@@ -70,7 +70,6 @@ TEST(TerminalFrameCallsEndToEnd, TheFirstFrameWaitsForNoRefresh) {
     PtyRun run({}, PtyRun::Launch::Alone, 80, 25, {}, wrapper.c_str());
     ASSERT_TRUE(run.started());
     if (!run.PumpUntil([&] { return run.ShownTop() == 1; })) {
-      std::filesystem::remove_all(dir);
       GTEST_SKIP() << "the reader shows no frame under strace here (no ptrace?)";
     }
     run.Send("\x1b");
@@ -93,14 +92,13 @@ TEST(TerminalFrameCallsEndToEnd, TheFirstFrameWaitsForNoRefresh) {
     }
   }
   EXPECT_TRUE(frame_written);
-  std::filesystem::remove_all(dir);
 }
 
 TEST(TerminalFrameCallsEndToEnd, NoReadFindsNothingWhileAKeyIsHeld) {
   if (!support::OnPath("strace")) GTEST_SKIP() << "strace is not installed";
-  char dir_template[] = "/tmp/quillmor-calls-XXXXXX";
-  ASSERT_NE(mkdtemp(dir_template), nullptr);
-  const std::string dir = dir_template;
+  const support::TempFolder folder("quillmor-calls-");
+  ASSERT_FALSE(folder.path().empty());
+  const std::string& dir = folder.path();
   const std::string trace = dir + "/trace";
   // The reader under strace, through a script, as the pty's one program.
   const std::string wrapper = TracedReader(dir, "-ttt -e trace=read");
@@ -112,7 +110,6 @@ TEST(TerminalFrameCallsEndToEnd, NoReadFindsNothingWhileAKeyIsHeld) {
     PtyRun run({}, PtyRun::Launch::Alone, 80, 25, {}, wrapper.c_str());
     ASSERT_TRUE(run.started());
     if (!run.PumpUntil([&] { return run.ShownTop() == 1; })) {
-      std::filesystem::remove_all(dir);
       GTEST_SKIP() << "the reader shows no frame under strace here (no ptrace?)";
     }
     run.Settle();
@@ -147,7 +144,6 @@ TEST(TerminalFrameCallsEndToEnd, NoReadFindsNothingWhileAKeyIsHeld) {
   EXPECT_GT(reads, 0) << "the keys were read";
   EXPECT_EQ(empty, 0) << "reads that found nothing while the key was held";
   EXPECT_LE(reads, kRepeats + 1) << "at most one read for each key event sent";
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -19,7 +18,9 @@
 #include "app/virtual_run.h"
 #include "esc_ends.h"
 #include "pty_run.h"
+#include "support/process.h"
 #include "support/runs.h"
+#include "support/temp_folder.h"
 #include "tmux_pane.h"
 
 namespace {
@@ -284,7 +285,7 @@ std::vector<std::string> WrappedFarewell(int cols) {
 TEST(TerminalLinksEndToEnd, OnANarrowTerminalTheFarewellReadsWhole) {
   for (int cols : {57, 40, 20, 58}) {
     SCOPED_TRACE(cols);
-    TmuxPane pane(kProgram);
+    TmuxPane pane({kProgram});
     ASSERT_TRUE(pane.ready());
     pane.Start();
     ASSERT_TRUE(pane.WaitUntil([&] { return pane.ProgramPid() != 0; }));
@@ -311,13 +312,13 @@ TEST(TerminalLinksEndToEnd, OnANarrowTerminalTheFarewellReadsWhole) {
 TEST(TerminalLinksEndToEnd, InGnuScreenWithItsDefaultsThePageIsRight) {
   // screen as it comes erases in the terminal's default colours; the page
   // must still show its own colours in every cell. tmux runs screen.
-  if (system("command -v screen > /dev/null 2>&1") != 0) GTEST_SKIP() << "GNU screen is not installed";
-  char tmpl[] = "/tmp/quillmor-screen-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
+  if (!support::OnPath("screen")) GTEST_SKIP() << "GNU screen is not installed";
+  const support::TempFolder folder("quillmor-screen-");
+  ASSERT_FALSE(folder.path().empty());
   // autodetach off: should the test end first, screen ends with tmux.
-  std::ofstream(dir + "/screenrc") << "startup_message off\nautodetach off\n";
-  TmuxPane pane("env SCREENDIR=" + dir + "/sockets screen -c " + dir + "/screenrc " + kProgram);
+  std::ofstream(folder.File("screenrc")) << "startup_message off\nautodetach off\n";
+  TmuxPane pane(
+      {"env", "SCREENDIR=" + folder.File("sockets"), "screen", "-c", folder.File("screenrc"), kProgram});
   ASSERT_TRUE(pane.ready());
   pane.Start();
   const vc::Screen start = vc::Run(vc::Script().At(500).Tap(Key::Esc)).frames.back().cells;
@@ -335,8 +336,6 @@ TEST(TerminalLinksEndToEnd, InGnuScreenWithItsDefaultsThePageIsRight) {
   int code = -1;
   EXPECT_TRUE(pane.WaitUntil([&] { return pane.Ended(&code); }));
   EXPECT_EQ(code, 0);
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ void StartAndWaitForFirstFrame(TmuxPane& pane) {
 }
 
 TEST(TerminalEndToEnd, FirstFrameThenEscGivesTheTerminalBackWithTheFarewell) {
-  TmuxPane pane(kProgram);
+  TmuxPane pane({kProgram});
   const std::string flags_before = pane.ModeFlags();
   StartAndWaitForFirstFrame(pane);
   // The modes are really on while it runs, so the checks below mean something.
@@ -91,7 +91,7 @@ TEST(TerminalEndToEnd, EachKeyPressStepsOnceAndHomeAndEndGlide) {
                                       .At(9000)
                                       .Tap(Key::Esc));
   runs::ExpectCleanEnd(r);
-  TmuxPane pane(kProgram);
+  TmuxPane pane({kProgram});
   StartAndWaitForFirstFrame(pane);
   const struct {
     const char* keys;
@@ -133,7 +133,7 @@ TEST(TerminalEndToEnd, PointerHoverChapterJumpRightButtonAndBarClick) {
                                       .At(7000)
                                       .Tap(Key::Esc));
   runs::ExpectCleanEnd(r);
-  TmuxPane pane(kProgram);
+  TmuxPane pane({kProgram});
   StartAndWaitForFirstFrame(pane);
   // SGR reports, 1-based: a move with no button, and press-release pairs.
   const struct {
@@ -170,7 +170,7 @@ TEST(TerminalEndToEnd, TheHeadingFlashHoldsTheScreenForItsPause) {
   // click falls within a refresh, then the pause itself.
   const double glide_ms = (r.pauses[0].at_us - kClickMs * 1000) / 1000.0;
   const double least_ms = glide_ms - 2 * runs::kTickMs + r.pauses[0].ms;
-  TmuxPane pane(kProgram);
+  TmuxPane pane({kProgram});
   StartAndWaitForFirstFrame(pane);
   pane.SendBytes("\x1b[<35;21;24M");
   std::string diff;
@@ -193,7 +193,7 @@ TEST(TerminalEndToEnd, EverySignalGivesTheTerminalBack) {
                   SIGPIPE, SIGILL,    SIGTRAP, SIGSYS,    SIGXCPU, SIGXFSZ, SIGUSR1,  SIGUSR2,
                   SIGALRM, SIGVTALRM, SIGPROF, SIGSTKFLT, SIGPWR,  SIGIO,   SIGRTMIN, SIGRTMAX}) {
     SCOPED_TRACE(strsignal(sig));
-    TmuxPane pane(kProgram);
+    TmuxPane pane({kProgram});
     const std::string flags_before = pane.ModeFlags();
     StartAndWaitForFirstFrame(pane);
     int pid = 0;
@@ -208,7 +208,7 @@ TEST(TerminalEndToEnd, EverySignalGivesTheTerminalBack) {
 }
 
 TEST(TerminalEndToEnd, TooSmallTerminalShowsANoticeUntilLargeEnough) {
-  TmuxPane pane(kProgram);
+  TmuxPane pane({kProgram});
   StartAndWaitForFirstFrame(pane);
   pane.Resize(60, 20);
   ASSERT_TRUE(pane.WaitUntil([&] { return pane.Line(0).find("80x25") != std::string::npos; }))
@@ -226,7 +226,7 @@ TEST(TerminalEndToEnd, TooSmallTerminalShowsANoticeUntilLargeEnough) {
 }
 
 TEST(TerminalEndToEnd, TheNoticeIsWrappedToTheTerminalAndNothingButEscActsBehindIt) {
-  TmuxPane pane(kProgram);
+  TmuxPane pane({kProgram});
   StartAndWaitForFirstFrame(pane);
   const struct {
     int cols, rows;
@@ -261,7 +261,7 @@ TEST(TerminalEndToEnd, TheNoticeIsWrappedToTheTerminalAndNothingButEscActsBehind
 TEST(TerminalEndToEnd, InALargerTerminalAClickBeyondThePageDoesNothing) {
   const vc::RunResult r = vc::Run(vc::Script().At(500).Click(40, 24).At(2000).Tap(Key::Esc));
   runs::ExpectCleanEnd(r);
-  TmuxPane pane(kProgram);
+  TmuxPane pane({kProgram});
   StartAndWaitForFirstFrame(pane);
   pane.Resize(100, 30);
   std::string diff;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "emulator_screen.h"
 #include "support/process.h"
+#include "support/temp_folder.h"
 #include "support/x_server.h"
 
 namespace emulator {
@@ -49,13 +51,26 @@ class EmulatorFixture : public ::testing::TestWithParam<Param> {
     return last;
   }
 
+  // A folder of the test's own (under TMPDIR) for its files, set as dir_;
+  // false where it cannot be made.
+  bool MakeFolder(const std::string& prefix) {
+    folder_.emplace(prefix);
+    dir_ = folder_->path();
+    return !dir_.empty();
+  }
+
+  // A failed test's folder is kept, with its screenshots, for a look.
   void TearDown() override {
-    if (!dir_.empty() && !::testing::Test::HasFailure()) std::filesystem::remove_all(dir_);
+    if (folder_ && !dir_.empty() && ::testing::Test::HasFailure()) {
+      folder_->Keep();
+      std::printf("its files are kept in %s\n", dir_.c_str());
+    }
   }
 
   std::optional<support::XServer> server_;
   support::WindowId window_ = 0;
   Grid grid_;
+  std::optional<support::TempFolder> folder_;
   std::string dir_;
 };
 

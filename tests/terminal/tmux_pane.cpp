@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -30,16 +29,15 @@ constexpr const char* kModeFormat =
 
 }  // namespace
 
-TmuxPane::TmuxPane(const std::string& program) {
-  char tmpl[] = "/tmp/quillmor-e2e-XXXXXX";
-  if (mkdtemp(tmpl) == nullptr) return;
-  dir_ = tmpl;
+TmuxPane::TmuxPane(const std::vector<std::string>& command) : dir_(folder_.path()) {
+  if (dir_.empty()) return;
   socket_ = "quillmor-e2e-" + std::to_string(getpid()) + "-" + dir_.substr(dir_.size() - 6);
   // The pane's shell: no core files, modes recorded before and after, the
   // program's standard output kept apart, then it stays for inspection.
   const std::string script =
-      "cd " + dir_ + " && ulimit -c 0; stty -g > before; " + "while [ ! -e go ]; do sleep 0.02; done; " +
-      program + " > stdout; echo $? > code.tmp; stty -g > after; mv code.tmp code; exec sleep 600";
+      "cd " + support::ShellQuoted(dir_) + " && ulimit -c 0; stty -g > before; " +
+      "while [ ! -e go ]; do sleep 0.02; done; " + support::ShellCommand(command) +
+      " > stdout; echo $? > code.tmp; stty -g > after; mv code.tmp code; exec sleep 600";
   std::ofstream(dir_ + "/pane.sh") << script << "\n";
   // Given as two arguments, the command is started as it stands: no shell
   // of the user's (whatever $SHELL or the login shell is) stands between
@@ -49,13 +47,7 @@ TmuxPane::TmuxPane(const std::string& program) {
   ready_ = WaitUntil([&] { return !ReadFile("before").empty(); }, 10);
 }
 
-TmuxPane::~TmuxPane() {
-  Tmux({"kill-server"});
-  if (!dir_.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-}
+TmuxPane::~TmuxPane() { Tmux({"kill-server"}); }
 
 std::string TmuxPane::ReadFile(const std::string& name) {
   std::ifstream in(dir_ + "/" + name);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/virtual/virtual_console.h"
+#include "support/temp_folder.h"
 #include "vt_screen.h"
 
 namespace e2e {
@@ -16,8 +17,9 @@ namespace e2e {
 class TmuxPane {
  public:
   // Starts the server with a shell in the pane that records the tty modes
-  // and then waits for Start before it runs `program`.
-  explicit TmuxPane(const std::string& program);
+  // and then waits for Start before it runs the command (a program and its
+  // arguments, each passed on as it stands).
+  explicit TmuxPane(const std::vector<std::string>& command);
   ~TmuxPane();
   TmuxPane(const TmuxPane&) = delete;
   TmuxPane& operator=(const TmuxPane&) = delete;
@@ -65,6 +67,7 @@ class TmuxPane {
  private:
   std::string ReadFile(const std::string& name);
 
+  support::TempFolder folder_{"quillmor-e2e-"};
   std::string dir_;
   std::string socket_;
   bool ready_ = false;
