@@ -58,7 +58,7 @@ TEST(Program, EscEndsWithTheFarewellOnAClearedScreen) {
   EXPECT_EQ(r.cursor_row, 3);
   EXPECT_TRUE(r.standard_output.empty());
   EXPECT_FALSE(r.keyboard_installed_at_exit);
-  ExpectCursorGivenBack(r);
+  ASSERT_NO_FATAL_FAILURE(ExpectCursorGivenBack(r));
 }
 
 TEST(Program, EscDuringStartUpDrawsOneFrameThenTheFarewell) {
@@ -88,7 +88,7 @@ TEST(Program, StorageThatCannotBeHadEndsWithError203BeforeAnyFrame) {
     EXPECT_TRUE(r.release_order.empty());
     EXPECT_EQ(vc::CharAt(r.final_screen, 0, 1), ' ');
     EXPECT_NE(r.final_screen, oracle::Farewell());
-    ExpectCursorGivenBack(r);
+    ASSERT_NO_FATAL_FAILURE(ExpectCursorGivenBack(r));
   }
 }
 
@@ -108,7 +108,7 @@ TEST(Program, ATwelveLineDocumentEndsWithError200) {
   EXPECT_EQ(m[1], "200");
   EXPECT_TRUE(r.frames.empty());
   EXPECT_FALSE(r.keyboard_installed_at_exit);
-  ExpectCursorGivenBack(r);
+  ASSERT_NO_FATAL_FAILURE(ExpectCursorGivenBack(r));
 }
 
 // Each run starts as the first: whatever the run before left in the core

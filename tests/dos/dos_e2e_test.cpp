@@ -431,7 +431,7 @@ class DosHeldKeyEndToEnd : public DosEndToEnd, public ::testing::WithParamInterf
 TEST_P(DosHeldKeyEndToEnd, ScrollsWhileHeldAndStopsWhenReleased) {
   ASSERT_NO_FATAL_FAILURE(Boot());
   ASSERT_TRUE(Shows(FirstFrame(), kStartLimit));
-  HoldAndCompare(GetParam().x_key, GetParam().key, FirstFrame());
+  ASSERT_NO_FATAL_FAILURE(HoldAndCompare(GetParam().x_key, GetParam().key, FirstFrame()));
   EXPECT_GT(position_, 1);
 }
 

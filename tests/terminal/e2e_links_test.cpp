@@ -60,7 +60,7 @@ TEST(TerminalLinksEndToEnd, StartUpAnswersAByteAtATimeDoNotEndTheReader) {
     PumpFor(run, 800);
     ASSERT_FALSE(run.Ended()) << "the reader ended by itself";
     EXPECT_EQ(run.ShownTop(), 1);
-    ExpectEscEnds(run, "\x1b");
+    ASSERT_NO_FATAL_FAILURE(ExpectEscEnds(run, "\x1b"));
     EXPECT_EQ(run.left_for_shell(), "");
   }
 }
@@ -106,7 +106,7 @@ TEST(TerminalLinksEndToEnd, ReportsCutAfterTheirEscDoNotEndTheReader) {
     ASSERT_FALSE(run.Ended()) << "the reader ended by itself";
     EXPECT_EQ(run.ShownTop(), c.top);
     // Esc still ends it, now that the link is known to cut.
-    ExpectEscEnds(run, "\x1b");
+    ASSERT_NO_FATAL_FAILURE(ExpectEscEnds(run, "\x1b"));
     EXPECT_EQ(run.left_for_shell(), "");
   }
 }
@@ -140,7 +140,7 @@ TEST(TerminalLinksEndToEnd, APasteLongerThan64KiBDoesNothingAndEscEndsAnUnfinish
     PumpFor(run, 600);
     ASSERT_FALSE(run.Ended()) << "a pasted Esc ended the reader";
     EXPECT_EQ(run.ShownTop(), 1) << "a pasted key moved the page";
-    ExpectEscEnds(run, "\x1b");
+    ASSERT_NO_FATAL_FAILURE(ExpectEscEnds(run, "\x1b"));
   }
 }
 
@@ -163,7 +163,7 @@ TEST(TerminalLinksEndToEnd, LosingTheFocusLetsGoOfAHeldKey) {
   // Focus back, and keys act again.
   run.Send("\x1b[I\x1b[B\x1b[1;1:3B");
   ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == top + 1; }));
-  ExpectEscEnds(run, "\x1b[27u\x1b[27;1:3u");
+  ASSERT_NO_FATAL_FAILURE(ExpectEscEnds(run, "\x1b[27u\x1b[27;1:3u"));
   EXPECT_EQ(run.protocol_depth(), 0u);
 }
 

@@ -36,7 +36,7 @@ void StartAndWaitForFirstFrame(TmuxPane& pane) {
 TEST(TerminalEndToEnd, FirstFrameThenEscGivesTheTerminalBackWithTheFarewell) {
   TmuxPane pane({kProgram});
   const std::string flags_before = pane.ModeFlags();
-  StartAndWaitForFirstFrame(pane);
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitForFirstFrame(pane));
   // The modes are really on while it runs, so the checks below mean something.
   const std::string flags_during = pane.ModeFlags();
   EXPECT_NE(flags_during.find("alternate=1"), std::string::npos) << flags_during;
@@ -92,7 +92,7 @@ TEST(TerminalEndToEnd, EachKeyPressStepsOnceAndHomeAndEndGlide) {
                                       .Tap(Key::Esc));
   runs::ExpectCleanEnd(r);
   TmuxPane pane({kProgram});
-  StartAndWaitForFirstFrame(pane);
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitForFirstFrame(pane));
   const struct {
     const char* keys;
     double settled_by_ms;
@@ -134,7 +134,7 @@ TEST(TerminalEndToEnd, PointerHoverChapterJumpRightButtonAndBarClick) {
                                       .Tap(Key::Esc));
   runs::ExpectCleanEnd(r);
   TmuxPane pane({kProgram});
-  StartAndWaitForFirstFrame(pane);
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitForFirstFrame(pane));
   // SGR reports, 1-based: a move with no button, and press-release pairs.
   const struct {
     const char* what;
@@ -171,7 +171,7 @@ TEST(TerminalEndToEnd, TheHeadingFlashHoldsTheScreenForItsPause) {
   const double glide_ms = (r.pauses[0].at_us - kClickMs * 1000) / 1000.0;
   const double least_ms = glide_ms - 2 * runs::kTickMs + r.pauses[0].ms;
   TmuxPane pane({kProgram});
-  StartAndWaitForFirstFrame(pane);
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitForFirstFrame(pane));
   pane.SendBytes("\x1b[<35;21;24M");
   std::string diff;
   ASSERT_TRUE(pane.WaitForScreen(runs::FrameBefore(r, kClickMs), &diff)) << diff;
@@ -195,7 +195,7 @@ TEST(TerminalEndToEnd, EverySignalGivesTheTerminalBack) {
     SCOPED_TRACE(strsignal(sig));
     TmuxPane pane({kProgram});
     const std::string flags_before = pane.ModeFlags();
-    StartAndWaitForFirstFrame(pane);
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitForFirstFrame(pane));
     int pid = 0;
     ASSERT_TRUE(pane.WaitUntil([&] { return (pid = pane.ProgramPid()) != 0; }));
     ASSERT_EQ(kill(pid, sig), 0);
@@ -209,7 +209,7 @@ TEST(TerminalEndToEnd, EverySignalGivesTheTerminalBack) {
 
 TEST(TerminalEndToEnd, TooSmallTerminalShowsANoticeUntilLargeEnough) {
   TmuxPane pane({kProgram});
-  StartAndWaitForFirstFrame(pane);
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitForFirstFrame(pane));
   pane.Resize(60, 20);
   ASSERT_TRUE(pane.WaitUntil([&] { return pane.Line(0).find("80x25") != std::string::npos; }))
       << pane.Line(0);
@@ -227,7 +227,7 @@ TEST(TerminalEndToEnd, TooSmallTerminalShowsANoticeUntilLargeEnough) {
 
 TEST(TerminalEndToEnd, TheNoticeIsWrappedToTheTerminalAndNothingButEscActsBehindIt) {
   TmuxPane pane({kProgram});
-  StartAndWaitForFirstFrame(pane);
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitForFirstFrame(pane));
   const struct {
     int cols, rows;
     std::vector<std::string> lines;
@@ -262,7 +262,7 @@ TEST(TerminalEndToEnd, InALargerTerminalAClickBeyondThePageDoesNothing) {
   const vc::RunResult r = vc::Run(vc::Script().At(500).Click(40, 24).At(2000).Tap(Key::Esc));
   runs::ExpectCleanEnd(r);
   TmuxPane pane({kProgram});
-  StartAndWaitForFirstFrame(pane);
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitForFirstFrame(pane));
   pane.Resize(100, 30);
   std::string diff;
   ASSERT_TRUE(pane.WaitForScreen(StartScreen(), &diff)) << diff;

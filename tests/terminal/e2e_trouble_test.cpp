@@ -53,7 +53,7 @@ TEST(TerminalTroubleEndToEnd, EscEndsTheReaderWhateverFollowsItAtOnce) {
     SCOPED_TRACE(c.what);
     PtyRun run({}, PtyRun::Launch::UnderShell);
     ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 1; }));
-    ExpectEscEnds(run, c.bytes);
+    ASSERT_NO_FATAL_FAILURE(ExpectEscEnds(run, c.bytes));
   }
 }
 
@@ -136,7 +136,7 @@ TEST(TerminalTroubleEndToEnd, OneEscEndsTheReaderAfterAnUnfinishedPasteOrString)
     ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 1; }));
     run.Send(c.bytes);
     run.Settle(200);
-    ExpectEscEnds(run, "\x1b");
+    ASSERT_NO_FATAL_FAILURE(ExpectEscEnds(run, "\x1b"));
   }
 }
 
@@ -203,7 +203,7 @@ TEST(TerminalTroubleEndToEnd, ContinuedInTheBackgroundItLeavesTheTerminalAlone) 
   run.Continue();
   ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() != 0; })) << "the page was not repainted";
   EXPECT_EQ(run.Modes().c_lflag & (ICANON | ECHO | ISIG), 0u) << "raw mode again";
-  ExpectEscEnds(run, "\x1b");
+  ASSERT_NO_FATAL_FAILURE(ExpectEscEnds(run, "\x1b"));
 }
 
 TEST(TerminalTroubleEndToEnd, LateAnswersAreWaitedForAtExit) {
@@ -214,7 +214,7 @@ TEST(TerminalTroubleEndToEnd, LateAnswersAreWaitedForAtExit) {
     PtyRun run({.protocol = protocol, .answer_delay_ms = 1500}, PtyRun::Launch::UnderShell);
     ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 1; }));
     ASSERT_TRUE(run.answers_pending()) << "the page came before the answers, as on a slow link";
-    ExpectEscEnds(run, "\x1b");
+    ASSERT_NO_FATAL_FAILURE(ExpectEscEnds(run, "\x1b"));
   }
 }
 
@@ -272,7 +272,7 @@ TEST(TerminalTroubleEndToEnd, ATerminalThatTakesThePushButNotTheFlagsGetsTheLega
   ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 2; }));
   run.Settle(500);
   EXPECT_EQ(run.ShownTop(), 2) << "one press is one step";
-  ExpectEscEnds(run, "\x1b");
+  ASSERT_NO_FATAL_FAILURE(ExpectEscEnds(run, "\x1b"));
 }
 
 TEST(TerminalTroubleEndToEnd, TheFatalMessageReachesTheTerminalWithOneLineEnd) {

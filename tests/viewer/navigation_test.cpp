@@ -148,7 +148,7 @@ TEST(Navigation, KeyScenariosDrawExactlyTheseFrames) {
     const vc::RunResult r = vc::Run(c.script);
     runs::ExpectCleanEnd(r);
     EXPECT_EQ(vc::Positions(r), c.positions);
-    ExpectFramesWithStillPointer(r);
+    ASSERT_NO_FATAL_FAILURE(ExpectFramesWithStillPointer(r));
   }
 }
 

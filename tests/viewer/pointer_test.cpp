@@ -106,7 +106,7 @@ TEST(Pointer, HoverLightsTheEntryUnderThePointerInTheContentsView) {
     const vc::RunResult r = vc::Run(s);
     runs::ExpectCleanEnd(r);
     ASSERT_EQ(r.frames.back().pos, 22);
-    ExpectFrame(r.frames.back(), c.col, c.row, c.col, c.row);
+    ASSERT_NO_FATAL_FAILURE(ExpectFrame(r.frames.back(), c.col, c.row, c.col, c.row));
     EXPECT_EQ(vc::AttrAt(r.frames.back().cells, c.col, c.row), 0x4F);
     if (c.lit) {
       EXPECT_EQ(vc::AttrAt(r.frames.back().cells, 17, c.row), c.col == 17 ? 0x4F : 0x3F);
@@ -120,8 +120,8 @@ TEST(Pointer, TheFirstFrameShowsNoHighlightAndTheSecondFollowsAtOnce) {
   const vc::RunResult r = vc::Run(s);
   runs::ExpectCleanEnd(r);
   ASSERT_EQ(vc::Positions(r), (std::vector<int>{1, 1}));
-  ExpectFrame(r.frames[0], -1, -1, 20, 23);
-  ExpectFrame(r.frames[1], 20, 23, 20, 23);
+  ASSERT_NO_FATAL_FAILURE(ExpectFrame(r.frames[0], -1, -1, 20, 23));
+  ASSERT_NO_FATAL_FAILURE(ExpectFrame(r.frames[1], 20, 23, 20, 23));
   EXPECT_EQ(vc::AttrAt(r.frames[1].cells, 17, 23), 0x3F);
   EXPECT_EQ(r.frames[1].at_us - r.frames[0].at_us, 14286u);
 }
@@ -192,7 +192,7 @@ TEST(Pointer, BarsScrollByALineAndCoverTheHoverOnTheirRows) {
   runs::ExpectCleanEnd(r);
   EXPECT_EQ(vc::Positions(r), Cat({{1, 1}, Glide(1, 22, 5), {22, 24, 24, 23, 24}}));
   const vc::Frame& on_header = r.frames[9];
-  ExpectFrame(on_header, 20, 0, 20, 0);
+  ASSERT_NO_FATAL_FAILURE(ExpectFrame(on_header, 20, 0, 20, 0));
   EXPECT_EQ(vc::CharAt(on_header.cells, 20, 0), vc::CharAt(oracle::Frame(kBuiltInIssue, 24), 20, 0));
   EXPECT_EQ(r.pauses.size(), 0u);
 }
@@ -243,7 +243,7 @@ TEST(Pointer, TheRedCellFollowsTheMouseDuringAGlideWhileTheHoverKeepsItsCell) {
     for (const vc::Event& e : events) {
       if (e.kind == vc::Event::Kind::PointerTo && e.at_us <= f.at_us) col = e.a, row = e.b;
     }
-    ExpectFrame(f, 20, 2, col, row);
+    ASSERT_NO_FATAL_FAILURE(ExpectFrame(f, 20, 2, col, row));
   }
 }
 

@@ -141,13 +141,13 @@ TEST_F(WindowEndToEnd, FirstFrameIsTheFirstPageWithThePointerWhereTheDriverReset
 TEST_F(WindowEndToEnd, FarewellStaysUntilAKeyThenTheProgramExitsWithZero) {
   const vc::RunResult r = vc::Run(vc::Script().At(100).Tap(vc::Key::Esc));
   ExpectShows(r.frames[0].cells, "the first frame");
-  Press(*program_, "Escape", milliseconds(50));
-  ExpectFarewell(r, "the farewell");
+  ASSERT_NO_FATAL_FAILURE(Press(*program_, "Escape", milliseconds(50)));
+  ASSERT_NO_FATAL_FAILURE(ExpectFarewell(r, "the farewell"));
   // Still there a while later: the farewell waits for a key.
   std::this_thread::sleep_for(milliseconds(500));
   ASSERT_TRUE(program_->Running()) << "the program ended without a key";
-  ExpectFarewell(r, "the farewell, still");
-  Press(*program_, "space", milliseconds(50));
+  ASSERT_NO_FATAL_FAILURE(ExpectFarewell(r, "the farewell, still"));
+  ASSERT_NO_FATAL_FAILURE(Press(*program_, "space", milliseconds(50)));
   EXPECT_EQ(program_->WaitExit(std::chrono::seconds(10)), std::optional<int>(0));
 }
 
@@ -155,7 +155,7 @@ TEST_F(WindowEndToEnd, CloseButtonActsAsEscAndThenClosesTheFarewell) {
   const vc::RunResult r = vc::Run(vc::Script().At(100).Tap(vc::Key::Esc));
   ExpectShows(r.frames[0].cells, "the first frame");
   ASSERT_TRUE(program_->CloseButton());
-  ExpectFarewell(r, "the farewell after the close button");
+  ASSERT_NO_FATAL_FAILURE(ExpectFarewell(r, "the farewell after the close button"));
   ASSERT_TRUE(program_->Running()) << "the close button during the run must only end the viewer";
   ASSERT_TRUE(program_->CloseButton());
   EXPECT_EQ(program_->WaitExit(std::chrono::seconds(10)), std::optional<int>(0));
@@ -250,7 +250,7 @@ TEST_F(WindowEndToEnd, HoverLightsTheEntryAndAClickGlidesToTheChapterAndFlashesI
   ASSERT_EQ(r.frames.back().pos, 32);
   ExpectShows(r.frames[0].cells, "the first frame");
 
-  PointAtFirstEntry(r);
+  ASSERT_NO_FATAL_FAILURE(PointAtFirstEntry(r));
   if (HasFatalFailure()) return;
 
   ASSERT_TRUE(program_->ButtonDown(1));
@@ -276,7 +276,7 @@ TEST_F(WindowEndToEnd, TheHeadingFlashHoldsTheScreenForItsPause) {
   const double glide_ms = (r.pauses[0].at_us - kClickMs * 1000) / 1000.0;
   const double least_ms = glide_ms - 2 * runs::kTickMs + r.pauses[0].ms;
   ExpectShows(r.frames[0].cells, "the first frame");
-  PointAtFirstEntry(r);
+  ASSERT_NO_FATAL_FAILURE(PointAtFirstEntry(r));
   if (HasFatalFailure()) return;
 
   const auto sent = Clock::now();
@@ -314,7 +314,7 @@ TEST_F(WindowEndToEnd, AClickOrKeyTapWithPressAndReleaseTogetherIsSeen) {
       std::find_if(r.frames.begin(), r.frames.end(), [](const auto& f) { return f.pos == 32; });
   ASSERT_NE(at_chapter, r.frames.end());
   ExpectShows(r.frames[0].cells, "the first frame");
-  PointAtFirstEntry(r);
+  ASSERT_NO_FATAL_FAILURE(PointAtFirstEntry(r));
   if (HasFatalFailure()) return;
   ASSERT_TRUE(server_->Xdo({"click", "1"}));
   FollowUntil(at_chapter->cells, Screens(r), "the chapter after a click");
@@ -352,7 +352,7 @@ TEST_F(WindowEndToEnd, OtherKeysChangeNothing) {
   ExpectShows(r.frames[0].cells, "the first frame");
   for (const char* keysym : {"a", "Return", "space", "F1", "Tab", "Left", "Right", "Insert", "Delete", "KP_5",
                              "Control_L", "Alt_L", "Shift_L", "BackSpace"}) {
-    Press(*program_, keysym, milliseconds(30));
+    ASSERT_NO_FATAL_FAILURE(Press(*program_, keysym, milliseconds(30)));
   }
   std::this_thread::sleep_for(milliseconds(200));
   vc::Screen steady;
