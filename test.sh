@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds what the tests need and runs the whole suite through CTest.
-# On a fresh Debian machine, run as root, it installs missing packages first
+# Builds what the tests need and runs the whole suite through CTest, in
+# stages with a heading each, and closes with a summary: the tests passed,
+# failed and skipped (each skip with its reason) and the time taken. On a
+# fresh Debian machine, run as root, it installs missing packages first
 # (every list in tools/packages; see install.sh there).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -10,9 +12,12 @@ usage() {
 usage: ./test.sh [--help]
 
 Builds every preset that tests (dos, e2e, fuzz, dev) and runs the whole
-suite: the end-to-end tests on the optimised programs, the decoder's
-fuzzer, the unit tests under the sanitizers, and the clang-format check of
-every C++ file first.
+suite: the clang-format check of every C++ file, the end-to-end tests on
+the optimised programs, the decoder's fuzzer and the unit tests under the
+sanitizers. Each stage has a heading; the builds' output goes to
+build/test-logs (shown where a build fails), and the run ends with a
+summary: the tests passed, failed and skipped, with each skip's reason,
+and the time taken.
 
 What it installs or fetches:
   - the Debian packages of every list in tools/packages (as root it installs
@@ -43,48 +48,142 @@ case $# in
     ;;
 esac
 
-tools/packages/install.sh
+readonly kStages=8
+# How long npm may take to fetch the web test's driver, in seconds: a
+# registry that never answers costs no more.
+readonly kNpmSeconds=90
+logs=$PWD/build/test-logs
+started=$SECONDS
+stage_number=0
+stage_started=$SECONDS
+status=0
+timings=()
+notes=()
 
+# Closes the stage before and prints the next one's heading.
+stage() {
+  end_stage
+  stage_number=$((stage_number + 1))
+  stage_name=$1
+  stage_started=$SECONDS
+  printf '\n== %d/%d %s\n' "$stage_number" "$kStages" "$stage_name"
+}
+end_stage() {
+  ((stage_number)) && timings+=("$(printf '%4d s  %s' $((SECONDS - stage_started)) "$stage_name")")
+  true
+}
+
+# Configures and builds a preset, its output in build/test-logs; where
+# either fails, the log's last lines and the whole log's path, and the
+# suite stops (nothing after it could run).
+build_preset() {
+  local preset=$1 log=$logs/build-$1.log
+  if ! { tools/configure.sh "$preset" && cmake --build --preset "$preset" -j "$jobs"; } >"$log" 2>&1; then
+    tail -n 40 "$log"
+    echo "test.sh: the $preset build failed (the whole output: $log)" >&2
+    exit 1
+  fi
+  echo "built preset $preset (its output: ${log#"$PWD"/})"
+}
+
+# Runs a test preset, a line for each test that does not pass as it goes,
+# its report in build/test-logs/PRESET.xml for the summary.
+run_tests() {
+  local preset=$1 log=$logs/ctest-$1.log
+  rm -f "$logs/$preset.xml"
+  if ctest --preset "$preset" --output-junit "$logs/$preset.xml" >"$log" 2>&1; then
+    :
+  else
+    status=1
+    echo "test.sh: some $preset tests failed; their output is in $log" >&2
+    echo "  (again: ctest --preset $preset --rerun-failed --output-on-failure)" >&2
+  fi
+  grep -E '^ *[0-9]+/[0-9]+ Test +#' "$log" | grep -v ' Passed ' || true
+  grep -E '^[0-9]+% tests passed' "$log" || true
+}
+
+mkdir -p "$logs"
 jobs=$(nproc)
 
+stage "Debian packages (tools/packages)"
+tools/packages/install.sh
+
 # Every C++ file as .clang-format lays it out (hand-laid tables sit between
-# clang-format off and on).
-git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+# clang-format off and on). A file laid out otherwise fails the run, but
+# the tests still run.
+stage "Layout of the C++ files (clang-format)"
+mapfile -d '' sources < <(git ls-files -z '*.cpp' '*.h')
+mapfile -t misfits < <(clang-format --dry-run "${sources[@]}" 2>&1 | sed -n -E 's/^([^:]+):[0-9]+:[0-9]+: (warning|error): .*/\1/p' | sort -u)
+if ((${#misfits[@]})); then
+  status=1
+  echo "test.sh: ${#misfits[@]} files are not laid out as .clang-format says: ${misfits[*]}" >&2
+  echo "  to fix them: clang-format -i ${misfits[*]}" >&2
+  notes+=("layout: ${#misfits[@]} files to fix with clang-format -i ${misfits[*]}")
+else
+  echo "all ${#sources[@]} files as .clang-format lays them out"
+fi
 
 # The web test's browser driver (puppeteer-core), pinned by its lockfile; it
 # drives Debian's chromium and firefox-esr, so no browser is downloaded.
 # Without it (no npm, no network, a proxy in the way) the web test is
-# skipped and everything else still runs.
-echo "test.sh: installing the web test's browser driver (npm ci in tests/web)" >&2
+# skipped and everything else still runs. npm's cache is a folder of the
+# build's, not the user's home.
+stage "The web test's browser driver (npm ci in tests/web, at most ${kNpmSeconds} s)"
+npm_reason=
 if ! command -v npm >/dev/null; then
-  echo "test.sh: npm is not installed: the web test will be skipped" >&2
-elif ! npm_log=$(PUPPETEER_SKIP_DOWNLOAD=1 npm ci --prefix tests/web --prefer-offline \
-  --no-audit --no-fund --loglevel=error --fetch-retries=1 --fetch-timeout=30000 2>&1); then
-  # npm's first line that says what went wrong, without its codes and
-  # stack.
-  reason=$(printf '%s\n' "$npm_log" | sed -E 's/^npm (error|ERR!) ?//' |
-    grep -v -E '^(code|syscall|errno) |^[[:space:]]*(at .*)?$' | head -n 1 || true)
-  echo "test.sh: npm ci in tests/web failed (${reason:-no reason given}); the web test will be skipped" >&2
+  npm_reason="npm is not installed"
+else
+  npm_log=$logs/npm-ci.log
+  npm_status=0
+  PUPPETEER_SKIP_DOWNLOAD=1 npm_config_cache=$PWD/build/npm-cache timeout "$kNpmSeconds" \
+    npm ci --prefix tests/web --prefer-offline --no-audit --no-fund --loglevel=error \
+    --fetch-retries=1 --fetch-timeout=30000 >"$npm_log" 2>&1 || npm_status=$?
+  if ((npm_status == 124)); then
+    npm_reason="npm ci did not finish in ${kNpmSeconds} s (is the npm registry reachable?)"
+  elif ((npm_status)); then
+    # npm's own words: its error code and what it did (EACCES, mkdir and
+    # the path), then its first line of explanation, without the stack or
+    # the log's address.
+    npm_said=$(sed -n -E 's/^npm (error|ERR!) ?//p' "$npm_log")
+    field() { printf '%s\n' "$npm_said" | sed -n -E "s/^$1 (.*)/\\1/p" | head -n 1; }
+    npm_code=$(field code) npm_call=$(field syscall) npm_path=$(field path)
+    npm_words=$(printf '%s\n' "$npm_said" |
+      grep -v -E '^[[:space:]]*$|^[[:space:]]+at |complete log of this run|^(code|errno|syscall|path) ' |
+      head -n 1 || true)
+    npm_reason=${npm_code:+$npm_code${npm_call:+ ($npm_call${npm_path:+ $npm_path})}: }$npm_words
+    npm_reason="npm ci failed: ${npm_reason:-exit status $npm_status, nothing said (see $npm_log)}"
+  fi
+fi
+if [[ -n $npm_reason ]]; then
+  echo "test.sh: $npm_reason; the web test will be skipped" >&2
+  notes+=("web driver: $npm_reason")
+else
+  echo "installed in tests/web/node_modules"
 fi
 
-# The MS-DOS build: the end-to-end tests run it.
-tools/configure.sh dos >/dev/null
-cmake --build --preset dos -j "$jobs"
+stage "MS-DOS build (preset dos; the end-to-end tests run it)"
+build_preset dos
 
-# The programs as users run them, with the end-to-end tests.
-tools/configure.sh e2e >/dev/null
-cmake --build --preset e2e -j "$jobs"
+stage "End-to-end tests on the optimised programs (preset e2e)"
+build_preset e2e
+run_tests e2e
 
-# The decoder's fuzzer, built with clang.
-tools/configure.sh fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs"
+stage "The input decoder's fuzzer (preset fuzz, clang)"
+build_preset fuzz
+run_tests fuzz
 
-# The unit suite under the sanitizers, with warnings as errors.
-tools/configure.sh dev >/dev/null
-cmake --build --preset dev -j "$jobs"
+stage "Unit tests under the sanitizers (preset dev, unit)"
+build_preset dev
+run_tests unit
 
-status=0
-ctest --preset e2e || status=1
-ctest --preset fuzz || status=1
-ctest --preset unit || status=1
+stage "Summary"
+for line in "${timings[@]}"; do echo "$line"; done
+printf '%4d s  in all\n' $((SECONDS - started))
+for line in "${notes[@]}"; do echo "$line"; done
+reports=()
+for preset in e2e fuzz unit; do
+  [[ -f $logs/$preset.xml ]] && reports+=("$logs/$preset.xml")
+done
+tools/test_summary.sh "${reports[@]}" -- \
+  build/e2e/tests-left-out.txt build/fuzz/tests-left-out.txt build/dev/tests-left-out.txt
 exit "$status"

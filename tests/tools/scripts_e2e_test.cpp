@@ -9,10 +9,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "support/process.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -119,6 +121,65 @@ TEST(ScriptsEndToEnd, WebOnAPortInUseSaysSoWithAHint) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "run.sh: port " + port +
                          " is in use by another program; ./run.sh web without a port takes a free one\n");
+}
+
+// test.sh's closing summary from CTest's JUnit reports: each failure and
+// each skip with the reason the test gave, then the counts.
+TEST(ScriptsEndToEnd, TheSummaryNamesFailuresAndSkipsWithTheirReasons) {
+  const support::TempFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  // As CTest writes them: a GoogleTest skip (its reason on the line after
+  // "Skipped"), a skip by exit code 77 (its first line), markup escaped.
+  std::ofstream(folder.File("a.xml")) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<testsuite name="a" tests="4" failures="1" disabled="0" skipped="2">
+	<testcase name="Good.One" classname="Good.One" time="0.1" status="run">
+		<system-out>[ RUN      ] Good.One
+[       OK ] Good.One (0 ms)
+</system-out>
+	</testcase>
+	<testcase name="Bad.One&lt;int&gt;" classname="Bad.One" time="0.1" status="fail">
+		<failure message=""/>
+		<system-out>it broke
+</system-out>
+	</testcase>
+	<testcase name="Links.InScreen" classname="Links.InScreen" time="0" status="notrun">
+		<skipped message="SKIP_REGULAR_EXPRESSION_MATCHED"/>
+		<system-out>[ RUN      ] Links.InScreen
+e2e_links_test.cpp:277: Skipped
+GNU screen is not &quot;installed&quot; &amp; so on
+
+[  SKIPPED ] Links.InScreen (0 ms)
+</system-out>
+	</testcase>
+	<testcase name="web_e2e" classname="web_e2e" time="0.1" status="notrun">
+		<skipped message="SKIP_RETURN_CODE=77"/>
+		<system-out>web test skipped: its browser driver is not installed
+</system-out>
+	</testcase>
+</testsuite>
+)";
+  std::ofstream(folder.File("b.xml")) << R"(<testsuite>
+	<testcase name="Quiet.Skip" classname="Quiet.Skip" time="0" status="notrun">
+		<skipped message="Disabled"/>
+	</testcase>
+	<testcase name="Good.Two" classname="Good.Two" time="0" status="run">
+	</testcase>
+</testsuite>
+)";
+  std::ofstream(folder.File("left-out.txt")) << "dos_e2e_test: it needs DOSBox (dosbox)\n";
+  const support::Outcome run = support::RunCollecting(
+      {std::string(SOURCE_DIR) + "/tools/test_summary.sh", folder.File("a.xml"), folder.File("b.xml"), "--",
+       folder.File("left-out.txt"), folder.File("absent.txt")},
+      {});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            "failed: Bad.One<int>\n"
+            "skipped: Links.InScreen: GNU screen is not \"installed\" & so on\n"
+            "skipped: web_e2e: web test skipped: its browser driver is not installed\n"
+            "skipped: Quiet.Skip: Disabled\n"
+            "skipped: dos_e2e_test: it needs DOSBox (dosbox) (left out when configured)\n"
+            "Summary: 2 passed, 1 failed, 4 skipped\n");
 }
 
 }  // namespace
