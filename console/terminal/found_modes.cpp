@@ -3,10 +3,13 @@
 namespace term {
 namespace {
 
-constexpr int32_t kSet = 1;
-constexpr int32_t kReset = 2;
-constexpr int32_t kPermanentlySet = 3;
-constexpr int32_t kPermanentlyReset = 4;
+// The states a mode report gives, 0 (not recognised) being none of them.
+enum ModeState : int32_t {
+  kSet = 1,
+  kReset = 2,
+  kPermanentlySet = 3,
+  kPermanentlyReset = 4,
+};
 
 }  // namespace
 
