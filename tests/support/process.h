@@ -116,6 +116,11 @@ bool WaitUntil(const std::function<bool()>& condition, milliseconds timeout,
 // error, or when no newline comes within max_bytes.
 bool ReadLine(int fd, std::string* line, milliseconds timeout, size_t max_bytes = 4096);
 
+// The locale the tests run terminals and multiplexers in, whatever the
+// user's is: the page needs a terminal that reads UTF-8, and C.UTF-8 is in
+// every Debian system.
+inline const std::vector<std::string> kUtf8Locale = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+
 // True when binary is an executable file in one of the folders of PATH.
 bool OnPath(const std::string& binary);
 

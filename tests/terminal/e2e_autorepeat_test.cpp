@@ -102,14 +102,14 @@ TEST_P(TerminalAutorepeatEndToEnd, AHeldKeyKeepsThePacesAndTapsStayOneLine) {
   } else {
     argv.push_back(kProgram);
   }
-  // The emulator's settings stay out of the way and every socket stays in
-  // the test's folder.
+  // The emulator's settings stay out of the way, every socket stays in
+  // the test's folder, and the locale is UTF-8 whatever the user's is.
+  std::vector<std::string> env = {"XDG_CONFIG_HOME=" + dir_, "HOME=" + dir_, "XDG_RUNTIME_DIR=" + dir_,
+                                  "TMUX_TMPDIR=" + dir_, "COLORTERM="};
+  env.insert(env.end(), support::kUtf8Locale.begin(), support::kUtf8Locale.end());
   const int log = open(log_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   support::Child terminal;
-  ASSERT_TRUE(server_->Launch(&terminal, argv,
-                              {"XDG_CONFIG_HOME=" + dir_, "HOME=" + dir_, "XDG_RUNTIME_DIR=" + dir_,
-                               "TMUX_TMPDIR=" + dir_, "COLORTERM="},
-                              {log, log, -1}));
+  ASSERT_TRUE(server_->Launch(&terminal, argv, env, {log, log, -1}));
   close(log);
   window_ = server_->WaitForWindow({"--pid", std::to_string(terminal.pid())}, seconds(20),
                                    [&] { return terminal.Running(); });

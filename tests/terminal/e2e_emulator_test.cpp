@@ -233,15 +233,16 @@ TEST_P(TerminalEmulatorEndToEnd, FramesArriveWholeWithTheBodyInOneColour) {
   argv.insert(argv.end(), emu.args.begin(), emu.args.end());
   const std::string shell_command = "\"$0\"; echo $? > \"$1\"; exec sleep 120";
   if (emu.command_as_one_string) {
-    argv.push_back("sh -c '" + shell_command + "' " + kProgram + " " + code_file);
+    argv.push_back(support::ShellCommand({"sh", "-c", shell_command, kProgram, code_file}));
   } else {
     argv.insert(argv.end(), {"sh", "-c", shell_command, kProgram, code_file});
   }
   std::vector<std::string> env = emu.env;
   // The emulators' own settings stay out of the way, their sockets stay in
-  // the test's folder, and 24-bit colour comes only from what each
-  // emulator itself announces.
+  // the test's folder, 24-bit colour comes only from what each emulator
+  // itself announces, and the locale is UTF-8 whatever the user's is.
   env.insert(env.end(), {"XDG_CONFIG_HOME=" + dir_, "HOME=" + dir_, "XDG_RUNTIME_DIR=" + dir_, "COLORTERM="});
+  env.insert(env.end(), support::kUtf8Locale.begin(), support::kUtf8Locale.end());
   const int log = open(log_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   support::Child terminal;
   ASSERT_TRUE(server_->Launch(&terminal, argv, env, {log, log, -1})) << "cannot run " << emu.binary;

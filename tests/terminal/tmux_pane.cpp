@@ -63,8 +63,10 @@ std::string TmuxPane::Tmux(const std::vector<std::string>& args) {
   argv.insert(argv.end(), args.begin(), args.end());
   std::string out;
   // The server's socket folder inside the pane's own folder, not tmux's
-  // per-user folder in /tmp.
-  support::RunCommand(argv, {"TMUX_TMPDIR=" + dir_}, &out, support::kCommandLimit, support::Output::kBoth);
+  // per-user folder in /tmp; the locale UTF-8 whatever the user's is.
+  std::vector<std::string> env = {"TMUX_TMPDIR=" + dir_};
+  env.insert(env.end(), support::kUtf8Locale.begin(), support::kUtf8Locale.end());
+  support::RunCommand(argv, env, &out, support::kCommandLimit, support::Output::kBoth);
   return out;
 }
 
