@@ -6,6 +6,7 @@
 //
 // Usage: node with_driver.mjs FILE.test.mjs...
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
@@ -23,6 +24,20 @@ if (missing.length > 0) {
   );
   process.exit(kSkipped);
 }
+
+// The browsers and whatever else the tests start get a home of their own
+// (its caches, settings, crash reports and downloads), removed at the end,
+// so a user's home is left as it was, and one where HOME is not set.
+const home = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmor-web-home-'));
+for (const [name, folder] of [
+  ['HOME', ''],
+  ['XDG_CONFIG_HOME', '.config'],
+  ['XDG_CACHE_HOME', '.cache'],
+  ['XDG_DATA_HOME', '.local/share'],
+]) {
+  process.env[name] = path.join(home, folder);
+}
+process.on('exit', () => fs.rmSync(home, { recursive: true, force: true }));
 
 // Run here, in this process: node:test runs the files' tests as they load
 // and sets the exit code when one fails.
