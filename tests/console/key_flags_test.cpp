@@ -44,17 +44,31 @@ TEST(KeyFlags, ScanCodeSequences) {
   for (const auto& c : cases) EXPECT_EQ(Feed(c.codes), c.want) << c.name;
 }
 
-// The key table and the handler's compare chain name the same flag for
-// each key, and only that one.
-TEST(KeyFlags, TheKeyTableAgreesWithTheHandler) {
-  for (const KeyEntry& entry : kKeyTable) {
-    const Flags set = Feed({MakeCode(entry.key)});
-    EXPECT_EQ(FlagOf(KeyFlags, entry.key), 1) << entry.name;
+// Each key's make code as the PC keyboard sends it, written out here
+// rather than taken from the key table under test: the table and the
+// handler must both agree with the keyboard, and each code sets its own
+// key's flag and only that one.
+TEST(KeyFlags, EachKeysCodeSetsItsFlagAndOnlyEscLatches) {
+  const struct {
+    Key key;
+    uint8_t make_code;
+    const char* name;
+  } keys[] = {
+      {Key::Esc, 0x01, "Esc"},     {Key::Up, 0x48, "Up"},         {Key::Down, 0x50, "Down"},
+      {Key::PageUp, 0x49, "PgUp"}, {Key::PageDown, 0x51, "PgDn"}, {Key::Home, 0x47, "Home"},
+      {Key::End, 0x4F, "End"},
+  };
+  static_assert(sizeof keys / sizeof keys[0] == kKeyCount, "every key of the table, once");
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(MakeCode(k.key), k.make_code) << "the key table's make code";
+    const Flags set = Feed({k.make_code});
+    EXPECT_EQ(FlagOf(KeyFlags, k.key), 1);
     int flags_set = 0;
-    for (const KeyEntry& other : kKeyTable) flags_set += FlagOf(KeyFlags, other.key);
-    EXPECT_EQ(flags_set, 1) << entry.name;
-    const Flags after_break = Feed({MakeCode(entry.key), BreakCode(entry.key)});
-    EXPECT_EQ(after_break == set, entry.key == Key::Esc) << entry.name << ": only Esc latches";
+    for (const auto& other : keys) flags_set += FlagOf(KeyFlags, other.key);
+    EXPECT_EQ(flags_set, 1);
+    const Flags after_break = Feed({k.make_code, static_cast<uint8_t>(k.make_code | 0x80)});
+    EXPECT_EQ(after_break == set, k.key == Key::Esc) << "only Esc latches";
   }
 }
 
