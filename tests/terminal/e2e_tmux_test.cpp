@@ -157,7 +157,7 @@ TEST(TerminalEndToEnd, PointerHoverChapterJumpRightButtonAndBarClick) {
 
 // The heading's flash after a click on an entry lasts its 300 ms pause: the
 // frame after the flash comes no sooner than the glide and the pause after
-// the click. Times are taken before the click is sent and after the frame
+// the click, and not seconds later. Times are taken before the click is sent and after the frame
 // is seen, so a loaded machine can only lengthen what is measured.
 TEST(TerminalEndToEnd, TheHeadingFlashHoldsTheScreenForItsPause) {
   constexpr double kClickMs = 1000;
@@ -182,8 +182,13 @@ TEST(TerminalEndToEnd, TheHeadingFlashHoldsTheScreenForItsPause) {
   ASSERT_TRUE(pane.WaitForScreen(runs::FrameBefore(r, 3000), &diff)) << diff;
   const double seen_ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count();
-  std::printf("click to the frame after the flash: %.0f ms (no sooner than %.0f ms)\n", seen_ms, least_ms);
+  // No later than the glide and 1.5 s either: a clock that runs ten times
+  // too slow (a 3 s flash) fails however loaded the machine is.
+  const double most_ms = glide_ms + 2 * runs::kTickMs + 1500;
+  std::printf("click to the frame after the flash: %.0f ms (from %.0f to %.0f ms)\n", seen_ms, least_ms,
+              most_ms);
   EXPECT_GE(seen_ms, least_ms);
+  EXPECT_LE(seen_ms, most_ms);
 }
 
 TEST(TerminalEndToEnd, EverySignalGivesTheTerminalBack) {

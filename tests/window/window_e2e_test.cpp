@@ -262,7 +262,8 @@ TEST_F(WindowEndToEnd, HoverLightsTheEntryAndAClickGlidesToTheChapterAndFlashesI
 }
 
 // The heading's flash lasts its 300 ms pause: the frame after it comes no
-// sooner than the glide and the pause after the click. Times are taken
+// sooner than the glide and the pause after the click, and not seconds
+// later. Times are taken
 // before the click is sent and after the frame is read back, so a loaded
 // machine can only lengthen what is measured.
 TEST_F(WindowEndToEnd, TheHeadingFlashHoldsTheScreenForItsPause) {
@@ -290,8 +291,13 @@ TEST_F(WindowEndToEnd, TheHeadingFlashHoldsTheScreenForItsPause) {
   ASSERT_TRUE(program_->WaitFor([&](const vc::Screen& s) { return s == after; }, &got))
       << oracle::Diff(after, got);
   const double seen_ms = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
-  std::printf("click to the frame after the flash: %.0f ms (no sooner than %.0f ms)\n", seen_ms, least_ms);
+  // No later than the glide and 1.5 s either: a clock that runs ten times
+  // too slow (a 3 s flash) fails however loaded the machine is.
+  const double most_ms = glide_ms + 2 * runs::kTickMs + 1500;
+  std::printf("click to the frame after the flash: %.0f ms (from %.0f to %.0f ms)\n", seen_ms, least_ms,
+              most_ms);
   EXPECT_GE(seen_ms, least_ms);
+  EXPECT_LE(seen_ms, most_ms);
 }
 
 // xdotool's click and key send the press and the release back to back, as
