@@ -65,7 +65,6 @@ int Fail(const std::string& what) {
   return 1;
 }
 
-
 bool Read(const std::string& path, std::string* out, std::string* error) {
   if (tools::ReadFile(path.c_str(), out)) return true;
   *error = "cannot read " + path;
@@ -81,8 +80,8 @@ bool Write(const std::string& path, const std::string& data, std::string* error)
 // The one file: the module, the decoder and the script in place of the
 // script's element; the links to the folder's other files (manifest,
 // icon) left out, and the script registers no service worker there.
-bool OneFile(std::string html, const std::string& script, const std::string& decoder, const std::string& module,
-             std::string* out, std::string* error) {
+bool OneFile(std::string html, const std::string& script, const std::string& decoder,
+             const std::string& module, std::string* out, std::string* error) {
   const std::string element = "<script src=\"quillmor.js\"></script>";
   const size_t at = html.find(element);
   if (at == std::string::npos) {
@@ -129,7 +128,8 @@ int Page(const std::string& page_dir, const std::string& script_path, const std:
 int Join(const std::string& page_dir, const std::string& entry, const std::string& out) {
   std::string script;
   std::string error;
-  if (!tools::JoinModules(page_dir, entry, &script, &error) || !Write(out, script, &error)) return Fail(error);
+  if (!tools::JoinModules(page_dir, entry, &script, &error) || !Write(out, script, &error))
+    return Fail(error);
   return 0;
 }
 
