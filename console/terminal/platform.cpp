@@ -25,6 +25,7 @@
 #include "console/terminal/input_router.h"
 #include "console/terminal/input_tracker.h"
 #include "console/terminal/line_ends.h"
+#include "console/terminal/page_size.h"
 #include "console/terminal/presenter.h"
 #include "console/terminal/query_answers.h"
 #include "console/terminal/term_name.h"
@@ -150,8 +151,7 @@ void CheckSize() {
   int cols = 0;
   int rows = 0;
   g_terminal.Size(cols, rows);
-  // A terminal that does not give its size is taken to be large enough.
-  const bool small = cols != 0 && rows != 0 && (cols < kScreenCols || rows < kScreenRows);
+  const bool small = !term::ShowsWholePage(cols, rows);
   if (small && !g_terminal.given_back()) ShowSmallNotice(cols, rows);
   // While the notice shows, nothing but Esc acts on the page behind it.
   machine.too_small = small;

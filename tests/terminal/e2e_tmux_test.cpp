@@ -237,6 +237,9 @@ TEST(TerminalEndToEnd, TheNoticeIsWrappedToTheTerminalAndNothingButEscActsBehind
     int cols, rows;
     std::vector<std::string> lines;
   } sizes[] = {
+      // One row or one column short, 80x24 the most common default size.
+      {80, 24, {"Quillmor needs a terminal of 80x25 or larger. Esc ends it."}},
+      {79, 25, {"Quillmor needs a terminal of 80x25 or larger. Esc ends it."}},
       {40, 10, {"Quillmor needs a terminal of 80x25 or", "larger. Esc ends it."}},
       {20, 3, {"Quillmor needs a", "terminal of 80x25 or", "larger. Esc ends it."}},
       {10, 2, {"Quillmor", "needs a"}},
