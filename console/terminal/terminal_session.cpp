@@ -25,8 +25,6 @@ constexpr char kEmergencyPrefix[] = "\x18\x1b[?2026l";
 // Room for a handler on a stack that has overflowed.
 alignas(16) char signal_stack[64 * 1024];
 
-uint16_t WriteErrorCode(int error) { return static_cast<uint16_t>(error == 0 ? EIO : error); }
-
 // The signals whose default action does not end the process: it stops it,
 // continues it or ignores the signal (SIGKILL and SIGSTOP cannot be caught).
 constexpr int kNotEnding[] = {SIGKILL, SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU,
@@ -170,8 +168,17 @@ void TerminalSession::EnterRawMode() {
 }
 
 void TerminalSession::Change(std::string_view change, std::string_view undo) {
-  undo_.Push(undo, change);
+  // A change that could not be undone is never sent.
+  if (!undo_.Push(undo, change)) FatalError(kErrorUndoFull);
   Write(change);
+}
+
+void TerminalSession::PushUndo(std::string_view undo) {
+  if (!undo_.Push(undo)) FatalError(kErrorUndoFull);
+}
+
+void TerminalSession::PushUndoLast(std::string_view undo) {
+  if (!undo_.PushLast(undo)) FatalError(kErrorUndoFull);
 }
 
 void TerminalSession::Write(const char* data, size_t size) {
@@ -181,7 +188,7 @@ void TerminalSession::Write(const char* data, size_t size) {
   // The terminal is gone (a hang-up gives EIO at once). While the undo
   // itself is being sent there is nothing more to try.
   if (undoing_) return;
-  FatalError(WriteErrorCode(error));
+  FatalError(kErrorTerminalWrite);
 }
 
 size_t TerminalSession::Read(uint8_t* buffer, size_t size) {

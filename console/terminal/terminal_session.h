@@ -52,19 +52,21 @@ class TerminalSession {
   // keys, no output processing. The modes found are given back last.
   void EnterRawMode();
 
-  // Pushes undo, then sends change: the pair is made at one moment.
+  // Pushes undo, then sends change: the pair is made at one moment. Where
+  // the undo finds no room, nothing is sent and the program ends with run-
+  // time error 204 (kErrorUndoFull); so does each push below.
   void Change(std::string_view change, std::string_view undo);
 
   // Pushes an undo for a change that later output makes (attributes, the
   // scroll region) without sending anything now.
-  void PushUndo(std::string_view undo) { undo_.Push(undo); }
+  void PushUndo(std::string_view undo);
 
   // Pushes bytes to be sent after every undo (a mode given back as the
   // terminal said it was found), without sending anything now.
-  void PushUndoLast(std::string_view undo) { undo_.PushLast(undo); }
+  void PushUndoLast(std::string_view undo);
 
   // Sends bytes, waiting while the terminal is slow; a failed write ends
-  // the program with the write's error number through the fatal-error path.
+  // the program with run-time error 101 (kErrorTerminalWrite).
   void Write(const char* data, size_t size);
   void Write(std::string_view bytes) { Write(bytes.data(), bytes.size()); }
 

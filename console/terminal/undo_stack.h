@@ -23,12 +23,12 @@ class UndoStack {
   // Puts undo in front of everything pushed before and change after the
   // changes made before; false (and nothing pushed) when either does not
   // fit. A change the reader's later output makes has no bytes of its own.
-  bool Push(std::string_view undo, std::string_view change = {});
+  [[nodiscard]] bool Push(std::string_view undo, std::string_view change = {});
 
   // Puts undo after everything, pushed before or later: bytes that give
   // back a state found at the start once every change is undone. Nothing is
   // redone for it. False (and nothing pushed) when it does not fit.
-  bool PushLast(std::string_view undo);
+  [[nodiscard]] bool PushLast(std::string_view undo);
 
   // All undo bytes, the latest change's first. Safe in a signal handler.
   std::string_view Bytes() const {

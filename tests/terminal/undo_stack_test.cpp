@@ -11,26 +11,26 @@ namespace {
 TEST(UndoStack, LatestChangeIsUndoneFirst) {
   term::UndoStack stack;
   EXPECT_EQ(stack.Bytes(), "");
-  stack.Push("<tty>", "[tty]");
-  stack.Push("<pen>");
-  stack.Push("<screen>", "[screen]");
-  stack.Push("<mouse>", "[mouse]");
+  ASSERT_TRUE(stack.Push("<tty>", "[tty]"));
+  ASSERT_TRUE(stack.Push("<pen>"));
+  ASSERT_TRUE(stack.Push("<screen>", "[screen]"));
+  ASSERT_TRUE(stack.Push("<mouse>", "[mouse]"));
   EXPECT_EQ(stack.Bytes(), "<mouse><screen><pen><tty>");
   EXPECT_EQ(stack.Redo(), "[tty][screen][mouse]");
   stack.Clear();
   EXPECT_EQ(stack.Bytes(), "");
   EXPECT_EQ(stack.Redo(), "");
-  stack.Push("<again>", "[again]");
+  ASSERT_TRUE(stack.Push("<again>", "[again]"));
   EXPECT_EQ(stack.Bytes(), "<again>");
   EXPECT_EQ(stack.Redo(), "[again]");
 }
 
 TEST(UndoStack, WhatIsPushedLastIsUndoneAfterEveryChange) {
   term::UndoStack stack;
-  stack.Push("<screen>", "[screen]");
-  stack.PushLast("{wrap found off}");
-  stack.Push("<mouse>", "[mouse]");
-  stack.PushLast("{mouse found on}");
+  ASSERT_TRUE(stack.Push("<screen>", "[screen]"));
+  ASSERT_TRUE(stack.PushLast("{wrap found off}"));
+  ASSERT_TRUE(stack.Push("<mouse>", "[mouse]"));
+  ASSERT_TRUE(stack.PushLast("{mouse found on}"));
   EXPECT_EQ(stack.Bytes(), "<mouse><screen>{wrap found off}{mouse found on}");
   EXPECT_EQ(stack.Redo(), "[screen][mouse]");
   EXPECT_FALSE(stack.PushLast(std::string(term::UndoStack::kCapacity, 'x')));
@@ -39,7 +39,7 @@ TEST(UndoStack, WhatIsPushedLastIsUndoneAfterEveryChange) {
 
 TEST(UndoStack, APushThatDoesNotFitChangesNothing) {
   term::UndoStack stack;
-  stack.Push("kept");
+  ASSERT_TRUE(stack.Push("kept"));
   EXPECT_FALSE(stack.Push(std::string(term::UndoStack::kCapacity, 'x')));
   EXPECT_EQ(stack.Bytes(), "kept");
   EXPECT_FALSE(stack.Push("u", std::string(term::UndoStack::kCapacity + 1, 'x'))) << "a redo too long";
