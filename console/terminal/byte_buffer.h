@@ -1,5 +1,7 @@
 // A fixed-capacity byte buffer for the bytes of one present: no allocation
-// while the reader runs.
+// while the reader runs. What is put in it is never dropped unnoticed: the
+// presenter's worst present fits (presenter.h checks it), and a byte that
+// found no room marks the buffer overflowed, which its sender refuses.
 #pragma once
 
 #include <stddef.h>
@@ -14,20 +16,31 @@ namespace term {
 
 class ByteBuffer {
  public:
-  // Room for the worst frame: every cell in its own colours, each with a
-  // full SGR and a three-byte character, plus a cursor move per row.
-  static constexpr size_t kCapacity = 64 * 1024;
+  // Room for the worst present and then some (kWorstPresentBytes in
+  // presenter.h: every cell with its own cursor move, a full 24-bit pen and
+  // a three-byte character).
+  static constexpr size_t kCapacity = 128 * 1024;
 
-  void Clear() { size_ = 0; }
+  void Clear() {
+    size_ = 0;
+    overflowed_ = false;
+  }
   // Drops everything after the first `size` bytes.
   void Truncate(size_t size) {
     if (size < size_) size_ = size;
   }
   size_t size() const { return size_; }
   std::string_view view() const { return {data_, size_}; }
+  // A byte put since the last Clear found no room: view() is not all of
+  // what was put, and must not be sent.
+  bool overflowed() const { return overflowed_; }
 
   void Put(char c) {
-    if (size_ < kCapacity) data_[size_++] = c;
+    if (size_ < kCapacity) {
+      data_[size_++] = c;
+    } else {
+      overflowed_ = true;
+    }
   }
   void Put(std::string_view s) {
     for (char c : s) Put(c);
@@ -65,6 +78,7 @@ class ByteBuffer {
  private:
   char data_[kCapacity];
   size_t size_ = 0;
+  bool overflowed_ = false;
 };
 
 // Decimal digits of n.

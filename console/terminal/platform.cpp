@@ -16,6 +16,7 @@
 
 #include "console/cell_store.h"
 #include "console/cp437.h"
+#include "console/fatal_error.h"
 #include "console/key_flags.h"
 #include "console/refresh_clock.h"
 #include "console/terminal/byte_buffer.h"
@@ -81,6 +82,14 @@ struct TerminalMachine {
 
 TerminalMachine machine;
 
+// All the bytes put in buffer: where one found no room the program ends
+// rather than send a cut sequence (no present, notice or restore comes near
+// the buffer's room).
+std::string_view Whole(const term::ByteBuffer& buffer) {
+  if (buffer.overflowed()) FatalError(kErrorOutputOverflow);
+  return buffer.view();
+}
+
 // Takes in everything the terminal has sent; when the terminal is known
 // to have sent nothing (not `readable`), only what time alone decides.
 // Everything there is now arrived by now: the reads it takes to drain it
@@ -112,7 +121,7 @@ void Intake(bool readable = true) {
     term::ByteBuffer& restore = machine.output;
     restore.Clear();
     answers.found_modes().AppendRestore(restore);
-    if (restore.size() != 0) g_terminal.PushUndoLast(restore.view());
+    if (restore.size() != 0) g_terminal.PushUndoLast(Whole(restore));
   }
   if (answers.direct_colour_seen() && !machine.direct_colour) {
     // The exact VGA palette; the next present repaints in it.
@@ -144,7 +153,7 @@ void ShowSmallNotice(int cols, int rows) {
     output.PutCursorPosition(1, static_cast<unsigned>(i + 1));
     output.Put(lines[i]);
   }
-  g_terminal.Write(output.view());
+  g_terminal.Write(Whole(output));
 }
 
 void CheckSize() {
@@ -178,7 +187,7 @@ void Present() {
   if (!machine.frame_drawn || machine.too_small || machine.restored || g_terminal.given_back()) return;
   machine.output.Clear();
   machine.presenter.Present(g_cell_store, machine.output);
-  if (machine.output.size() != 0) g_terminal.Write(machine.output.view());
+  if (machine.output.size() != 0) g_terminal.Write(Whole(machine.output));
 }
 
 // Waits until deadline_us, taking in input as it comes. It looks at the
@@ -266,7 +275,7 @@ void WriteLastScreen() {
     }
     if (CursorCol() > 1) output.PutCsi(static_cast<unsigned>(CursorCol() - 1), 'C');
   }
-  g_terminal.Write(output.view());
+  g_terminal.Write(Whole(output));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 // emulators differ.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "console/cell_store.h"
@@ -26,10 +27,35 @@
 
 namespace term {
 
+// The most bytes one present appends, each piece at its dearest: the clear
+// with its pen and the erases beyond 80x25, a body shift, for every row the
+// erase of a row not known and of its tail (each with a cursor move and a
+// pen), and every cell drawn with a cursor move of its own (never dearer
+// than an absolute position, which the planner always weighs), a 24-bit pen
+// for both colours and a three-byte character, all inside the synchronized
+// update's two brackets.
+namespace present_cost {
+inline constexpr size_t kSync = 2 * (sizeof "\x1b[?2026h" - 1);
+inline constexpr size_t kMove = sizeof "\x1b[25;80H" - 1;
+inline constexpr size_t kPen = sizeof "\x1b[38;2;255;255;255;48;2;255;255;255m" - 1;
+inline constexpr size_t kCharacter = 3;  // a code page 437 character in UTF-8
+inline constexpr size_t kClear = kPen + (sizeof "\x1b[H\x1b[2J\x1b[0m" - 1) +
+                                 kScreenRows * (sizeof "\x1b[25;81H\x1b[K" - 1) +
+                                 (sizeof "\x1b[26H\x1b[J" - 1);
+inline constexpr size_t kShift = sizeof "\x1b[0m\x1b[2;24r\x1b[22S\x1b[r" - 1;
+inline constexpr size_t kRowErases = 2 * (kMove + kPen) + (sizeof "\x1b[K" - 1) + (sizeof "\x1b[80X" - 1);
+inline constexpr size_t kCell = kMove + kPen + kCharacter;
+}  // namespace present_cost
+inline constexpr size_t kWorstPresentBytes = present_cost::kSync + present_cost::kClear +
+                                             present_cost::kShift + kScreenRows * present_cost::kRowErases +
+                                             kCellCount * present_cost::kCell;
+static_assert(ByteBuffer::kCapacity >= kWorstPresentBytes, "the worst present fits the buffer whole");
+
 class Presenter {
  public:
   // Appends to out the bytes that make the terminal show `cells` (80x25,
-  // row by row) at its top left; appends nothing when it already does.
+  // row by row) at its top left, kWorstPresentBytes at the most; appends
+  // nothing when it already does.
   void Present(const uint16_t* cells, ByteBuffer& out);
 
   // Forgets what the terminal shows (after a resize, or when something else

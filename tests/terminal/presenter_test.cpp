@@ -283,6 +283,33 @@ TEST(Presenter, AllAttributesAndCharactersComeOutRight) {
   }
 }
 
+TEST(Presenter, TheDearestScreensGoOutWholeInTheirBrackets) {
+  // Every cell a shade in the opposite colours of its neighbours, white on
+  // light grey and light grey on white, so that each takes a 24-bit pen for
+  // both colours and a three-byte character: more than 64 KiB. Then every
+  // second cell swapped, so each changed cell also takes a cursor move.
+  constexpr uint16_t kWhiteOnGrey = 0x7F00 | 0xB0;
+  constexpr uint16_t kGreyOnWhite = 0xF700 | 0xB0;
+  vc::Screen checker{};
+  for (int i = 0; i < 2000; ++i) checker[i] = (i + i / 80) % 2 == 0 ? kWhiteOnGrey : kGreyOnWhite;
+  vc::Screen every_second = checker;
+  for (int i = 0; i < 2000; i += 2)
+    every_second[i] = every_second[i] == kWhiteOnGrey ? kGreyOnWhite : kWhiteOnGrey;
+  Pipeline p(80, 25, true, true);
+  size_t first_size = 0;
+  for (const vc::Screen* screen : {&checker, &every_second}) {
+    const std::string bytes = p.Show(*screen);
+    if (first_size == 0) first_size = bytes.size();
+    EXPECT_FALSE(p.out->overflowed());
+    EXPECT_LE(bytes.size(), term::kWorstPresentBytes);
+    ASSERT_GE(bytes.size(), 16u);
+    EXPECT_EQ(bytes.substr(0, 8), "\x1b[?2026h");
+    EXPECT_EQ(bytes.substr(bytes.size() - 8), "\x1b[?2026l") << "the update's closing bracket";
+    EXPECT_EQ(p.terminal.DiffFrom(*screen), "");
+  }
+  EXPECT_GT(first_size, 64u * 1024) << "no longer a screen beyond the old room";
+}
+
 TEST(Presenter, LastCellOfTheScreenIsWrittenWithoutScrolling) {
   vc::Screen blank{};
   blank.fill(0x1F20);
