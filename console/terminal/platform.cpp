@@ -6,8 +6,10 @@
 // at its default.
 #include "console/platform.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -36,8 +38,9 @@
 
 namespace {
 
-using term::g_terminal;
 using term::NowUs;
+
+using term::g_terminal;
 
 // How long the exit waits for the release of Esc with the keyboard protocol.
 constexpr uint64_t kEscReleaseUs = 500000;
@@ -88,6 +91,20 @@ TerminalMachine machine;
 std::string_view Whole(const term::ByteBuffer& buffer) {
   if (buffer.overflowed()) FatalError(kErrorOutputOverflow);
   return buffer.view();
+}
+
+// Ends the program before it has changed the terminal: "quillmor: ", the
+// reason and, where error is not 0, the system's word for it, as one line on
+// standard error; exit status 1.
+[[noreturn]] void RefuseToStart(const char* reason, int error) {
+  char line[256];
+  const int n = error != 0 ? snprintf(line, sizeof line, "quillmor: %s (%s)\n", reason, strerror(error))
+                           : snprintf(line, sizeof line, "quillmor: %s\n", reason);
+  if (n > 0) {
+    ssize_t ignored = write(STDERR_FILENO, line, static_cast<size_t>(n) < sizeof line ? n : sizeof line - 1);
+    (void)ignored;
+  }
+  _exit(1);
 }
 
 // Takes in everything the terminal has sent; when the terminal is known
@@ -281,21 +298,11 @@ void WriteLastScreen() {
 }  // namespace
 
 void InitTextScreen() {
-  if (term::TermIsDumb(getenv("TERM"))) {
-    // Nothing full-screen works there; the terminal is left untouched.
-    static const char kDumb[] = "quillmor: this terminal (TERM=dumb) cannot show the issue\n";
-    ssize_t ignored = write(STDERR_FILENO, kDumb, sizeof kDumb - 1);
-    (void)ignored;
-    _exit(1);
-  }
-  if (!g_terminal.Open()) {
-    static const char kNoTerminal[] = "quillmor: no terminal to show the issue on (cannot open /dev/tty)\n";
-    ssize_t ignored = write(STDERR_FILENO, kNoTerminal, sizeof kNoTerminal - 1);
-    (void)ignored;
-    _exit(1);
-  }
-  g_terminal.CatchSignals();
-  g_terminal.EnterRawMode();
+  // Nothing full-screen works on a dumb terminal; it is left untouched.
+  if (term::TermIsDumb(getenv("TERM"))) RefuseToStart("this terminal (TERM=dumb) cannot show the issue", 0);
+  if (!g_terminal.Open()) RefuseToStart("no terminal to show the issue on (cannot open /dev/tty)", 0);
+  if (!g_terminal.CatchSignals()) RefuseToStart("cannot set up the stack for signal handlers", errno);
+  if (!g_terminal.EnterRawMode()) RefuseToStart("cannot put the terminal in raw mode", errno);
   // The modes about to be changed, as they are now.
   g_terminal.Write(term::FoundModes::kQueries);
   g_terminal.Change("\x1b[?1049h", "\x1b[?1049l");  // the alternate screen, cleared

@@ -25,6 +25,9 @@ constexpr char kEmergencyPrefix[] = "\x18\x1b[?2026l";
 // Room for a handler on a stack that has overflowed.
 alignas(16) char signal_stack[64 * 1024];
 
+// The local modes that make a terminal raw: all of them off.
+constexpr tcflag_t kCookedLocalModes = ECHO | ICANON | ISIG | IEXTEN;
+
 // The signals whose default action does not end the process: it stops it,
 // continues it or ignores the signal (SIGKILL and SIGSTOP cannot be caught).
 constexpr int kNotEnding[] = {SIGKILL, SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU,
@@ -121,13 +124,14 @@ void TerminalSession::Catch(int signal_number, void (*handler)(int), int flags, 
   sigaction(signal_number, &action, nullptr);
 }
 
-void TerminalSession::CatchSignals() {
-  if (pipe2(wake_pipe_, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe_[0] = wake_pipe_[1] = -1;
-
+bool TerminalSession::CatchSignals() {
+  // Room for a handler on a stack that has overflowed; without it such a
+  // crash could not give the terminal back.
   stack_t stack = {};
   stack.ss_sp = signal_stack;
   stack.ss_size = sizeof signal_stack;
-  sigaltstack(&stack, nullptr);
+  if (sigaltstack(&stack, nullptr) != 0) return false;
+  if (pipe2(wake_pipe_, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe_[0] = wake_pipe_[1] = -1;
 
   // A signal the program was started with ignored stays ignored, as it
   // would be if the program did not catch it (nohup, a background job).
@@ -155,16 +159,31 @@ void TerminalSession::CatchSignals() {
   sigaddset(&stop_only, SIGTSTP);
   Catch(SIGCONT, OnContinue, SA_ONSTACK | SA_RESTART, stop_only);
   Catch(SIGWINCH, OnResize, SA_RESTART, none);
+  return true;
 }
 
-void TerminalSession::EnterRawMode() {
-  if (tcgetattr(in_, &saved_modes_) != 0) return;
+bool TerminalSession::EnterRawMode() {
+  if (tcgetattr(in_, &saved_modes_) != 0) return false;
   raw_modes_ = saved_modes_;
   cfmakeraw(&raw_modes_);
   raw_modes_.c_cc[VMIN] = 1;
   raw_modes_.c_cc[VTIME] = 0;
+  // Saved before the change, so that a signal from here on gives them back.
   modes_saved_ = 1;
-  tcsetattr(in_, TCSANOW, &raw_modes_);
+  errno = 0;
+  struct termios now = {};
+  if (tcsetattr(in_, TCSANOW, &raw_modes_) == 0 && tcgetattr(in_, &now) == 0 &&
+      (now.c_lflag & kCookedLocalModes) == 0) {
+    return true;
+  }
+  // tcsetattr succeeds once it has made any of the changes, so the modes
+  // are read back: a terminal that kept its line editing or echo, like one
+  // that refused, is given its modes back.
+  const int error = errno != 0 ? errno : EINVAL;
+  tcsetattr(in_, TCSANOW, &saved_modes_);
+  modes_saved_ = 0;
+  errno = error;
+  return false;
 }
 
 void TerminalSession::Change(std::string_view change, std::string_view undo) {

@@ -35,7 +35,8 @@ class TerminalSession {
   // Catches the signals (every one whose default action ends the process,
   // unless it was ignored when the program started), the stop from the
   // terminal (SIGTSTP) and the continue (SIGCONT), and SIGWINCH, which only
-  // wakes Wait. Called before the first change.
+  // wakes Wait. Called before the first change. False, with nothing caught,
+  // when the handlers' own stack cannot be set up (errno says why).
   //
   // An ending signal gives the terminal back (each write bounded by
   // kStalledMs) and throws away unread input, then takes its default action,
@@ -46,11 +47,13 @@ class TerminalSession {
   // SIGCONT, after a stop of any kind, takes the terminal again (raw mode
   // and every change made so far, when the reader is the terminal's
   // foreground job) and makes the next Wait report it.
-  void CatchSignals();
+  bool CatchSignals();
 
   // Raw input: no echo, no line editing, no signals or flow control from
-  // keys, no output processing. The modes found are given back last.
-  void EnterRawMode();
+  // keys, no output processing. The modes found are given back last. False
+  // when the terminal's modes cannot be read or raw mode cannot be set
+  // (errno says why); then the modes are as they were.
+  bool EnterRawMode();
 
   // Pushes undo, then sends change: the pair is made at one moment. Where
   // the undo finds no room, nothing is sent and the program ends with run-

@@ -1,8 +1,9 @@
 // The reader where people run it: over links that delay and cut bytes, as a
 // background job, beside xterm's long answer, with pastes longer than
 // 64 KiB, with focus moving away, in GNU screen with its defaults, on a
-// narrow terminal at exit, and with TERM=dumb. On a pty played by the test
-// (under a job-control shell), and in tmux.
+// narrow terminal at exit, with TERM=dumb, and as a job left behind by its
+// shell. On a pty played by the test (under a job-control shell), and in
+// tmux.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -17,8 +18,10 @@
 
 #include "app/virtual_run.h"
 #include "esc_ends.h"
+#include "orphaned_group.h"
 #include "pty_run.h"
 #include "support/process.h"
+#include "support/pty.h"
 #include "support/runs.h"
 #include "support/temp_folder.h"
 #include "tmux_pane.h"
@@ -269,6 +272,42 @@ TEST(TerminalLinksEndToEnd, WithTermDumbItSaysSoAndChangesNothing) {
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_EQ(run.output(), "quillmor: this terminal (TERM=dumb) cannot show the issue\r\n");
   ExpectModesAsBefore(run, run.Modes());
+}
+
+TEST(TerminalLinksEndToEnd, AJobItsShellLeftBehindSaysItCannotTakeTheTerminal) {
+  // A background job whose shell has gone: the terminal refuses it raw
+  // mode. The reader says so in one line and changes nothing.
+  support::Child session;
+  termios before = {};
+  const int master = support::StartOnPty(
+      session, 80, 25,
+      [] {
+        _exit(e2e::RunInOrphanedGroup([] {
+          const pid_t reader = fork();
+          if (reader == 0) {
+            execl(kProgram.c_str(), kProgram.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+          }
+          int status = 0;
+          if (reader < 0 || waitpid(reader, &status, 0) != reader) return 126;
+          return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }));
+      },
+      &before);
+  ASSERT_GE(master, 0);
+  ASSERT_TRUE(session.WaitExit(std::chrono::seconds(15)).has_value());
+  EXPECT_EQ(session.exit_code(), 1);
+  std::string out;
+  char buffer[1024];
+  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+  EXPECT_EQ(out, "quillmor: cannot put the terminal in raw mode (Input/output error)\r\n")
+      << "one line, and nothing sent to the terminal";
+  termios after = {};
+  tcgetattr(master, &after);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  close(master);
 }
 
 // The farewell's rows as a terminal `cols` wide shows them: each line in
