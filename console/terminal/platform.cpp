@@ -40,7 +40,9 @@ namespace {
 
 using term::NowUs;
 
-using term::g_terminal;
+// The session on the controlling terminal; its signal handlers reach it
+// through the registration it makes when it starts catching signals.
+term::TerminalSession g_terminal;
 
 // How long the exit waits for the release of Esc with the keyboard protocol.
 constexpr uint64_t kEscReleaseUs = 500000;

@@ -4,7 +4,9 @@
 // with a deadline.
 //
 // Everything that touches the terminal device goes through this class; the
-// platform operations decide what to send and when.
+// platform operations decide what to send and when. Its tty I/O is
+// terminal_session.cpp; its signal path, which reaches the session only
+// through the one registration CatchSignals makes, is terminal_signals.cpp.
 #pragma once
 
 #include <signal.h>
@@ -32,11 +34,12 @@ class TerminalSession {
   // changed.
   bool Open();
 
-  // Catches the signals (every one whose default action ends the process,
+  // Registers this session as the one the signal handlers act on, then
+  // catches the signals (every one whose default action ends the process,
   // unless it was ignored when the program started), the stop from the
   // terminal (SIGTSTP) and the continue (SIGCONT), and SIGWINCH, which only
-  // wakes Wait. Called before the first change. False, with nothing caught,
-  // when the handlers' own stack cannot be set up (errno says why).
+  // wakes Wait. Called once, before the first change. False, with nothing
+  // caught, when the handlers' own stack cannot be set up (errno says why).
   //
   // An ending signal gives the terminal back (each write bounded by
   // kStalledMs) and throws away unread input, then takes its default action,
@@ -75,7 +78,7 @@ class TerminalSession {
 
   // Reads what the terminal has sent, without waiting: the byte count, 0
   // when nothing is there. End of file or a failed read ends the program
-  // as a hang-up does.
+  // as a hang-up does (EndBySignal(SIGHUP)).
   size_t Read(uint8_t* buffer, size_t size);
 
   // What woke a Wait.
@@ -105,20 +108,33 @@ class TerminalSession {
   // Throws away input not yet read, so nothing typed reaches the shell.
   void DiscardInput();
 
-  // Gives the terminal back from a signal handler or a hang-up, then takes
-  // the signal's default action.
-  [[noreturn]] static void TerminateBySignal(int signal_number);
+  // Gives the terminal back, as for an ending signal, then takes the
+  // signal's default action: what a hang-up found by a read does.
+  [[noreturn]] void EndBySignal(int signal_number);
 
  private:
+  // The handlers, each acting on the registered session.
   static void OnEndingSignal(int signal_number);
   static void OnStop(int signal_number);
   static void OnContinue(int signal_number);
   static void OnResize(int signal_number);
-  static void Catch(int signal_number, void (*handler)(int), int flags, const sigset_t& mask);
   // The signal path's halves; only async-signal-safe calls.
   void GiveBack();
   void Retake();
   void WakeWait();
+  void OnStopSignal(int signal_number);
+  void OnContinueSignal();
+  void OnResizeSignal();
+
+  // Writes all of data to fd, waiting while a slow terminal takes it. It
+  // gives up once the terminal has taken nothing for stall_ms (-1: never),
+  // or on an error; false then, with the errno in *error (0 when write took
+  // nothing, ETIMEDOUT after a stall). Async-signal-safe: the orderly path
+  // and the signal path both write with it.
+  static bool WriteAll(int fd, const char* data, size_t size, int stall_ms, int* error);
+  // A write from the signal path: a stalled link (kStalledMs) cannot hold
+  // the process.
+  static bool WriteBounded(int fd, std::string_view bytes);
 
   int in_ = -1;
   int out_ = -1;
@@ -135,8 +151,5 @@ class TerminalSession {
   bool undoing_ = false;
   UndoStack undo_;
 };
-
-// The one session of the running program (the signal handlers need it).
-extern TerminalSession g_terminal;
 
 }  // namespace term
