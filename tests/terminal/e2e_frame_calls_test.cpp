@@ -47,8 +47,9 @@ void PumpFor(PtyRun& run, std::chrono::milliseconds span) {
 // its trace in dir/trace.
 std::string TracedReader(const std::string& dir, const std::string& options) {
   const std::string wrapper = dir + "/traced";
-  std::ofstream(wrapper) << "#!/bin/sh\nexec strace " << options << " -o " << dir << "/trace "
-                         << QUILLMOR_TERMINAL_PROGRAM << "\n";
+  std::ofstream(wrapper) << "#!/bin/sh\nexec strace " << options << " -o "
+                         << support::ShellQuoted(dir + "/trace") << " "
+                         << support::ShellQuoted(QUILLMOR_TERMINAL_PROGRAM) << "\n";
   return chmod(wrapper.c_str(), 0755) == 0 ? wrapper : "";
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/virtual_run.h"
+#include "support/process.h"
 #include "support/runs.h"
 #include "support/temp_folder.h"
 #include "tmux_pane.h"
@@ -292,7 +293,8 @@ TEST(TerminalEndToEnd, WithoutATerminalItSaysSoAndChangesNothing) {
   ASSERT_FALSE(dir.path().empty());
   const std::string out = dir.File("out");
   const std::string err = dir.File("err");
-  const std::string command = "setsid -w " + kProgram + " < /dev/null > " + out + " 2> " + err;
+  const std::string command = "setsid -w " + support::ShellQuoted(kProgram) + " < /dev/null > " +
+                              support::ShellQuoted(out) + " 2> " + support::ShellQuoted(err);
   const int status = system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
