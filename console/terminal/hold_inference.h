@@ -1,13 +1,26 @@
 // Held keys on a terminal that reports no releases, read from the shape of
-// the autorepeat. A pure class: presses and times in, the held key out.
+// the autorepeat. A pure class: presses with their arrival times in, the
+// held key out.
 //
 // A key held down sends one press, then, after the autorepeat delay
-// (typically 200-700 ms), the same key again at a steady short interval
-// (typically 25-50 ms). Taps have no delay before their run: quick taps
-// come at even gaps, slow ones too far apart to be repeats. So a key is
-// taken as held from the second press that follows a delay-shaped gap at
-// a repeat-shaped one, and let go once no press of it has come within a
-// little more than the interval seen (well within two intervals). A press
+// (typically 200-700 ms), the same key again and again at a steady short
+// interval (typically 25-67 ms). Taps have no delay before their run: quick
+// taps come at even gaps, slow ones too far apart to be repeats. So a run
+// of presses of one key counts as a hold once a delay-shaped gap has come
+// (kMinDelayUs to kMaxDelayUs) and the repeats after it come at a repeat's
+// pace: judged over a window of the run's latest repeats, by their count
+// and mean spacing, and not by one gap alone, so that one late repeat, a
+// link's jitter or a link that delivers in bursts (several repeats at one
+// moment, then a pause) does not undo the hold. The arrival that starts or
+// takes up a hold must itself keep that pace (its presses over the gap
+// before it), so that a tap soon after a hold is a tap.
+//
+// A hold is let go once no repeat has come for a little more than the
+// run's interval, or than the longest of the latest gaps between its
+// arrivals (a link's bursts or jitter), and never later than kMaxHoldUs
+// after the last repeat. After a
+// late repeat, or when the tracker interrupts a hold (the focus lost, the
+// page hidden a moment), the repeats that go on take it up again. A press
 // of another key ends the run, as autorepeat goes on only for the key
 // pressed last.
 //
@@ -27,13 +40,21 @@ class HoldInference {
   // The gaps the autorepeat delay is taken to lie between.
   static constexpr uint64_t kMinDelayUs = 150000;
   static constexpr uint64_t kMaxDelayUs = 1000000;
-  // The longest gap taken as an autorepeat interval (15 a second), and the
-  // shortest a run's interval is taken to be (a jittery link may bring two
-  // repeats in one read).
-  static constexpr uint64_t kMaxIntervalUs = 66000;
+  // The longest mean spacing taken as an autorepeat: 15 a second (66.7 ms)
+  // with room to spare, and the shortest a run's interval is taken to be.
+  static constexpr uint64_t kMaxIntervalUs = 75000;
   static constexpr uint64_t kMinIntervalUs = 20000;
+  // The window the pace is judged over: the run's latest repeats, this
+  // many at the most, that came within kWindowUs of the last.
+  static constexpr int kWindowRepeats = 16;
+  static constexpr uint64_t kWindowUs = 600000;
+  // How many of the latest gaps between arrivals say how long the link
+  // may keep a repeat back.
+  static constexpr int kRecentGaps = 4;
   // Beyond one and a half intervals of the run: room for a link's jitter.
   static constexpr uint64_t kLetGoSlackUs = 8000;
+  // The longest a hold outlasts its last repeat, whatever the link.
+  static constexpr uint64_t kMaxHoldUs = 350000;
 
   // A press (or autorepeat) of a movement key at now_us. True when it is
   // part of a hold, so that it is no step of its own.
@@ -56,19 +77,29 @@ class HoldInference {
 
   // The hold under way is let go (the page hidden, the focus lost), but
   // the run is kept: once its repeats go on, the key is held again.
-  void Interrupt();
+  void Interrupt() { held_ = false; }
 
  private:
+  // What the window shows of the run's pace.
+  struct Pace {
+    bool known = false;      // two arrivals at least
+    uint64_t mean_us = 0;    // the spacing of the repeats after the first arrival
+    uint64_t latest_us = 0;  // the last arrival's spacing: its gap over its presses
+    uint64_t longest_gap_us = 0;
+  };
+  Pace PaceNow() const;
+  // How long after the last repeat the hold lasts.
+  static uint64_t HoldFor(const Pace& pace);
+
   bool in_run_ = false;
   Key key_ = Key::Esc;
   uint64_t last_us_ = 0;
-  // The gap before the last press had the delay's shape, or followed a
-  // hold of this run: a repeat-shaped gap next means the key is held.
-  bool shaped_ = false;
-  bool was_held_ = false;  // this run has been held
+  bool armed_ = false;  // a delay-shaped gap has come in this run
   bool held_ = false;
-  uint64_t interval_us_ = 0;
   uint64_t let_go_at_us_ = 0;
+  // The arrival times of the run's latest repeats, oldest first.
+  uint64_t window_[kWindowRepeats] = {};
+  int window_count_ = 0;
 };
 
 }  // namespace term

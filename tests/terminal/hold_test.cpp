@@ -1,8 +1,12 @@
 // Held keys read from the autorepeat on a terminal without releases: timed
 // press sequences through the tracker, with a pass at every refresh as the
-// reader makes while the view moves, and the steps each key made counted.
+// reader makes while the view moves, and the steps each key made counted;
+// the presses as a local terminal sends them and as links deliver them
+// (in bursts, late, with jitter), and holds interrupted by the focus or a
+// moment of a small terminal.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "console/terminal/hold_inference.h"
@@ -19,8 +23,12 @@ constexpr uint64_t kMs = 1000;
 constexpr uint64_t kRefreshUs = 1000000 / 70;
 
 struct Press {
+  // What happened: a key's press, or the focus or the page's visibility
+  // changing.
+  enum class What : uint8_t { Key, FocusOut, FocusIn, Hide, Show };
   uint64_t at_us;
   Key key;
+  What what = What::Key;
 };
 
 // Presses of key: one at start_us, then (a hold) the autorepeat after
@@ -69,10 +77,17 @@ class Loop {
     for (uint64_t t = kRefreshUs; t <= until_ms * kMs; t += kRefreshUs) {
       for (; next < presses.size() && presses[next].at_us <= t; ++next) {
         tracker_.WaitStarts();
+        const Press& p = presses[next];
+        if (p.what == Press::What::Hide || p.what == Press::What::Show) {
+          tracker_.SetPageHidden(p.what == Press::What::Hide);
+          continue;
+        }
         InputEvent e;
-        e.kind = InputEvent::Kind::Key;
-        e.at_us = presses[next].at_us;
-        e.key = presses[next].key;
+        e.kind = p.what == Press::What::FocusOut  ? InputEvent::Kind::FocusOut
+                 : p.what == Press::What::FocusIn ? InputEvent::Kind::FocusIn
+                                                  : InputEvent::Kind::Key;
+        e.at_us = p.at_us;
+        e.key = p.key;
         tracker_.OnEvent(e);
       }
       if (t >= glide_from_ms * kMs && t < glide_to_ms * kMs) continue;
@@ -238,6 +253,145 @@ TEST(HoldInference, TheLetGoComesWithinTwoIntervalsOfTheLastRepeat) {
     EXPECT_GT(hold.LetGoAt(), t + interval);
     EXPECT_LE(hold.LetGoAt(), t + 2 * interval);
     EXPECT_TRUE(hold.Held(t + 2 * interval + 1).Empty());
+  }
+}
+
+// The X server's default autorepeat: the press, 660 ms, then 25 a second;
+// the key released at 2 s.
+std::vector<Press> DefaultHold() { return Hold(Key::Down, 0, 660, 40, 2000); }
+
+// The presses as a link that delivers in bursts every burst_ms passes
+// them on: each at the end of the burst it fell in.
+std::vector<Press> InBursts(std::vector<Press> presses, double burst_ms) {
+  const uint64_t burst_us = static_cast<uint64_t>(burst_ms * kMs);
+  for (Press& p : presses) p.at_us = (p.at_us / burst_us + 1) * burst_us;
+  return presses;
+}
+
+// The presses with the one at `index` held back late_ms: those after it
+// come no sooner than it (a link keeps their order).
+std::vector<Press> Late(std::vector<Press> presses, size_t index, double late_ms) {
+  presses[index].at_us += static_cast<uint64_t>(late_ms * kMs);
+  for (size_t i = index + 1; i < presses.size(); ++i) {
+    if (presses[i].at_us < presses[i - 1].at_us) presses[i].at_us = presses[i - 1].at_us;
+  }
+  return presses;
+}
+
+// Every press delayed 0 to jitter_ms at random, their order kept.
+std::vector<Press> Jittered(std::vector<Press> presses, double jitter_ms, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> delay(0, jitter_ms);
+  for (size_t i = 0; i < presses.size(); ++i) {
+    presses[i].at_us += static_cast<uint64_t>(delay(random) * kMs);
+    if (i > 0 && presses[i].at_us < presses[i - 1].at_us) presses[i].at_us = presses[i - 1].at_us;
+  }
+  return presses;
+}
+
+TEST(HeldOverALink, AHoldDeliveredInBurstsMovesOnAndStopsSoonAfterTheLastBurst) {
+  // Locally this hold moves about 98 lines; in bursts the repeats of each
+  // burst stand for the time before it.
+  for (double burst_ms : {100.0, 200.0, 300.0}) {
+    SCOPED_TRACE(testing::Message() << "bursts every " << burst_ms << " ms");
+    const std::vector<Press> presses = InBursts(DefaultHold(), burst_ms);
+    Loop loop;
+    const Seen seen = loop.Run(presses, Key::Down, 4000);
+    if (burst_ms <= 200) {
+      EXPECT_GE(seen.steps, 80);
+    }
+    EXPECT_LE(seen.last_step_us, presses.back().at_us + 400 * kMs)
+        << "moved on too long after the last burst";
+  }
+}
+
+TEST(HeldOverALink, OneLateRepeatDoesNotUndoTheHold) {
+  for (double late_ms : {30.0, 50.0, 70.0, 150.0}) {
+    SCOPED_TRACE(testing::Message() << "the second repeat " << late_ms << " ms late");
+    Loop loop;
+    EXPECT_GE(loop.Run(Late(DefaultHold(), 2, late_ms), Key::Down, 3000).steps, 85);
+  }
+  // A repeat late in the middle of the hold, too.
+  Loop loop;
+  EXPECT_GE(loop.Run(Late(DefaultHold(), 15, 70), Key::Down, 3000).steps, 85);
+}
+
+TEST(HeldOverALink, EveryHoldWithJitterOnEveryRepeatMovesOn) {
+  // 0-40 ms of jitter on each repeat, as over ssh under load: every one
+  // of thirty holds.
+  for (unsigned seed = 1; seed <= 30; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    const std::vector<Press> presses = Jittered(DefaultHold(), 40, seed);
+    Loop loop;
+    const Seen seen = loop.Run(presses, Key::Down, 3000);
+    EXPECT_GE(seen.steps, 85);
+    EXPECT_LE(seen.last_step_us, presses.back().at_us + 200 * kMs);
+  }
+}
+
+TEST(HeldByAutorepeat, FifteenRepeatsASecondAreAHoldAndTwelveAreNot) {
+  // X repeats every 66 or 67 ms at 15 a second; 15/s is taken as a hold
+  // with room to spare, 12/s and slower as presses of their own.
+  const struct {
+    const char* name;
+    std::vector<double> gaps_ms;  // between repeats, by turns
+    bool held;
+  } cases[] = {
+      {"15 a second as X sends it", {66, 67, 67}, true},
+      {"14 a second", {71.4}, true},
+      {"13.5 a second", {74}, true},
+      {"13 a second", {77}, false},
+      {"12 a second", {83.3}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Press> presses = {{0, Key::Down}};
+    double t = 500;
+    for (size_t i = 0; t < 2000; t += c.gaps_ms[i++ % c.gaps_ms.size()]) {
+      presses.push_back({static_cast<uint64_t>(t * kMs), Key::Down});
+    }
+    Loop loop;
+    const Seen seen = loop.Run(presses, Key::Down, 3000);
+    if (c.held) {
+      EXPECT_GE(seen.steps, PassesBetween(700 * kMs, 2000 * kMs));
+    } else {
+      EXPECT_EQ(seen.steps, static_cast<int>(presses.size())) << "each press one step";
+    }
+  }
+}
+
+TEST(HeldByAutorepeat, AHoldInterruptedIsTakenUpAgainWhenItsRepeatsGoOn) {
+  // During the hold the focus goes for 100 ms (its repeats go to another
+  // window meanwhile), or the terminal is too small for 100 ms.
+  const struct {
+    const char* name;
+    Press::What from, to;
+    bool repeats_meanwhile;
+  } cases[] = {
+      {"the focus away", Press::What::FocusOut, Press::What::FocusIn, false},
+      {"the page hidden", Press::What::Hide, Press::What::Show, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Press> presses;
+    bool away = false;
+    bool back = false;
+    for (const Press& p : DefaultHold()) {
+      if (!away && p.at_us > 1000 * kMs) {
+        away = true;
+        presses.push_back({1000 * kMs, Key::Down, c.from});
+      }
+      if (!back && p.at_us > 1100 * kMs) {
+        back = true;
+        presses.push_back({1100 * kMs, Key::Down, c.to});
+      }
+      if (c.repeats_meanwhile || p.at_us < 1000 * kMs || p.at_us > 1100 * kMs) presses.push_back(p);
+    }
+    ASSERT_TRUE(away && back);
+    Loop loop;
+    const Seen seen = loop.Run(presses, Key::Down, 3000);
+    EXPECT_GE(seen.steps, 80);
+    EXPECT_LE(seen.last_step_us, 2100 * kMs);
   }
 }
 

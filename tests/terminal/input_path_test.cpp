@@ -1,7 +1,8 @@
 // The whole input path, bytes to what each pass of the loop sees: the
 // decoder, the router and the tracker, fed the same bytes at the same
 // times read in one piece, byte by byte and cut at every point, must give
-// every pass the same.
+// every pass the same; and taps delivered in bursts of any size are one
+// step each.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -142,5 +143,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, InputPath, ::testing::ValuesIn(PathCases()),
                            for (const char* p = info.param.name; *p; ++p) name += isalnum(*p) ? *p : '_';
                            return name;
                          });
+
+TEST(InputPath, TapsDeliveredInBurstsAreOneStepEach) {
+  // Ten taps of Down 100 ms apart (and five 50 ms apart), as a link that
+  // batches what it carries delivers them: in bursts every 100, 200 or
+  // 300 ms, or all at once. Each tap is one step, whatever the grouping.
+  for (bool exact : {false, true}) {
+    const std::string tap = exact ? "\x1b[B\x1b[1;1:3B" : "\x1bOB";
+    for (double tap_gap_ms : {100.0, 50.0}) {
+      const int taps = tap_gap_ms == 100 ? 10 : 5;
+      for (double burst_ms : {0.0, 100.0, 200.0, 300.0, 5000.0}) {
+        SCOPED_TRACE(testing::Message() << (exact ? "exact" : "legacy") << ", taps " << tap_gap_ms
+                                        << " ms apart, bursts every " << burst_ms << " ms");
+        std::vector<Arrival> arrivals;
+        for (int i = 0; i < taps; ++i) {
+          const double typed = 500 + i * tap_gap_ms;
+          const double at = burst_ms == 0 ? typed : (static_cast<int>(typed / burst_ms) + 1) * burst_ms;
+          if (!arrivals.empty() && arrivals.back().at_ms == at) {
+            arrivals.back().bytes += tap;
+          } else {
+            arrivals.push_back({at, tap});
+          }
+        }
+        EXPECT_EQ(Count(RunPasses(arrivals, exact, Whole), 'd'), taps);
+      }
+    }
+  }
+}
 
 }  // namespace
