@@ -24,6 +24,7 @@
 #include "console/mouse_state.h"
 #include "console/refresh_clock.h"
 #include "console/text_device.h"
+#include "console/vga/icon.h"
 #include "console/vga/screen_picture.h"
 #include "console/vga/text_picture.h"
 #include "console/vga/viewport.h"
@@ -32,6 +33,12 @@
 namespace {
 
 constexpr char kTitle[] = "Quillmor";
+// The PC's farewell gave no hint that a key leaves it; the window's title
+// gives it, so that the screen stays as the PC's was.
+constexpr char kFarewellTitle[] = "Quillmor - press any key to close";
+// The icon's size in the window's own pixels: what window managers ask
+// for most, and scale from.
+constexpr int kIconSize = 64;
 
 int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -207,6 +214,21 @@ void CloseWindow() {
   SDL_Quit();
 }
 
+// Gives the window the program's icon, the same drawing the desktop's
+// entry shows. Without it the window still works, and says so.
+void SetIcon() {
+  std::vector<uint32_t> pixels(kIconSize * kIconSize);
+  vga::DrawIcon(pixels.data(), kIconSize);
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kIconSize, kIconSize, 32,
+                                                         kIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (icon == nullptr) {
+    std::fprintf(stderr, "quillmor-window: the window has no icon: %s\n", SDL_GetError());
+    return;
+  }
+  SDL_SetWindowIcon(machine.window, icon);
+  SDL_FreeSurface(icon);
+}
+
 [[noreturn]] void NoWindow(const char* what) {
   std::fprintf(stderr, "quillmor-window: cannot open a window (%s): %s\n", what, SDL_GetError());
   CloseWindow();
@@ -266,6 +288,7 @@ void InitTextScreen() {
     if (machine.window != nullptr) break;
   }
   if (machine.window == nullptr) NoWindow("window");
+  SetIcon();
   SDL_SetWindowMinimumSize(machine.window, vga::kPictureWidth, vga::kPictureHeight);
   // Vsync where the renderer has it, so that no frame tears.
   machine.renderer = SDL_CreateRenderer(machine.window, -1, SDL_RENDERER_PRESENTVSYNC);
@@ -367,6 +390,7 @@ void ExitProcess(uint8_t code) {
     // The farewell is the last screen, as on the PC: it stays until a key
     // goes down or the window is closed.
     Present();
+    SDL_SetWindowTitle(machine.window, kFarewellTitle);
     machine.farewell_key = false;
     machine.close_requested = false;
     TakeInEvents();

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/virtual_run.h"
+#include "console/vga/icon.h"
 #include "support/frame_oracle.h"
 #include "support/named_cases.h"
 #include "support/runs.h"
@@ -148,6 +149,29 @@ TEST_F(WindowEndToEnd, FarewellStaysUntilAKeyThenTheProgramExitsWithZero) {
   ASSERT_TRUE(program_->Running()) << "the program ended without a key";
   ASSERT_NO_FATAL_FAILURE(ExpectFarewell(r, "the farewell, still"));
   ASSERT_NO_FATAL_FAILURE(Press(*program_, "space", milliseconds(50)));
+  EXPECT_EQ(program_->WaitExit(std::chrono::seconds(10)), std::optional<int>(0));
+}
+
+// The window shows the program's icon, the same drawing the desktop entry
+// has; the farewell, which on the PC said nothing of how to leave it, says
+// in the title that a key closes it.
+TEST_F(WindowEndToEnd, TheWindowHasTheIconAndItsFarewellTitleSaysAKeyClosesIt) {
+  const vc::RunResult r = vc::Run(vc::Script().At(100).Tap(vc::Key::Esc));
+  ExpectShows(r.frames[0].cells, "the first frame");
+  const WindowProgram::Icon icon = program_->WindowIcon();
+  ASSERT_EQ(icon.width, 64);
+  ASSERT_EQ(icon.height, 64);
+  std::vector<uint32_t> drawn(64 * 64);
+  vga::DrawIcon(drawn.data(), 64);
+  EXPECT_TRUE(icon.pixels == drawn) << "the window's icon is not the icon's drawing";
+  EXPECT_EQ(program_->Title(), "Quillmor");
+
+  Press(*program_, "Escape", milliseconds(50));
+  ExpectFarewell(r, "the farewell");
+  EXPECT_TRUE(support::WaitUntil([&] { return program_->Title() == "Quillmor - press any key to close"; },
+                                 std::chrono::seconds(10)))
+      << program_->Title();
+  Press(*program_, "space", milliseconds(50));
   EXPECT_EQ(program_->WaitExit(std::chrono::seconds(10)), std::optional<int>(0));
 }
 

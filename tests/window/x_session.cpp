@@ -1,5 +1,8 @@
 #include "x_session.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -122,6 +125,40 @@ bool WindowProgram::PointerToCell(int col, int row) const {
   int x, y;
   CellCentre(col, row, &x, &y);
   return PointerToScreen(x, y);
+}
+
+std::string WindowProgram::Title() const {
+  std::string out;
+  if (!server_.Xdo({"getwindowname", std::to_string(window_)}, &out)) return "";
+  if (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+WindowProgram::Icon WindowProgram::WindowIcon() const {
+  Icon icon;
+  Display* display = XOpenDisplay(server_.display().c_str());
+  if (display == nullptr) return icon;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* data = nullptr;
+  // The property is width, height, then the pixels, each a 32-bit value
+  // that Xlib hands over in a long; the first icon is enough.
+  constexpr long kMostLongs = 2 + 1024 * 1024;
+  if (XGetWindowProperty(display, window_, XInternAtom(display, "_NET_WM_ICON", False), 0, kMostLongs, False,
+                         XA_CARDINAL, &type, &format, &count, &left, &data) == Success &&
+      type == XA_CARDINAL && format == 32 && count >= 2) {
+    const unsigned long* values = reinterpret_cast<const unsigned long*>(data);
+    const unsigned long pixels = values[0] * values[1];
+    if (pixels <= count - 2) {
+      icon.width = static_cast<int>(values[0]);
+      icon.height = static_cast<int>(values[1]);
+      for (unsigned long i = 0; i < pixels; ++i) icon.pixels.push_back(static_cast<uint32_t>(values[2 + i]));
+    }
+  }
+  if (data != nullptr) XFree(data);
+  XCloseDisplay(display);
+  return icon;
 }
 
 bool WindowProgram::CloseButton() const { return server_.Run({close_helper_, std::to_string(window_)}) == 0; }

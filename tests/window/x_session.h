@@ -4,6 +4,8 @@
 // test fails half-way.
 #pragma once
 
+#include <stdint.h>
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -64,6 +66,16 @@ class WindowProgram {
   bool ButtonUp(int button) const { return server_.Xdo({"mouseup", std::to_string(button)}); }
   // What a window manager sends when its close button is clicked.
   bool CloseButton() const;
+  // The window's title, as xdotool reads it; empty when it cannot.
+  std::string Title() const;
+  // The icon the window gives the window manager (_NET_WM_ICON): its size
+  // and its 0xAARRGGBB pixels, row after row; none when it gives none.
+  struct Icon {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+  };
+  Icon WindowIcon() const;
   // Resizes the window, as a user dragging its corner.
   bool Resize(int width, int height);
 
