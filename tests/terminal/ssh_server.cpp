@@ -117,7 +117,7 @@ std::string SshServer::NoPtySessions() {
   if (in_tty_group) return "";
   // A member of the group may give a pty to it.
   std::vector<gid_t> groups(static_cast<size_t>(std::max(getgroups(0, nullptr), 0)));
-  getgroups(static_cast<int>(groups.size()), groups.data());
+  groups.resize(static_cast<size_t>(std::max(getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
   for (const gid_t g : groups) {
     if (g == tty->gr_gid) return "";
   }
