@@ -31,6 +31,7 @@
 #include "support/process.h"
 #include "support/runs.h"
 #include "support/screen_dump.h"
+#include "tests/dos/dos_build.h"
 #include "tests/dos/dosbox_session.h"
 #include "tests/dos/glyph_chart_layout.h"
 #include "tests/dos/screen_decoder.h"
@@ -54,6 +55,8 @@ constexpr auto kSettleTime = std::chrono::milliseconds(250);
 
 class DosEndToEnd : public ::testing::Test {
  protected:
+  void SetUp() override { QUILLMOR_SKIP_WITHOUT_DOS_BUILD(); }
+
   // Boots DOSBox with the chart, a PAUSE, then the commands (the reader's
   // run by default), learns the font from the chart and ends the PAUSE.
   void Boot(const std::vector<std::string>& commands = {"QUILLMOR", std::string("echo ") + kAfterMark}) {

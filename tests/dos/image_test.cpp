@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/process.h"
+#include "tests/dos/dos_build.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ std::vector<Instruction> Disassembly() {
 std::string Mnemonic(const Instruction& in) { return in.text.substr(0, in.text.find(' ')); }
 
 TEST(DosImageEndToEnd, HasNoFloatingPointInstruction) {
+  QUILLMOR_SKIP_WITHOUT_DOS_BUILD();
   const std::vector<Instruction> code = Disassembly();
   ASSERT_GT(code.size(), 1000u) << "no disassembly of QUILLMOR.elf: build the dos preset first";
   for (const Instruction& in : code) {
@@ -67,6 +69,7 @@ TEST(DosImageEndToEnd, HasNoFloatingPointInstruction) {
 // From the entry to the end of the check: 16-bit operands and addresses,
 // one-byte opcodes an 8086 knows, no FS or GS, and an INT 21h exit.
 TEST(DosImageEndToEnd, ProcessorCheckRunsOnAnEightyEightySix) {
+  QUILLMOR_SKIP_WITHOUT_DOS_BUILD();
   const std::vector<Instruction> code = Disassembly();
   bool in_check = false;
   bool reached_end = false;
