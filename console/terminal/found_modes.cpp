@@ -15,6 +15,7 @@ enum ModeState : int32_t {
 
 void FoundModes::Note(int32_t mode, int32_t state) {
   if (state < kSet || state > kPermanentlyReset) return;
+  if (mode == kNumLockDigitsMode) num_lock_digits_ = static_cast<uint8_t>(state);
   for (int i = 0; i < kModeCount; ++i) {
     if (kModes[i].mode == mode) state_[i] = static_cast<uint8_t>(state);
   }

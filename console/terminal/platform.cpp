@@ -141,6 +141,12 @@ void Intake(bool readable = true) {
     restore.Clear();
     answers.found_modes().AppendRestore(restore);
     if (restore.size() != 0) g_terminal.PushUndoLast(Whole(restore));
+    // The keypad acts with Num Lock on too where the terminal lets Num
+    // Lock give it digits only through this mode: reset it while the
+    // reader runs, and set it again at exit, as it was found.
+    if (answers.found_modes().num_lock_digits_set() && !machine.restored) {
+      g_terminal.Change("\x1b[?1035l", "\x1b[?1035h");
+    }
   }
   if (answers.direct_colour_seen() && !machine.direct_colour) {
     // The exact VGA palette; the next present repaints in it.

@@ -67,6 +67,10 @@ struct Emulator {
   bool synchronized = false;
   // The command is passed as one string, which the emulator splits.
   bool command_as_one_string = false;
+  // With Num Lock on its keypad still sends the keypad's own keys, where
+  // the reader asks for them (xterm's mode 1035 reset, the keyboard
+  // protocol's keypad codes); elsewhere plain digits, which do nothing.
+  bool keypad_with_num_lock = false;
 };
 
 void PrintTo(const Emulator& emulator, std::ostream* os) { *os << emulator.name; }
@@ -81,7 +85,8 @@ std::vector<Emulator> Emulators() {
   return {
       {.name = "xterm",
        .binary = "xterm",
-       .args = {"-geometry", "80x25+0+0", "-b", "0", "-bw", "0", "-fa", font, "-fs", "10", "-e"}},
+       .args = {"-geometry", "80x25+0+0", "-b", "0", "-bw", "0", "-fa", font, "-fs", "10", "-e"},
+       .keypad_with_num_lock = true},
       {.name = "kitty",
        .binary = "kitty",
        .args = {"--config", "NONE", "-o", "initial_window_width=80c", "-o", "initial_window_height=25c", "-o",
@@ -89,7 +94,8 @@ std::vector<Emulator> Emulators() {
        .env = software_gl,
        .true_holds = true,
        .direct_colour = true,
-       .synchronized = true},
+       .synchronized = true,
+       .keypad_with_num_lock = true},
       {.name = "alacritty",
        .binary = "alacritty",
        .args = {"-o", "window.dimensions.columns=80", "-o", "window.dimensions.lines=25", "-o",
@@ -311,6 +317,24 @@ TEST_P(TerminalEmulatorEndToEnd, FramesArriveWholeWithTheBodyInOneColour) {
     ASSERT_TRUE(server_->Xdo(presses));
     EXPECT_EQ(AwaitScreen(want.after_presses, "presses"), "");
   }
+
+  // Keypad 8 with Num Lock on (the key X calls KP_Up, which the lock turns
+  // into KP_8): Up where the keypad can be made to act so, nothing where
+  // the emulator sends the digit whatever it is asked.
+  // (With true holds a short press may last two refreshes, as a hold.)
+  ASSERT_TRUE(Key("Num_Lock"));
+  ASSERT_TRUE(Key("KP_Up"));
+  ASSERT_TRUE(Key("Num_Lock"));
+  const int after_keypad = ShownTop();
+  std::printf("%s: keypad 8 with Num Lock on moved the view from line %d to line %d\n", emu.name, top,
+              after_keypad);
+  if (emu.keypad_with_num_lock) {
+    EXPECT_LT(after_keypad, top) << "the keypad did not act";
+    EXPECT_GE(after_keypad, top - (emu.true_holds ? 2 : 1));
+  } else {
+    EXPECT_EQ(after_keypad, top) << "a digit acted";
+  }
+  top = after_keypad;
 
   ASSERT_TRUE(Key("End"));
   if (emu.synchronized) {

@@ -264,6 +264,44 @@ TEST(TerminalLinksEndToEnd, ModesAreGivenBackAsFoundWhereTheTerminalSaysHowItFou
   ExpectModesAsBefore(run, run.modes_at_end());
 }
 
+TEST(TerminalLinksEndToEnd, TheNumLockModeIsResetWhileItRunsOnlyWhereItWasFoundSet) {
+  // xterm's mode 1035 set (its default) makes the keypad send digits with
+  // Num Lock on: reset while the reader runs, set again at exit. Found
+  // reset, or not known, it is never touched.
+  const struct {
+    const char* what;
+    std::vector<std::pair<int, int>> mode_states;
+    bool changed;
+  } cases[] = {
+      {"found set", {{1035, 1}}, true},
+      {"found reset", {{1035, 2}}, false},
+      {"not answered", {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtyRun run({.mode_states = c.mode_states}, PtyRun::Launch::UnderShell);
+    ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 1 && !run.answers_pending(); }));
+    run.Settle(200);
+    if (c.changed) {
+      EXPECT_FALSE(run.screen().Mode(1035)) << "reset while the reader runs";
+      EXPECT_TRUE(run.screen().keypad_application());
+      // The keypad's 8 with Num Lock on, in application form: Down's twin
+      // moves the view.
+      run.Send("\x1bOr");
+      EXPECT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 2; }));
+    }
+    ExpectEscEnds(run, "\x1b");
+    const std::string& out = run.output();
+    if (c.changed) {
+      EXPECT_TRUE(run.screen().Mode(1035)) << "set again at exit";
+      EXPECT_GT(out.rfind("\x1b[?1035h"), out.rfind("\x1b[?1035l"));
+    } else {
+      EXPECT_EQ(out.find("\x1b[?1035h"), std::string::npos);
+      EXPECT_EQ(out.find("\x1b[?1035l"), std::string::npos);
+    }
+  }
+}
+
 TEST(TerminalLinksEndToEnd, WithTermDumbItSaysSoAndChangesNothing) {
   PtyRun run({}, PtyRun::Launch::Alone, 80, 25, [] { setenv("TERM", "dumb", 1); });
   int status = 0;

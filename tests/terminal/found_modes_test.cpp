@@ -37,4 +37,18 @@ TEST(FoundModes, EachAnsweredModeIsGivenBackAsFound) {
   }
 }
 
+TEST(FoundModes, TheNumLockModeIsToBeResetOnlyWhereTheTerminalHasItSet) {
+  const struct {
+    int state;  // 0: not answered
+    bool reset;
+  } cases[] = {{0, false}, {1, true}, {2, false}, {3, false}, {4, false}};
+  for (const auto& c : cases) {
+    term::FoundModes found;
+    if (c.state != 0) found.Note(1035, c.state);
+    EXPECT_EQ(found.num_lock_digits_set(), c.reset) << "state " << c.state;
+    EXPECT_EQ(Restore(found), "") << "given back by its own undo, not as a mode found";
+  }
+  EXPECT_NE(term::FoundModes::kQueries.find("\x1b[?1035$p"), std::string_view::npos);
+}
+
 }  // namespace
