@@ -162,12 +162,16 @@ endif()
 # The web page: its folder's files and the one-file quillmor.html beside
 # it, or none.
 if(TARGET quillmor-web)
-  set(wasm ${QUILLMOR_WEB_DIR}/quillmor.wasm)
-  quillmor_install_with(${wasm} ${CMAKE_INSTALL_DATADIR}/quillmor/web ${QUILLMOR_WEB_DIR}/index.html
-    ${QUILLMOR_WEB_DIR}/quillmor.js ${wasm} ${QUILLMOR_WEB_DIR}/sw.js ${QUILLMOR_WEB_DIR}/quillmor.webmanifest
-    ${QUILLMOR_WEB_DIR}/icon.svg)
-  quillmor_install_with(${wasm} ${CMAKE_INSTALL_DATADIR}/quillmor ${CMAKE_BINARY_DIR}/quillmor.html)
-  install(CODE "if(NOT EXISTS \"${wasm}\")
+  # The folder holds the page alone: its script and module are named by
+  # their content's hash, and the build removes an earlier build's.
+  set(page ${QUILLMOR_WEB_DIR}/index.html)
+  install(CODE "if(EXISTS \"${page}\")
+  file(GLOB page_files \"${QUILLMOR_WEB_DIR}/*\")
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/quillmor/web\" TYPE FILE
+    FILES \${page_files})
+endif()")
+  quillmor_install_with(${page} ${CMAKE_INSTALL_DATADIR}/quillmor ${CMAKE_BINARY_DIR}/quillmor.html)
+  install(CODE "if(NOT EXISTS \"${page}\")
   message(STATUS \"Skipped: the web page (not built; ${QUILLMOR_BUILD_ALL_HINT})\")
 endif()")
 else()

@@ -3,7 +3,7 @@
 # made; the programs are stripped as Debian strips them, and the package
 # gets lintian's overrides (Debian's own, so not in `cmake --install`).
 set(root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr")
-foreach(file bin/quillmor bin/quillmor-window share/quillmor/web/quillmor.wasm)
+foreach(file bin/quillmor bin/quillmor-window share/quillmor/web/index.html share/quillmor/quillmor.html)
   if(NOT EXISTS "${root}/${file}")
     message(FATAL_ERROR "the package would lack /usr/${file}: cmake --build --preset release builds everything")
   endif()

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -122,8 +123,8 @@ void ExpectWholePackage(const std::string& deb, const std::string& root) {
       "usr/share/quillmor/sshd_config.d/quillmor.conf",
       "usr/share/quillmor/web/icon.svg",
       "usr/share/quillmor/web/index.html",
-      "usr/share/quillmor/web/quillmor.js",
-      "usr/share/quillmor/web/quillmor.wasm",
+      "usr/share/quillmor/web/quillmor.HASH.js",
+      "usr/share/quillmor/web/quillmor.HASH.wasm",
       "usr/share/quillmor/web/quillmor.webmanifest",
       "usr/share/quillmor/web/sw.js",
   };
@@ -132,7 +133,12 @@ void ExpectWholePackage(const std::string& deb, const std::string& root) {
     want.push_back("usr/share/icons/hicolor/" + name + "/apps/quillmor.png");
   }
   std::sort(want.begin(), want.end());
-  EXPECT_EQ(Tree(root), want);
+  // The page's script and module are named by their content's hash.
+  std::vector<std::string> tree = Tree(root);
+  for (std::string& path : tree)
+    path = std::regex_replace(path, std::regex("/quillmor\\.[0-9a-f]{16}\\."), "/quillmor.HASH.");
+  std::sort(tree.begin(), tree.end());
+  EXPECT_EQ(tree, want);
   EXPECT_EQ(fs::read_symlink(root + "/usr/share/man/man1/quillmor-window.1.gz"), "quillmor.1.gz");
 
   // The installed README is the source's without its picture lines: the

@@ -25,6 +25,15 @@ export function folderSizes(folder) {
   return { files, bytes, gzipped };
 }
 
+// The page's script and module in folder, named by their content's hash.
+export function pageFiles(folder) {
+  const names = fs.readdirSync(folder);
+  return {
+    script: names.find((n) => /^quillmor\.[0-9a-f]+\.js$/.test(n)),
+    module: names.find((n) => /^quillmor\.[0-9a-f]+\.wasm$/.test(n)),
+  };
+}
+
 export const kWidth = 720;
 export const kHeight = 400;
 
@@ -76,10 +85,11 @@ const kFirefoxPrefs = {
   'toolkit.telemetry.enabled': false,
 };
 
-// Starts the server and the browser; close() stops both. stopServer()
-// stops the server alone, for the offline case.
-export async function openBrowser(folder, engine = 'chromium') {
-  const { server, url } = await serve(folder);
+// Starts the server (serving options: serve.mjs's) and the browser;
+// close() stops both. stopServer() stops the server alone, for the offline
+// case, and stall(on) has it take requests and never answer.
+export async function openBrowser(folder, engine = 'chromium', serving = {}) {
+  const { server, url, stall } = await serve(folder, 0, serving);
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), `quillmor-${engine}-`));
   const { browser: name, args } = kEngines[engine];
   const executablePath = browserPath(engine);
@@ -93,10 +103,10 @@ export async function openBrowser(folder, engine = 'chromium') {
     args,
     extraPrefsFirefox: kFirefoxPrefs,
   });
-  let serving = true;
+  let listening = true;
   const stopServer = () =>
-    serving ? new Promise((resolve) => {
-      serving = false;
+    listening ? new Promise((resolve) => {
+      listening = false;
       server.close(resolve);
       server.closeAllConnections();
     }) : Promise.resolve();
@@ -105,6 +115,7 @@ export async function openBrowser(folder, engine = 'chromium') {
     engine,
     browser,
     stopServer,
+    stall,
     async close() {
       await browser.close();
       await stopServer();

@@ -17,6 +17,7 @@ import { pathToFileURL } from 'node:url';
 import zlib from 'node:zlib';
 import {
   browserPath, canvasBox, canvasBytes, canvasHash, cellPoint, folderSizes, kEngineNames, kWidth, openBrowser, openPage,
+  pageFiles,
 } from './page_session.mjs';
 
 const kRefreshHz = 70;
@@ -539,16 +540,39 @@ for (const engine of kEngineNames) {
       await one.close();
     });
 
+    // The page's kept copy as the service worker keeps it: the names of its
+    // caches, and the files of each, by their path.
+    const keptFiles = (page) => page.evaluate(async () => {
+      const kept = {};
+      for (const name of await caches.keys()) {
+        kept[name] = (await (await caches.open(name)).keys()).map((r) => new URL(r.url).pathname.slice(1)).sort();
+      }
+      return kept;
+    });
+    // Waits until the worker is active and keeps exactly the files of
+    // folder, each once, in one cache.
+    async function expectKept(page, folder, what) {
+      const want = fs.readdirSync(folder).filter((f) => f !== 'sw.js').sort();
+      const until = performance.now() + 15000;
+      let kept;
+      do {
+        kept = await page.evaluate(async () => (await navigator.serviceWorker.ready).active?.state === 'activated') &&
+          await keptFiles(page);
+        if (kept && Object.keys(kept).length === 1 && JSON.stringify(Object.values(kept)[0]) === JSON.stringify(want)) {
+          return Object.keys(kept)[0];
+        }
+        await sleep(100);
+      } while (performance.now() < until);
+      assert.fail(`${what}: the worker keeps ${JSON.stringify(kept)}, not ${want.join(' ')}`);
+    }
+
     test('once loaded, the page loads again and draws its first frame with the server stopped', async () => {
       const own = await openBrowser(process.env.QUILLMOR_WEB_DIR, engine);
       try {
         const page = await openPage(own);
         await expectShows(page, frames('farewell')[0], 'the first frame, served');
-        const kept = async () => page.evaluate(async () => (await navigator.serviceWorker.ready).active?.state ===
-          'activated' && (await caches.open('quillmor-page').then((c) => c.keys())).length >= 6);
-        const until = performance.now() + 10000;
-        while (!(await kept()) && performance.now() < until) await sleep(100);
-        assert.ok(await kept(), 'the service worker is active and keeps the files');
+        // Kept once: the page as index.html, not also as the folder.
+        await expectKept(page, process.env.QUILLMOR_WEB_DIR, 'served');
         assert.equal(await page.evaluate(() => document.querySelector('link[rel=manifest]').href),
           own.url + 'quillmor.webmanifest');
         const manifest = await (await fetch(own.url + 'quillmor.webmanifest')).json();
@@ -566,6 +590,87 @@ for (const engine of kEngineNames) {
       }
     });
 
+    // A later build of the page in folder: another module (the same one
+    // with a custom section, which changes nothing it does), another title
+    // and the worker's new version, all under new names.
+    function writeLaterBuild(folder) {
+      const { script, module } = pageFiles(folder);
+      const bytes = fs.readFileSync(path.join(folder, module));
+      const section = Buffer.from([0, 8, 7, ...Buffer.from('version')]);  // a custom section named "version"
+      const laterModule = module.replace(/\.[0-9a-f]+\.wasm$/, '.0000000000000002.wasm');
+      fs.writeFileSync(path.join(folder, laterModule), Buffer.concat([bytes, section]));
+      fs.rmSync(path.join(folder, module));
+      const html = fs.readFileSync(path.join(folder, 'index.html'), 'utf8');
+      fs.writeFileSync(path.join(folder, 'index.html'),
+        html.replace('<title>Quillmor issue #0000001</title>', '<title>Quillmor issue #0000001, later</title>')
+          .replace(`data-module="${module}"`, `data-module="${laterModule}"`));
+      const worker = fs.readFileSync(path.join(folder, 'sw.js'), 'utf8');
+      fs.writeFileSync(path.join(folder, 'sw.js'),
+        worker.replace(/quillmor-[0-9a-f]+/, 'quillmor-0000000000000002').replace(module, laterModule));
+      return { script, module: laterModule };
+    }
+
+    test('a new version is served whole, online and offline, under HTTP caching too', async () => {
+      const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmor-versions-'));
+      fs.cpSync(process.env.QUILLMOR_WEB_DIR, folder, { recursive: true });
+      // As static hosts send it: kept for ten minutes.
+      const own = await openBrowser(folder, engine, { cacheControl: 'max-age=600' });
+      try {
+        const page = await openPage(own);
+        await expectShows(page, frames('farewell')[0], 'the first version');
+        const first = await expectKept(page, folder, 'the first version');
+        const later = writeLaterBuild(folder);
+        await page.reload();
+        await page.waitForFunction(() => quillmor.state() === 'waiting');
+        // The page and its module go together: the later page runs the
+        // later module, or the first page (kept by the HTTP cache) the first.
+        const shown = async () => page.evaluate(() => [document.title, quillmor.module]);
+        let [title, module] = await shown();
+        assert.ok(title.endsWith(', later') === (module === later.module), `${title} runs ${module}`);
+        if (!title.endsWith(', later')) {
+          // Reloaded past the HTTP cache, as the browser will in ten minutes.
+          await page.setCacheEnabled(false);
+          await page.reload();
+          await page.waitForFunction(() => quillmor.state() === 'waiting');
+          await page.setCacheEnabled(true);
+          [title, module] = await shown();
+        }
+        assert.deepEqual([title, module], ['Quillmor issue #0000001, later', later.module]);
+        await expectShows(page, frames('farewell')[0], 'the later version');
+        assert.notEqual(await expectKept(page, folder, 'the later version'), first, 'a cache of its own');
+        await own.stopServer();
+        await page.reload();
+        await page.waitForFunction(() => quillmor.state() === 'waiting');
+        assert.deepEqual(await shown(), ['Quillmor issue #0000001, later', later.module], 'offline');
+        await expectShows(page, frames('farewell')[0], 'the later version offline');
+      } finally {
+        await own.close();
+        fs.rmSync(folder, { recursive: true, force: true });
+      }
+    });
+
+    test('a server that takes requests and never answers gives way to the kept copy within seconds', async () => {
+      const own = await openBrowser(process.env.QUILLMOR_WEB_DIR, engine);
+      try {
+        const page = await openPage(own);
+        await expectShows(page, frames('farewell')[0], 'the first frame, served');
+        await expectKept(page, process.env.QUILLMOR_WEB_DIR, 'served');
+        own.stall(true);
+        await page.evaluate(() => (globalThis.beforeReload = true));
+        const started = performance.now();
+        page.reload().catch(() => {});  // its load event may wait on the stalled requests
+        await page.waitForFunction(() => !globalThis.beforeReload && globalThis.quillmor?.state() === 'waiting',
+          { timeout: 30000 });
+        await expectShows(page, frames('farewell')[0], 'the first frame from the kept copy');
+        const seconds = (performance.now() - started) / 1000;
+        console.log(`${engine}: the kept copy took over from a stalled server in ${seconds.toFixed(1)} s`);
+        assert.ok(seconds < 20, `${seconds.toFixed(1)} s`);
+      } finally {
+        own.stall(false);
+        await own.close();
+      }
+    });
+
     test('the start waits for its refreshes on timers, never holding the page\'s thread', async () => {
       const page = await openPage(session);
       await expectShows(page, frames('farewell')[0], 'the first frame');
@@ -577,21 +682,22 @@ for (const engine of kEngineNames) {
     });
 
     test('the page loads its own files only, whatever type the server gives the module', async () => {
+      const { script, module } = pageFiles(process.env.QUILLMOR_WEB_DIR);
       const requests = [];
       const page = await openPage(session, async (p) => {
         p.on('request', (r) => r.url().startsWith('http') && requests.push(r.url()));
         // A server that does not know the .wasm type.
-        const wasm = fs.readFileSync(path.join(process.env.QUILLMOR_WEB_DIR, 'quillmor.wasm'));
+        const wasm = fs.readFileSync(path.join(process.env.QUILLMOR_WEB_DIR, module));
         await p.setRequestInterception(true);
         p.on('request', (r) => {
-          if (!r.url().endsWith('/quillmor.wasm')) return r.continue();
+          if (!r.url().endsWith('/' + module)) return r.continue();
           return r.respond({ status: 200, contentType: 'application/octet-stream', body: wasm });
         });
       }, session.url, { fresh: true });  // no service worker of an earlier page answers for the server
       await expectShows(page, frames('farewell')[0], 'the first frame');
       // Its own files only: the three, and the icon, the manifest and the
       // service worker where the browser asks for them.
-      const own = ['', 'quillmor.js', 'quillmor.wasm', 'icon.svg', 'quillmor.webmanifest', 'sw.js'];
+      const own = ['', script, module, 'icon.svg', 'quillmor.webmanifest', 'sw.js'];
       const asked = [...new Set(requests)];
       for (const url of asked) assert.ok(own.some((f) => url === session.url + f), `asked for ${url}`);
       for (const f of own.slice(0, 3)) assert.ok(asked.includes(session.url + f), `did not ask for ${f}`);
@@ -613,7 +719,7 @@ for (const engine of kEngineNames) {
     });
 
     test('the server gives the folder\'s files only, the module as application/wasm', async () => {
-      const wasm = await fetch(session.url + 'quillmor.wasm');
+      const wasm = await fetch(session.url + pageFiles(process.env.QUILLMOR_WEB_DIR).module);
       assert.equal(wasm.headers.get('content-type'), 'application/wasm');
       for (const outside of ['..%2fCMakeCache.txt', '%2e%2e/CMakeCache.txt', 'nothing.html']) {
         assert.equal((await fetch(session.url + outside)).status, 404, outside);

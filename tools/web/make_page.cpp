@@ -4,18 +4,29 @@
 //   make_page join PAGE_DIR ENTRY OUT
 //     joins the modules reachable from PAGE_DIR/ENTRY into the one script
 //     the page loads (join_modules.h), written to OUT;
-//   make_page page PAGE_DIR SCRIPT DECODER MODULE OUTPUT_DIR ONE_FILE
-//     puts that script (minified) in OUTPUT_DIR beside the page as
-//     quillmor.js, and writes ONE_FILE, the page in one file with the
-//     script, DECODER (the one file's inflater of its module, minified)
-//     and MODULE inlined (deflated, in base64), which works opened straight
-//     from the disk.
+//   make_page page PAGE_DIR SCRIPT DECODER WORKER MODULE OUTPUT_DIR ONE_FILE
+//     writes the served page to OUTPUT_DIR (WORKER: its service worker,
+//     minified, the page's sw.js), and ONE_FILE, the page in one
+//     file with the script, DECODER (the one file's inflater of its
+//     module, minified) and MODULE inlined (deflated, in base64), which
+//     works opened straight from the disk.
+//
+// The served page: index.html, the script and the module, each of these
+// two named by its content's hash (quillmor.HASH.js, quillmor.HASH.wasm)
+// and both named by the page, so that a page can only ever run with its
+// own script and module, whatever a cache kept; the
+// service worker sw.js, versioned by a hash of all the page's files, which
+// it lists; and the manifest and icons as they stand. Hashed files of an
+// earlier build are removed, so the folder holds one page.
 //
 // Exits 1 with a line on standard error when a file cannot be read or
 // written, the modules cannot be joined or a script cannot be inlined.
 #include <zlib.h>
 
+#include <algorithm>
+#include <cinttypes>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,6 +37,13 @@ namespace {
 
 constexpr int kRawDeflateWindowBits = -15;  // deflate without a zlib header
 constexpr int kDeflateMemLevel = 9;
+
+// The page's files that the build takes as they stand.
+constexpr const char* kStaticFiles[] = {"quillmor.webmanifest", "icon.svg"};
+// What the sources hold in place of the names and the version.
+constexpr const char* kScriptElement = "<script src=\"quillmor.js\"></script>";
+constexpr const char* kWorkerVersion = "@VERSION@";
+constexpr const char* kWorkerFiles = "@FILES@";
 
 bool Deflate(const std::string& data, std::string* out) {
   z_stream stream{};
@@ -77,17 +95,37 @@ bool Write(const std::string& path, const std::string& data, std::string* error)
   return false;
 }
 
+// 64-bit FNV-1a of data, in 16 hexadecimal digits: a name that changes
+// with the content.
+std::string ContentHash(const std::string& data) {
+  uint64_t hash = 0xcbf29ce484222325u;
+  for (const char c : data) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3u;
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016" PRIx64, hash);
+  return text;
+}
+
+// Replaces the one occurrence of what in text by with; false when there is
+// not exactly one.
+bool ReplaceOnce(std::string* text, const std::string& what, const std::string& with,
+                 const std::string& where, std::string* error) {
+  const size_t at = text->find(what);
+  if (at == std::string::npos || text->find(what, at + 1) != std::string::npos) {
+    *error = where + " must hold " + what + " exactly once";
+    return false;
+  }
+  text->replace(at, what.size(), with);
+  return true;
+}
+
 // The one file: the module, the decoder and the script in place of the
 // script's element; the links to the folder's other files (manifest,
 // icon) left out, and the script registers no service worker there.
 bool OneFile(std::string html, const std::string& script, const std::string& decoder,
              const std::string& module, std::string* out, std::string* error) {
-  const std::string element = "<script src=\"quillmor.js\"></script>";
-  const size_t at = html.find(element);
-  if (at == std::string::npos) {
-    *error = "index.html has no " + element;
-    return false;
-  }
   if ((script + decoder).find("</") != std::string::npos) {
     *error = "a script cannot be inlined: it holds \"</\"";
     return false;
@@ -97,9 +135,12 @@ bool OneFile(std::string html, const std::string& script, const std::string& dec
     *error = "cannot deflate the module";
     return false;
   }
-  html.replace(at, element.size(),
-               "<script id=\"module\" type=\"application/octet-stream\">" + Base64(packed) +
-                   "</script>\n<script>\n" + decoder + "\n</script>\n<script>\n" + script + "\n</script>");
+  if (!ReplaceOnce(&html, kScriptElement,
+                   "<script id=\"module\" type=\"application/octet-stream\">" + Base64(packed) +
+                       "</script>\n<script>\n" + decoder + "\n</script>\n<script>\n" + script + "\n</script>",
+                   "index.html", error)) {
+    return false;
+  }
   for (const char* own : {"<link rel=\"manifest\"", "<link rel=\"icon\""}) {
     const size_t link = html.find(own);
     if (link != std::string::npos) html.erase(link, html.find('\n', link) + 1 - link);
@@ -108,17 +149,64 @@ bool OneFile(std::string html, const std::string& script, const std::string& dec
   return true;
 }
 
+// Removes the scripts and modules of earlier builds from dir, all but keep.
+bool RemoveStale(const std::string& dir, const std::vector<std::string>& keep, std::string* error) {
+  std::error_code failed;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, failed)) {
+    const std::string name = entry.path().filename().string();
+    const bool script_or_module =
+        name.starts_with("quillmor.") && (name.ends_with(".js") || name.ends_with(".wasm"));
+    if (script_or_module && std::find(keep.begin(), keep.end(), name) == keep.end() &&
+        !std::filesystem::remove(entry.path(), failed)) {
+      break;
+    }
+  }
+  if (!failed) return true;
+  *error = "cannot tidy " + dir + ": " + failed.message();
+  return false;
+}
+
+// The served page in output_dir.
+bool ServedPage(const std::string& page_dir, std::string html, const std::string& script, std::string worker,
+                const std::string& module, const std::string& output_dir, std::string* error) {
+  const std::string module_name = "quillmor." + ContentHash(module) + ".wasm";
+  const std::string script_name = "quillmor." + ContentHash(script) + ".js";
+  if (!ReplaceOnce(&html, kScriptElement,
+                   "<script src=\"" + script_name + "\" data-module=\"" + module_name + "\"></script>",
+                   "index.html", error)) {
+    return false;
+  }
+  std::string files = "index.html " + script_name + " " + module_name;
+  std::string all = html + script + module;
+  for (const char* name : kStaticFiles) {
+    std::string bytes;
+    if (!Read(page_dir + "/" + name, &bytes, error) || !Write(output_dir + "/" + name, bytes, error))
+      return false;
+    files += std::string(" ") + name;
+    all += bytes;
+  }
+  return ReplaceOnce(&worker, kWorkerVersion, ContentHash(all), "sw.js", error) &&
+         ReplaceOnce(&worker, kWorkerFiles, files, "sw.js", error) &&
+         RemoveStale(output_dir, {script_name, module_name}, error) &&
+         Write(output_dir + "/" + module_name, module, error) &&
+         Write(output_dir + "/" + script_name, script, error) &&
+         Write(output_dir + "/sw.js", worker, error) && Write(output_dir + "/index.html", html, error);
+}
+
 int Page(const std::string& page_dir, const std::string& script_path, const std::string& decoder_path,
-         const std::string& module_path, const std::string& output_dir, const std::string& one_file_path) {
+         const std::string& worker_path, const std::string& module_path, const std::string& output_dir,
+         const std::string& one_file_path) {
   std::string html;
   std::string script;
   std::string decoder;
+  std::string worker;
   std::string module;
   std::string one_file;
   std::string error;
   if (!Read(page_dir + "/index.html", &html, &error) || !Read(script_path, &script, &error) ||
-      !Read(decoder_path, &decoder, &error) || !Read(module_path, &module, &error) ||
-      !Write(output_dir + "/quillmor.js", script, &error) ||
+      !Read(decoder_path, &decoder, &error) || !Read(worker_path, &worker, &error) ||
+      !Read(module_path, &module, &error) ||
+      !ServedPage(page_dir, html, script, worker, module, output_dir, &error) ||
       !OneFile(html, script, decoder, module, &one_file, &error) || !Write(one_file_path, one_file, &error)) {
     return Fail(error);
   }
@@ -138,8 +226,8 @@ int Join(const std::string& page_dir, const std::string& entry, const std::strin
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "join" && argc == 5) return Join(argv[2], argv[3], argv[4]);
-  if (mode == "page" && argc == 8) return Page(argv[2], argv[3], argv[4], argv[5], argv[6], argv[7]);
+  if (mode == "page" && argc == 9) return Page(argv[2], argv[3], argv[4], argv[5], argv[6], argv[7], argv[8]);
   return Fail(
       "usage: make_page join PAGE_DIR ENTRY OUT\n"
-      "       make_page page PAGE_DIR SCRIPT DECODER MODULE OUTPUT_DIR ONE_FILE");
+      "       make_page page PAGE_DIR SCRIPT DECODER WORKER MODULE OUTPUT_DIR ONE_FILE");
 }

@@ -16,10 +16,15 @@ const kTypes = {
   '.svg': 'image/svg+xml',
 };
 
-// Starts serving folder; resolves to { server, url } once it listens.
-export function serve(folder, port = 0) {
+// Starts serving folder; resolves to { server, url, stall } once it
+// listens. cacheControl is the header every file is sent with; stall(true)
+// has the server take requests and never answer them (as a stalled
+// network does), until stall(false).
+export function serve(folder, port = 0, { cacheControl = 'no-store' } = {}) {
   const root = path.resolve(folder);
+  let stalled = false;
   const server = http.createServer((request, response) => {
+    if (stalled) return;
     const name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
     const file = path.join(root, name.endsWith('/') ? name + 'index.html' : name);
     // Only files inside the folder, only to read.
@@ -34,7 +39,7 @@ export function serve(folder, port = 0) {
       }
       response.writeHead(200, {
         'Content-Type': kTypes[path.extname(file)] ?? 'application/octet-stream',
-        'Cache-Control': 'no-store',
+        'Cache-Control': cacheControl,
       });
       response.end(request.method === 'HEAD' ? undefined : bytes);
     });
@@ -42,7 +47,13 @@ export function serve(folder, port = 0) {
   return new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(port, '127.0.0.1', () => {
-      resolve({ server, url: `http://127.0.0.1:${server.address().port}/` });
+      resolve({
+        server,
+        url: `http://127.0.0.1:${server.address().port}/`,
+        stall: (on) => {
+          stalled = on;
+        },
+      });
     });
   });
 }

@@ -1,22 +1,21 @@
 // Getting the program's module: from the one-file page itself, or from the
 // page's folder, and what the page says when it cannot.
 
-export const kModuleFile = 'quillmor.wasm';
-
 // The compiled module, from inline (the one-file page's element holding
-// it deflated, in base64) when given, or else asked for beside the page,
-// whatever type the server gives it. Rejects when it cannot be had.
-export async function loadModule(inline) {
+// it deflated, in base64) when given, or else the file the page names
+// (file, beside it), whatever type the server gives it. Rejects when it
+// cannot be had.
+export async function loadModule(inline, file) {
   if (inline) {
     const packed = Uint8Array.from(atob(inline.textContent.trim()), (c) => c.charCodeAt(0));
     return WebAssembly.compile(globalThis.quillmorInflate(packed));
   }
   try {
-    return await WebAssembly.compileStreaming(fetch(kModuleFile));
+    return await WebAssembly.compileStreaming(fetch(file));
   } catch (streaming) {
     // A server that does not say application/wasm: the bytes serve.
-    const response = await fetch(kModuleFile);
-    if (!response.ok) throw new Error(`${kModuleFile}: ${response.status}`);
+    const response = await fetch(file);
+    if (!response.ok) throw new Error(`${file}: ${response.status}`);
     return WebAssembly.compile(await response.arrayBuffer());
   }
 }

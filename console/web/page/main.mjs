@@ -12,9 +12,13 @@ import { TextView } from './text_view.mjs';
 const canvas = document.getElementById('screen');
 const message = document.getElementById('message');
 const inline = document.getElementById('module');  // the one-file page's module
+// The module the page names beside its script (each named by its content's
+// hash, so that the page runs only with its own).
+const moduleFile = document.currentScript?.dataset.module ?? 'quillmor.wasm';
 
 // What the page has seen, for its tests and benchmark.
 const record = {
+  module: moduleFile,
   timerCallbacks: 0, startMs: 0, presents: 0, presentMs: 0, longestPresentMs: 0,
   frames: () => 0,
   state: () => 'running',  // 'running', 'sleeping', 'waiting' (for input) or 'ended'
@@ -185,7 +189,7 @@ async function begin() {
   const run = newReader();
   let instance;
   try {
-    instance = await WebAssembly.instantiate(await loadModule(inline), run.imports());
+    instance = await WebAssembly.instantiate(await loadModule(inline, moduleFile), run.imports());
   } catch (error) {
     say(loadFailure(location.protocol));
     return;
