@@ -577,7 +577,10 @@ for (const engine of kEngineNames) {
           own.url + 'quillmor.webmanifest');
         const manifest = await (await fetch(own.url + 'quillmor.webmanifest')).json();
         assert.equal(manifest.display, 'standalone');
-        assert.equal(manifest.orientation, 'landscape');
+        // The installed app turns with the device, and keeps its identity
+        // when its start address changes.
+        assert.equal(manifest.orientation, undefined);
+        assert.equal(new URL(manifest.id, own.url + manifest.start_url).href, own.url);
         await own.stopServer();
         await assert.rejects(fetch(own.url), 'the server is stopped');
         await page.reload();
