@@ -85,10 +85,15 @@ const kFirefoxPrefs = {
   'toolkit.telemetry.enabled': false,
 };
 
+// Firefox's own defaults that puppeteer's profile changes, for a test of
+// what a user's Firefox does: a page from the disk may read no other file.
+export const kFirefoxDefaults = { 'security.fileuri.strict_origin_policy': true };
+
 // Starts the server (serving options: serve.mjs's) and the browser;
 // close() stops both. stopServer() stops the server alone, for the offline
-// case, and stall(on) has it take requests and never answer.
-export async function openBrowser(folder, engine = 'chromium', serving = {}) {
+// case, and stall(on) has it take requests and never answer. firefoxPrefs
+// are set in Firefox's profile beside the test profile's.
+export async function openBrowser(folder, engine = 'chromium', serving = {}, firefoxPrefs = {}) {
   const { server, url, stall } = await serve(folder, 0, serving);
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), `quillmor-${engine}-`));
   const { browser: name, args } = kEngines[engine];
@@ -101,7 +106,7 @@ export async function openBrowser(folder, engine = 'chromium', serving = {}) {
     userDataDir: profile,
     defaultViewport: { width: 1600, height: 1000 },
     args,
-    extraPrefsFirefox: kFirefoxPrefs,
+    extraPrefsFirefox: { ...kFirefoxPrefs, ...firefoxPrefs },
   });
   let listening = true;
   const stopServer = () =>

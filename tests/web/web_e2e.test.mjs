@@ -16,8 +16,8 @@ import { after, before, describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 import zlib from 'node:zlib';
 import {
-  browserPath, canvasBox, canvasBytes, canvasHash, cellPoint, folderSizes, kEngineNames, kWidth, openBrowser, openPage,
-  pageFiles,
+  browserPath, canvasBox, canvasBytes, canvasHash, cellPoint, folderSizes, kEngineNames, kFirefoxDefaults, kWidth,
+  openBrowser, openPage, pageFiles,
 } from './page_session.mjs';
 
 const kRefreshHz = 70;
@@ -513,25 +513,26 @@ for (const engine of kEngineNames) {
       await page.close();
     });
 
-    test('from the disk, index.html works or asks to be served, and quillmor.html works', async () => {
+    test('from the disk, index.html names quillmor.html, which works', async () => {
       const folder = path.resolve(process.env.QUILLMOR_WEB_DIR);
-      const page = await openPage(session, null, pathToFileURL(path.join(folder, 'index.html')).href);
-      // Where the browser lets the page read its module from the disk it
-      // works; elsewhere it says what to do.
-      const until = performance.now() + 8000;
-      let outcome = null;
-      while (!outcome && performance.now() < until) {
-        if (!(await page.$eval('#message', (m) => m.hidden))) outcome = 'message';
-        else if ((await canvasHash(page)) === frames('farewell')[0].hash) outcome = 'works';
-        else await sleep(20);
+      // As a user's browser has it: Firefox's default profile lets a page
+      // from the disk read no other file (puppeteer's profile does).
+      const own = engine === 'firefox' ? await openBrowser(folder, engine, {}, kFirefoxDefaults) : session;
+      try {
+        const page = await openPage(own, null, pathToFileURL(path.join(folder, 'index.html')).href);
+        await page.waitForSelector('#message:not([hidden])');
+        assert.match(await page.$eval('#message', (m) => m.textContent),
+          /^Opened from the disk, this page cannot load its module\. Open quillmor\.html, .*the whole page in one file\.$/);
+        assert.doesNotMatch(await page.$eval('#message', (m) => m.textContent), /run\.sh/);
+        // The link leads to the one file beside the folder, as the build
+        // and the package lay them out.
+        await Promise.all([page.waitForNavigation(), page.click('#message a')]);
+        assert.equal(page.url(), pathToFileURL(path.join(folder, '..', 'quillmor.html')).href);
+        await expectShows(page, frames('farewell')[0], 'the first frame of quillmor.html from the link');
+        await page.close();
+      } finally {
+        if (own !== session) await own.close();
       }
-      console.log(`${engine}: index.html from the disk ${outcome === 'works' ? 'works' : 'asks to be served'}`);
-      if (outcome === 'message') {
-        assert.match(await page.$eval('#message', (m) => m.textContent), /serve this folder, e\.g\. with \.\/run\.sh web\.$/);
-      } else {
-        assert.equal(outcome, 'works', 'index.html from the disk neither works nor says to serve it');
-      }
-      await page.close();
       const one = await openPage(session, null, pathToFileURL(path.join(folder, '..', 'quillmor.html')).href);
       await expectShows(one, frames('farewell')[0], 'the first frame of quillmor.html');
       await one.waitForFunction(() => quillmor.state() === 'waiting');

@@ -20,9 +20,16 @@ export async function loadModule(inline, file) {
   }
 }
 
-// The sentence the page shows when the module could not be had.
+// What the page shows when the module could not be had: its text, and
+// the one file's address when the text names it. From the disk a page
+// cannot read the file beside it; the one file (in the folder above, as
+// the build and the package lay them out) needs no other.
 export function loadFailure(protocol) {
   return protocol === 'file:'
-    ? 'Opened from the disk, the page cannot load its module: serve this folder, e.g. with ./run.sh web.'
-    : 'This browser cannot show the issue: it could not load and run quillmor.wasm.';
+    ? {
+      text: 'Opened from the disk, this page cannot load its module. Open quillmor.html, in the folder above ' +
+        'this one: it is the whole page in one file.',
+      link: { name: 'quillmor.html', href: '../quillmor.html' },
+    }
+    : { text: 'This browser cannot show the issue: it could not load and run its module.' };
 }

@@ -25,11 +25,20 @@ const record = {
 };
 globalThis.quillmor = record;
 
-// Shows a sentence in place of the picture.
-function say(text) {
+// Shows a sentence in place of the picture; the words link.name in it, if
+// given, become a link to link.href.
+function say(text, link) {
   canvas.hidden = true;
   textView.element.hidden = true;
-  message.textContent = text;
+  const at = link ? text.indexOf(link.name) : -1;
+  if (at < 0) {
+    message.textContent = text;
+  } else {
+    const a = document.createElement('a');
+    a.href = link.href;
+    a.textContent = link.name;
+    message.replaceChildren(text.slice(0, at), a, text.slice(at + link.name.length));
+  }
   message.hidden = false;
 }
 
@@ -191,7 +200,8 @@ async function begin() {
   try {
     instance = await WebAssembly.instantiate(await loadModule(inline, moduleFile), run.imports());
   } catch (error) {
-    say(loadFailure(location.protocol));
+    const failure = loadFailure(location.protocol);
+    say(failure.text, failure.link);
     return;
   }
   start(instance, run);
