@@ -314,6 +314,23 @@ for (const engine of kEngineNames) {
       await page.close();
     });
 
+    test('a blur that leaves the page shown lets go of a held key: the frames stop', async () => {
+      // bringToFront() in the test above also hides the page in headless
+      // engines, whose stopped clock would hide a key that was not let go.
+      const page = await readerPage('down');
+      await page.keyboard.down('ArrowDown');
+      await sleep(300);
+      assert.ok(await page.evaluate(() => quillmor.state()) !== 'waiting', 'the held key moves the view');
+      await page.evaluate(() => dispatchEvent(new Event('blur')));
+      assert.equal(await page.evaluate(() => document.visibilityState), 'visible');
+      await page.waitForFunction(() => quillmor.state() === 'waiting', { timeout: 2000 });
+      const stopped = await page.evaluate(() => quillmor.frames());
+      await sleep(500);
+      assert.equal(await page.evaluate(() => quillmor.frames()), stopped, 'no frame after the blur, the key still down');
+      await page.keyboard.up('ArrowDown');
+      await page.close();
+    });
+
     test('a hidden page stops the clock and its glide goes on when shown', async () => {
       const page = await readerPage('glides');
       // Headless chromium never hides a page: the page is told it is hidden
