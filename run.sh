@@ -12,12 +12,14 @@ jobs=$(nproc)
 
 usage() {
   cat <<'USAGE'
-usage: ./run.sh [terminal | window | dos | web [PORT] | ssh [PORT] | --help | --version]
+usage: ./run.sh [terminal | window | dos | web [PORT] | ssh [PORT]]
+       ./run.sh --help | --version
   terminal    the reader in this terminal (the default)
   window      the reader in a desktop window (SDL2; needs a graphical display)
   dos         the MS-DOS program in DOSBox (needs a graphical display)
   web [PORT]  the web page, served on 127.0.0.1 (on PORT, or a free port)
-  ssh [PORT]  the reader over ssh from a private sshd on 127.0.0.1 (as root: ssh quillmor@)
+  ssh [PORT]  the reader over ssh from a private sshd on 127.0.0.1
+              (as root: ssh quillmor@)
 USAGE
 }
 

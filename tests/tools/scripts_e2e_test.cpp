@@ -31,8 +31,12 @@ TEST(ScriptsEndToEnd, HelpAnswersOnStandardOutput) {
   const support::Outcome run = support::RunCollecting({kRun, "--help"}, {});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  // The usage line, then one line per mode.
-  EXPECT_EQ(CountLines(run.out), 6) << run.out;
+  // The two usage lines, then a line per mode (ssh's on two), each
+  // within 80 columns.
+  EXPECT_EQ(CountLines(run.out), 8) << run.out;
+  for (size_t at = 0, end; (end = run.out.find('\n', at)) != std::string::npos; at = end + 1) {
+    EXPECT_LE(end - at, 80u) << run.out.substr(at, end - at);
+  }
   for (const char* mode : {"terminal", "window", "dos", "web [PORT]", "ssh [PORT]"}) {
     EXPECT_NE(run.out.find("\n  " + std::string(mode)), std::string::npos) << mode << " in\n" << run.out;
   }
