@@ -55,6 +55,23 @@ inline vc::Screen FrameBefore(const vc::RunResult& r, double ms) {
   return last != nullptr ? last->cells : vc::Screen{};
 }
 
+// Whether a run's top lines are the ones wanted; where they are not, both
+// lists in full (GoogleTest's own print stops after 32) and the first
+// place they part.
+inline ::testing::AssertionResult SamePositions(const std::vector<int>& got, const std::vector<int>& want) {
+  if (got == want) return ::testing::AssertionSuccess();
+  size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  auto list = [](const std::vector<int>& v) {
+    std::string out;
+    for (const int p : v) out += (out.empty() ? "" : " ") + std::to_string(p);
+    return out;
+  };
+  return ::testing::AssertionFailure()
+         << "the frames' top lines part at frame " << at << "\n  got  (" << got.size() << "): " << list(got)
+         << "\n  want (" << want.size() << "): " << list(want);
+}
+
 // Checks that the run ended by Esc as the script meant, not by running out.
 inline void ExpectCleanEnd(const vc::RunResult& r) {
   EXPECT_FALSE(r.script_ran_out) << "the script ran out before Esc";

@@ -2,10 +2,12 @@
 // the chain's order and Esc, frame by frame.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "console/key_flags.h"
 #include "support/frame_oracle.h"
+#include "support/named_cases.h"
 #include "support/runs.h"
 
 namespace {
@@ -38,119 +40,123 @@ void ExpectFramesWithStillPointer(const vc::RunResult& r) {
 // From the top, End glides to 203 (its key released during the glide).
 Script& EndFirst(Script& s) { return s.At(100).KeyDown(Key::End).At(120).KeyUp(Key::End); }
 
-struct Scenario {
-  const char* name;
-  Script script;
+// A run of keys from the top with the pointer still, and the top line of
+// every frame it must draw.
+struct KeyScenario {
+  const char* name;  // the case's name, as ctest lists it
+  const char* what;  // what it shows, for a failure's message
+  Script (*script)();
   std::vector<int> positions;
 };
 
-TEST(Navigation, KeyScenariosDrawExactlyTheseFrames) {
-  Script end_then_home;
-  EndFirst(end_then_home).At(2000).KeyDown(Key::Home).At(2020).KeyUp(Key::Home).At(4000).Tap(Key::Esc);
+void PrintTo(const KeyScenario& c, std::ostream* os) { *os << c.name << " (" << c.what << ")"; }
 
-  Script held_down;  // ten refreshes of Down: ten steps
-  held_down.At(100).KeyDown(Key::Down).At(100 + 10 * kTickMs).KeyUp(Key::Down).At(1000).Tap(Key::Esc);
+const KeyScenario kKeyScenarios[] = {
+    {"EndThenHome", "End from the top, then Home",
+     [] {
+       Script s;
+       EndFirst(s).At(2000).KeyDown(Key::Home).At(2020).KeyUp(Key::Home).At(4000).Tap(Key::Esc);
+       return s;
+     },
+     Cat({{1, 1}, Glide(1, 203, 5), {203}, Glide(203, 1, 5), {1}})},
+    {"HeldDown", "a held Down steps once per refresh: ten refreshes, ten steps",
+     [] {
+       Script s;
+       s.At(100).KeyDown(Key::Down).At(100 + 10 * kTickMs).KeyUp(Key::Down).At(1000).Tap(Key::Esc);
+       return s;
+     },
+     Cat({{1, 1}, Glide(1, 11, 1)})},
+    {"ClampsAtTheTop",
+     "Up and PgUp clamp at the top; PgUp from 2 gives 1",
+     [] {
+       Script s;
+       s.At(100).Tap(Key::Up).At(200).Tap(Key::PageUp).At(300).Tap(Key::Down).At(400).Tap(Key::PageUp);
+       s.At(500).Tap(Key::Esc);
+       return s;
+     },
+     {1, 1, 2, 1}},
+    {"ClampsAtTheEnd", "Down and PgDn clamp at the end; PgDn from 202 gives 203",
+     [] {
+       Script s;
+       EndFirst(s).At(2000).Tap(Key::Down).At(2100).Tap(Key::PageDown).At(2200).Tap(Key::Up);
+       s.At(2300).Tap(Key::PageDown).At(2400).Tap(Key::Esc);
+       return s;
+     },
+     Cat({{1, 1}, Glide(1, 203, 5), {203}, {202, 203}})},
+    {"UpAndDownHeld",
+     "with Up and Down held only Up acts; at the top it moves nothing",
+     [] {
+       Script s;
+       s.At(100).KeyDown(Key::Down).KeyDown(Key::Up).At(100 + 3 * kTickMs).KeyUp(Key::Up);
+       s.At(100 + 3 * kTickMs + 1).KeyUp(Key::Down).At(500).Tap(Key::Esc);
+       return s;
+     },
+     {1, 1, 2, 3}},
+    {"HeldPageDown",
+     "a held PgDn moves two lines per refresh",
+     [] {
+       Script s;
+       s.At(100).KeyDown(Key::PageDown).At(100 + 3 * kTickMs).KeyUp(Key::PageDown).At(500).Tap(Key::Esc);
+       return s;
+     },
+     {1, 1, 3, 5, 7}},
+    {"HomeHeldAtTheTop",
+     "Home at the top, held, draws nothing",
+     [] {
+       Script s;
+       s.At(100).KeyDown(Key::Home).At(300).KeyUp(Key::Home).At(400).Tap(Key::Esc);
+       return s;
+     },
+     {1, 1}},
+    {"EscDuringAGlide", "Esc during a glide: the glide ends, nothing more is drawn",
+     [] {
+       Script s;
+       s.At(100).KeyDown(Key::End).At(120).KeyUp(Key::End).Tap(Key::Esc);
+       return s;
+     },
+     Cat({{1, 1}, Glide(1, 203, 5)})},
+    {"EscAtTheStart",
+     "Esc before the first frame: one frame",
+     [] {
+       Script s;
+       s.At(0).KeyDown(Key::Esc);
+       return s;
+     },
+     {1}},
+    // Short taps a few refreshes apart: each comes while the loop waits for
+    // input, and the frame it causes waits for the next refresh, by which
+    // time the key is up again, so every tap is one step.
+    {"SpacedTaps", "a short tap is one step, however the refreshes fall",
+     [] {
+       Script s;
+       for (int i = 0; i < 30; ++i) s.At(100 + 40 * i).Tap(Key::Down);
+       s.At(1500).Tap(Key::Esc);
+       return s;
+     },
+     Cat({{1, 1}, Glide(1, 31, 1)})},
+    // E0h-prefixed cursor Up and keypad Up share one flag.
+    {"KeypadTwin",
+     "the cursor block's break clears the keypad's flag; other keys do nothing",
+     [] {
+       Script s;
+       s.At(100).KeyDown(Key::Down).At(100 + 2 * kTickMs).ScanCode(0xE0).ScanCode(0xD0);
+       s.At(500).ScanCode(0x1E).ScanCode(0x9E).At(600).Tap(Key::Esc);
+       return s;
+     },
+     {1, 1, 2, 3}},
+};
 
-  Script clamps_at_top;
-  clamps_at_top.At(100)
-      .Tap(Key::Up)
-      .At(200)
-      .Tap(Key::PageUp)
-      .At(300)
-      .Tap(Key::Down)
-      .At(400)
-      .Tap(Key::PageUp)
-      .At(500)
-      .Tap(Key::Esc);
+class KeyScenarios : public ::testing::TestWithParam<KeyScenario> {};
 
-  Script clamps_at_end;
-  EndFirst(clamps_at_end)
-      .At(2000)
-      .Tap(Key::Down)
-      .At(2100)
-      .Tap(Key::PageDown)
-      .At(2200)
-      .Tap(Key::Up)
-      .At(2300)
-      .Tap(Key::PageDown)
-      .At(2400)
-      .Tap(Key::Esc);
-
-  Script up_and_down;  // Up wins the chain; at the top it moves nothing
-  up_and_down.At(100)
-      .KeyDown(Key::Down)
-      .KeyDown(Key::Up)
-      .At(100 + 3 * kTickMs)
-      .KeyUp(Key::Up)
-      .At(100 + 3 * kTickMs + 1)
-      .KeyUp(Key::Down)
-      .At(500)
-      .Tap(Key::Esc);
-
-  Script page_down_held;
-  page_down_held.At(100)
-      .KeyDown(Key::PageDown)
-      .At(100 + 3 * kTickMs)
-      .KeyUp(Key::PageDown)
-      .At(500)
-      .Tap(Key::Esc);
-
-  Script home_at_top_held;
-  home_at_top_held.At(100).KeyDown(Key::Home).At(300).KeyUp(Key::Home).At(400).Tap(Key::Esc);
-
-  Script esc_during_glide;
-  esc_during_glide.At(100).KeyDown(Key::End).At(120).KeyUp(Key::End).Tap(Key::Esc);
-
-  Script esc_at_start;
-  esc_at_start.At(0).KeyDown(Key::Esc);
-
-  Script keypad_twin;  // E0h-prefixed cursor Up and keypad Up share one flag
-  keypad_twin.At(100)
-      .KeyDown(Key::Down)
-      .At(100 + 2 * kTickMs)
-      .ScanCode(0xE0)
-      .ScanCode(0xD0)
-      .At(500)
-      .ScanCode(0x1E)
-      .ScanCode(0x9E)
-      .At(600)
-      .Tap(Key::Esc);
-
-  // Short taps a few refreshes apart: each comes while the loop waits for
-  // input, and the frame it causes waits for the next refresh, by which
-  // time the key is up again, so every tap is one step.
-  Script spaced_taps;
-  std::vector<int> one_step_a_tap = {1, 1};
-  for (int i = 0; i < 30; ++i) {
-    spaced_taps.At(100 + 40 * i).Tap(Key::Down);
-    one_step_a_tap.push_back(i + 2);
-  }
-  spaced_taps.At(1500).Tap(Key::Esc);
-
-  Scenario cases[] = {
-      {"End from the top, then Home", end_then_home,
-       Cat({{1, 1}, Glide(1, 203, 5), {203}, Glide(203, 1, 5), {1}})},
-      {"a held Down steps once per refresh", held_down, Cat({{1, 1}, Glide(1, 11, 1)})},
-      {"Up and PgUp clamp at the top; PgUp from 2 gives 1", clamps_at_top, {1, 1, 2, 1}},
-      {"Down and PgDn clamp at the end; PgDn from 202 gives 203", clamps_at_end,
-       Cat({{1, 1}, Glide(1, 203, 5), {203}, {202, 203}})},
-      {"with Up and Down held only Up acts", up_and_down, {1, 1, 2, 3}},
-      {"a held PgDn moves two lines per refresh", page_down_held, {1, 1, 3, 5, 7}},
-      {"Home at the top, held, draws nothing", home_at_top_held, {1, 1}},
-      {"Esc during a glide: the glide ends, nothing more is drawn", esc_during_glide,
-       Cat({{1, 1}, Glide(1, 203, 5)})},
-      {"Esc before the first frame: one frame", esc_at_start, {1}},
-      {"a short tap is one step, however the refreshes fall", spaced_taps, one_step_a_tap},
-      {"the cursor block's break clears the keypad's flag; other keys do nothing", keypad_twin, {1, 1, 2, 3}},
-  };
-  for (const Scenario& c : cases) {
-    SCOPED_TRACE(c.name);
-    const vc::RunResult r = vc::Run(c.script);
-    runs::ExpectCleanEnd(r);
-    EXPECT_EQ(vc::Positions(r), c.positions);
-    ASSERT_NO_FATAL_FAILURE(ExpectFramesWithStillPointer(r));
-  }
+TEST_P(KeyScenarios, DrawExactlyTheseFrames) {
+  const KeyScenario& c = GetParam();
+  const vc::RunResult r = vc::Run(c.script());
+  runs::ExpectCleanEnd(r);
+  EXPECT_TRUE(runs::SamePositions(vc::Positions(r), c.positions)) << c.what;
+  ASSERT_NO_FATAL_FAILURE(ExpectFramesWithStillPointer(r));
 }
+
+INSTANTIATE_TEST_SUITE_P(Navigation, KeyScenarios, ::testing::ValuesIn(kKeyScenarios), support::CaseName());
 
 TEST(Navigation, GlideStepsAndHeldKeysComeOneRefreshApart) {
   Script s;
