@@ -3,26 +3,17 @@
 # flat .COM image. Also GLYPHS.COM, the chart of all 256 characters the
 # end-to-end tests learn the emulator's font from.
 
-# The issue's text in code page 437, made by the converter built for the
-# host: the toolchain's flags are for the 16-bit target.
-find_program(QUILLMOR_HOST_CXX NAMES c++ g++ REQUIRED)
+# The issue's text in code page 437, made by the converter built for this
+# machine (the toolchain's flags are for the 16-bit target).
 find_program(QUILLMOR_LD NAMES ld REQUIRED)
 find_program(QUILLMOR_OBJCOPY NAMES objcopy REQUIRED)
 set(QUILLMOR_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
-set(QUILLMOR_HOST_CONVERTER ${CMAKE_BINARY_DIR}/host/cp437_convert)
-add_custom_command(
-  OUTPUT ${QUILLMOR_HOST_CONVERTER}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
-  COMMAND ${QUILLMOR_HOST_CXX} -std=c++20 -O1 -I${CMAKE_SOURCE_DIR}
-          ${CMAKE_SOURCE_DIR}/tools/cp437_convert.cpp ${CMAKE_SOURCE_DIR}/console/cp437.cpp
-          -o ${QUILLMOR_HOST_CONVERTER}
-  DEPENDS ${CMAKE_SOURCE_DIR}/tools/cp437_convert.cpp ${CMAKE_SOURCE_DIR}/tools/file_io.h
-          ${CMAKE_SOURCE_DIR}/console/cp437.cpp
-          ${CMAKE_SOURCE_DIR}/console/cp437.h ${CMAKE_SOURCE_DIR}/console/text.h
-          ${CMAKE_SOURCE_DIR}/document/line_table.h
-  COMMENT "Building the code page 437 converter for the host")
+include(${CMAKE_SOURCE_DIR}/cmake/host_tools.cmake)
+quillmor_host_tools(cp437_convert)
 include(${CMAKE_SOURCE_DIR}/cmake/issue_text.cmake)
-quillmor_convert_issue(${QUILLMOR_HOST_CONVERTER})
+quillmor_convert_issue(cp437_convert)
+add_custom_target(issue_text DEPENDS ${QUILLMOR_ISSUE_INC})
+add_dependencies(issue_text host_tools)
 
 include(${CMAKE_SOURCE_DIR}/cmake/core_sources.cmake)
 set(QUILLMOR_DOS_SOURCES
@@ -39,8 +30,9 @@ set(QUILLMOR_MAIN_SOURCE app/program.cpp)
 list(REMOVE_ITEM QUILLMOR_CORE_SOURCES ${QUILLMOR_MAIN_SOURCE})
 list(TRANSFORM QUILLMOR_CORE_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE core_paths)
 list(TRANSFORM QUILLMOR_DOS_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE dos_paths)
-add_library(quillmor_dos_pieces OBJECT ${core_paths} ${dos_paths} ${QUILLMOR_ISSUE_INC})
+add_library(quillmor_dos_pieces OBJECT ${core_paths} ${dos_paths})
 target_include_directories(quillmor_dos_pieces PRIVATE ${CMAKE_SOURCE_DIR} ${QUILLMOR_GENERATED_DIR})
+add_dependencies(quillmor_dos_pieces issue_text)
 
 set(QUILLMOR_COM_SCRIPT ${CMAKE_SOURCE_DIR}/console/dos/com.ld)
 
