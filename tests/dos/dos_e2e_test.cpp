@@ -61,9 +61,10 @@ class DosEndToEnd : public ::testing::Test {
   // run by default), learns the font from the chart and ends the PAUSE.
   void Boot(const std::vector<std::string>& commands = {"QUILLMOR", std::string("echo ") + kAfterMark}) {
     std::string why;
-    ASSERT_TRUE(session_.Boot(QUILLMOR_DOS_BUILD_DIR,
-                              {"QUILLMOR.COM", "GLYPHS.COM", "RUNWITH.COM", "SETMODE.COM", "TEXTRUN.COM"}, {},
-                              commands, &decoder_, kStartLimit, &why, &before_))
+    ASSERT_TRUE(session_.Boot(
+        QUILLMOR_DOS_BUILD_DIR,
+        {"QUILLMOR.COM", "GLYPHS.COM", "RUNWITH.COM", "SETMODE.COM", "TEXTRUN.COM", "PAUSETIM.COM"}, {},
+        commands, &decoder_, kStartLimit, &why, &before_))
         << why;
   }
 
@@ -379,6 +380,37 @@ TEST_F(DosEndToEnd, TextDeviceWritesTheSameCellsAsOnTheHost) {
   ASSERT_NO_FATAL_FAILURE(Boot({"TEXTRUN"}));
   EXPECT_TRUE(Shows(want, kStartLimit));
   Press("Escape");
+}
+
+// The reader's pause, the heading flash's 300 ms, lasts its time: timed in
+// DOSBox on the BIOS timer tick that it is calibrated against, which the
+// emulator counts in its own time, so the band holds however loaded this
+// machine is, and a calibration ten times off (a 3 s or a 30 ms flash)
+// falls outside it.
+TEST_F(DosEndToEnd, ThePauseLastsItsTimeOnTheTimerTick) {
+  constexpr double kMsPerTick = 1000 / 18.2065;
+  ASSERT_NO_FATAL_FAILURE(Boot({"PAUSETIM"}));
+  const std::regex line(R"(PAUSE 300 MS: ([0-9]+) TICKS\s*)");
+  int ticks = -1;
+  vc::Screen got{};
+  const bool shown = WaitFor(
+      [&](const vc::Screen& s) {
+        for (int y = 0; y < 25; ++y) {
+          std::smatch m;
+          const std::string row = vc::RowText(s, y);
+          if (std::regex_match(row, m, line)) {
+            ticks = std::stoi(m[1]);
+            return true;
+          }
+        }
+        return false;
+      },
+      &got);
+  ASSERT_TRUE(shown) << "PAUSETIM wrote no count:\n" << support::Dump(got);
+  const double ms = ticks * kMsPerTick;
+  std::printf("Pause(300) lasted %d ticks, %.0f ms\n", ticks, ms);
+  EXPECT_GE(ms, 250);
+  EXPECT_LE(ms, 1500);
 }
 
 // Too little memory for the issue's lines: the message for error 203 at the
