@@ -180,7 +180,10 @@ TEST(WebBackend, LeftAndRightButtonsOnlyTheMiddleChangesNothing) {
 TEST(WebBackend, APauseHoldsTheNextFrameBackForItsWholeTime) {
   // As after a heading's flash: the flashed screen goes out as the pause
   // begins, and the frame after it no sooner than the pause's time later,
-  // however briefly the program ran meanwhile.
+  // however briefly the program ran meanwhile, and no later than one
+  // refresh after that (the page's clock here moves only when told, so a
+  // pause ten times too long or too short is seen at once).
+  constexpr double kRefreshMs = 1000.0 / 70;
   const uint16_t pauses_ms[] = {300, 1, 65535};
   uint16_t cell = MakeCell('A', 0x1F);
   for (const uint16_t ms : pauses_ms) {
@@ -191,10 +194,12 @@ TEST(WebBackend, APauseHoldsTheNextFrameBackForItsWholeTime) {
     ASSERT_EQ(g_presents.size(), 1u) << ms << " ms";
     EXPECT_EQ(g_presents[0], 5000.25) << "the flashed screen at once";
     EXPECT_GE(g_now_ms, 5000.25 + ms) << ms << " ms";
+    EXPECT_LE(g_now_ms, 5000.25 + ms + 1) << ms << " ms";
     StoreCell(0, ++cell);  // the frame after it
     WaitRetrace();
     ASSERT_EQ(g_presents.size(), 2u) << ms << " ms";
     EXPECT_GE(g_presents[1], 5000.25 + ms) << ms << " ms";
+    EXPECT_LE(g_presents[1], 5000.25 + ms + kRefreshMs) << ms << " ms";
   }
   // No pause at all: nothing presented, no time taken.
   g_presents.clear();
