@@ -158,8 +158,9 @@ TEST(TerminalEndToEnd, PointerHoverChapterJumpRightButtonAndBarClick) {
 
 // The heading's flash after a click on an entry lasts its 300 ms pause: the
 // frame after the flash comes no sooner than the glide and the pause after
-// the click, and not seconds later. Times are taken before the click is sent and after the frame
-// is seen, so a loaded machine can only lengthen what is measured.
+// the click, and not seconds later. Times are taken before the click is
+// sent and after the frame is seen, so a loaded machine can only lengthen
+// what is measured.
 TEST(TerminalEndToEnd, TheHeadingFlashHoldsTheScreenForItsPause) {
   constexpr double kClickMs = 1000;
   const vc::RunResult r =

@@ -287,9 +287,8 @@ TEST_F(WindowEndToEnd, HoverLightsTheEntryAndAClickGlidesToTheChapterAndFlashesI
 
 // The heading's flash lasts its 300 ms pause: the frame after it comes no
 // sooner than the glide and the pause after the click, and not seconds
-// later. Times are taken
-// before the click is sent and after the frame is read back, so a loaded
-// machine can only lengthen what is measured.
+// later. Times are taken before the click is sent and after the frame is
+// read back, so a loaded machine can only lengthen what is measured.
 TEST_F(WindowEndToEnd, TheHeadingFlashHoldsTheScreenForItsPause) {
   constexpr double kClickMs = 500;
   const vc::RunResult r =
