@@ -3,7 +3,7 @@
 // frame pacing on the monotonic clock, and on every way out each change
 // taken back: the tty modes as found, and every mode the reader set as the
 // terminal says it found it (where it answers the mode queries), otherwise
-// at its default.
+// at its default. The modes are the table of terminal_modes.h.
 #include "console/platform.h"
 
 #include <errno.h>
@@ -23,7 +23,6 @@
 #include "console/refresh_clock.h"
 #include "console/terminal/byte_buffer.h"
 #include "console/terminal/colorterm.h"
-#include "console/terminal/found_modes.h"
 #include "console/terminal/input_decoder.h"
 #include "console/terminal/input_router.h"
 #include "console/terminal/input_tracker.h"
@@ -32,6 +31,7 @@
 #include "console/terminal/presenter.h"
 #include "console/terminal/query_answers.h"
 #include "console/terminal/term_name.h"
+#include "console/terminal/terminal_modes.h"
 #include "console/terminal/terminal_session.h"
 #include "console/terminal/word_wrap.h"
 #include "console/text_device.h"
@@ -109,6 +109,12 @@ std::string_view Whole(const term::ByteBuffer& buffer) {
   _exit(1);
 }
 
+// Makes the changes of one stage of the start, each with its undo.
+void ChangeModes(term::ModeStage stage) {
+  const term::StageBytes& bytes = term::kStageBytes[static_cast<int>(stage)];
+  g_terminal.Change(bytes.change.view(), bytes.undo.view());
+}
+
 // Takes in everything the terminal has sent; when the terminal is known
 // to have sent nothing (not `readable`), only what time alone decides.
 // Everything there is now arrived by now: the reads it takes to drain it
@@ -144,8 +150,9 @@ void Intake(bool readable = true) {
     // The keypad acts with Num Lock on too where the terminal lets Num
     // Lock give it digits only through this mode: reset it while the
     // reader runs, and set it again at exit, as it was found.
-    if (answers.found_modes().num_lock_digits_set() && !machine.restored) {
-      g_terminal.Change("\x1b[?1035l", "\x1b[?1035h");
+    const term::StageBytes where_set = answers.found_modes().WhereSetChange();
+    if (where_set.change.size != 0 && !machine.restored) {
+      g_terminal.Change(where_set.change.view(), where_set.undo.view());
     }
   }
   if (answers.direct_colour_seen() && !machine.direct_colour) {
@@ -312,10 +319,8 @@ void InitTextScreen() {
   if (!g_terminal.CatchSignals()) RefuseToStart("cannot set up the stack for signal handlers", errno);
   if (!g_terminal.EnterRawMode()) RefuseToStart("cannot put the terminal in raw mode", errno);
   // The modes about to be changed, as they are now.
-  g_terminal.Write(term::FoundModes::kQueries);
-  g_terminal.Change("\x1b[?1049h", "\x1b[?1049l");  // the alternate screen, cleared
-  g_terminal.Change("\x1b[?25l", "\x1b[?25h");      // the terminal's own cursor hidden
-  g_terminal.Change("\x1b[?7l", "\x1b[?7h");        // no auto-wrap: column 80 never scrolls
+  g_terminal.Write(term::kModeQueries.view());
+  ChangeModes(term::ModeStage::kScreen);
   // From here on the presenter sets attributes and scroll regions.
   g_terminal.PushUndo("\x1b[0m");
   g_terminal.PushUndo("\x1b[r");
@@ -379,17 +384,14 @@ void InstallKeyboardHandler() {
   // the start-up queries, so nothing read is handed on: whatever is still
   // unread at exit is thrown away too.
   Intake();
-  g_terminal.Change("\x1b=", "\x1b>");              // keypad application mode
-  g_terminal.Change("\x1b[?2004h", "\x1b[?2004l");  // bracketed paste: pastes ignored whole
-  g_terminal.Change("\x1b[?1004h", "\x1b[?1004l");  // focus reports: held keys let go on focus-out
+  ChangeModes(term::ModeStage::kKeyboard);
   machine.tracker.SetKeyboardInstalled(true);
 }
 
 void RemoveKeyboardHandler() { machine.tracker.SetKeyboardInstalled(false); }
 
 void MouseReset() {
-  // Any-motion tracking with SGR reports; at exit every mouse mode is off.
-  g_terminal.Change("\x1b[?1003h\x1b[?1006h", "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l");
+  ChangeModes(term::ModeStage::kMouse);
   machine.mouse_on = true;
   Intake();
 }

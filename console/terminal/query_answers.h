@@ -15,7 +15,7 @@
 
 #include <stdint.h>
 
-#include "console/terminal/found_modes.h"
+#include "console/terminal/terminal_modes.h"
 #include "console/terminal/input_event.h"
 
 namespace term {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "document/issue_text.h"
+#include "esc_ends.h"
 #include "pty_run.h"
 
 namespace {
@@ -83,11 +84,7 @@ TEST(TerminalKeyboardProtocolEndToEnd, HeldKeysRepeatsReleasesAndKeypadCodes) {
   ASSERT_NE(leave, std::string::npos);
   EXPECT_LT(pop, leave) << "the protocol is popped on the alternate screen";
   EXPECT_TRUE(run.screen().errors().empty()) << run.screen().errors().front();
-  EXPECT_FALSE(run.screen().Mode(1003));
-  EXPECT_FALSE(run.screen().Mode(1006));
-  EXPECT_FALSE(run.screen().Mode(2004));
-  EXPECT_FALSE(run.screen().Mode(1049));
-  EXPECT_FALSE(run.screen().keypad_application());
+  e2e::ExpectModesAsFound(run);
   const termios after = run.Modes();
   EXPECT_EQ(after.c_lflag, run.modes_before().c_lflag);
   EXPECT_EQ(after.c_iflag, run.modes_before().c_iflag);

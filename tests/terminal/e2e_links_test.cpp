@@ -38,14 +38,8 @@ const std::string kProgram = QUILLMOR_TERMINAL_PROGRAM;
 const std::string kFarewell1 = "You lame LOOSER, get the hell back in, you are my slave!!!";
 const std::string kFarewell2 = "                    -Quillmor.....";
 
-// The screen modes the reader sets here, the focus reports among them.
-constexpr int kScreenModes[] = {1049, 1003, 1006, 2004, 1004};
-
-void ExpectScreenModesOff(const PtyRun& run) { e2e::ExpectScreenModesOff(run, kScreenModes); }
-
-// Sends `bytes` (Esc at the end); the reader must end with exit code 0 and
-// leave the terminal as it was.
-void ExpectEscEnds(PtyRun& run, const std::string& bytes) { e2e::ExpectEscEnds(run, bytes, kScreenModes); }
+using e2e::ExpectEscEnds;
+using e2e::ExpectModesAsFound;
 
 // Pumps for at least `ms`, whatever comes meanwhile.
 void PumpFor(PtyRun& run, int ms) {
@@ -127,7 +121,7 @@ TEST(TerminalLinksEndToEnd, XtermsTwelveFieldAnswerIsTakenAsTheAttributes) {
   ASSERT_TRUE(run.Wait(&status)) << "the Esc was taken for the start of a key";
   ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  ExpectScreenModesOff(run);
+  ExpectModesAsFound(run);
 }
 
 TEST(TerminalLinksEndToEnd, APasteLongerThan64KiBDoesNothingAndEscEndsAnUnfinishedOne) {
@@ -239,7 +233,7 @@ TEST(TerminalLinksEndToEnd, AnEndingSignalEndsABackgroundReaderAtOnce) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
     EXPECT_EQ(WTERMSIG(status), c.sig);
     ExpectModesAsBefore(run, run.modes_at_end());
-    ExpectScreenModesOff(run);
+    ExpectModesAsFound(run);
     if (c.way == Way::StartedInBackground) {
       EXPECT_EQ(run.output().find('\x1b'), std::string::npos) << "it wrote to the shell's terminal";
     }
@@ -247,21 +241,35 @@ TEST(TerminalLinksEndToEnd, AnEndingSignalEndsABackgroundReaderAtOnce) {
 }
 
 TEST(TerminalLinksEndToEnd, ModesAreGivenBackAsFoundWhereTheTerminalSaysHowItFoundThem) {
-  // The user had auto-wrap off, the cursor hidden and mouse mode 1000 on.
-  PtyRun run({.mode_states = {{7, 2}, {25, 2}, {1000, 1}}}, PtyRun::Launch::UnderShell);
-  ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 1; }));
-  run.Settle(200);
-  run.Send("\x1b");
-  int status = 0;
-  ASSERT_TRUE(run.Wait(&status));
-  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-  const std::string& out = run.output();
-  // The last word on each mode is the state it was found in.
-  EXPECT_GT(out.rfind("\x1b[?7l"), out.rfind("\x1b[?7h"));
-  EXPECT_GT(out.rfind("\x1b[?25l"), out.rfind("\x1b[?25h"));
-  EXPECT_TRUE(run.screen().Mode(1000));
-  for (int mode : {1049, 1003, 1006, 2004, 1004}) EXPECT_FALSE(run.screen().Mode(mode)) << "mode " << mode;
-  ExpectModesAsBefore(run, run.modes_at_end());
+  // Modes the user had, as the terminal answers the mode queries; each comes
+  // back as found, and Esc ends the reader at once.
+  const struct {
+    const char* what;
+    std::vector<std::pair<int, int>> mode_states;
+    const char* attributes;
+  } cases[] = {
+      {"auto-wrap off, the cursor hidden, clicks reported", {{7, 2}, {25, 2}, {1000, 1}}, "\x1b[?62;22c"},
+      {"X10 mouse, UTF-8, urxvt and SGR pixel reports",
+       {{9, 1}, {1005, 1}, {1015, 1}, {1016, 1}},
+       "\x1b[?62;22c"},
+      {"the alternate screen, the keypad in application mode", {{1049, 1}, {66, 1}}, "\x1b[?62;22c"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtyRun run({.attributes = c.attributes, .mode_states = c.mode_states}, PtyRun::Launch::UnderShell);
+    ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 1; }));
+    run.Settle(100);
+    const auto esc_at = std::chrono::steady_clock::now();
+    run.Send("\x1b");
+    int status = 0;
+    ASSERT_TRUE(run.Wait(&status));
+    const auto took = std::chrono::steady_clock::now() - esc_at;
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_LT(took, std::chrono::seconds(1)) << "Esc waited for answers that were not coming";
+    ExpectModesAsFound(run);
+    ExpectModesAsBefore(run, run.modes_at_end());
+  }
 }
 
 TEST(TerminalLinksEndToEnd, TheNumLockModeIsResetWhileItRunsOnlyWhereItWasFoundSet) {

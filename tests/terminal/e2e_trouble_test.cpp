@@ -21,22 +21,11 @@
 
 namespace {
 
+using e2e::ExpectEscEnds;
 using e2e::ExpectModesAsBefore;
+using e2e::ExpectModesAsFound;
 using e2e::PtyRun;
 using e2e::TerminalKind;
-
-// Every screen mode the reader sets.
-constexpr int kScreenModes[] = {1049, 1003, 1006, 2004};
-
-// Every screen mode the reader sets is off again.
-void ExpectScreenModesOff(const PtyRun& run) { e2e::ExpectScreenModesOff(run, kScreenModes); }
-
-// Sends `bytes`, then ends the run with Esc; the reader must end with the
-// farewell and exit code 0, leaving the terminal as it was.
-void ExpectEscEnds(PtyRun& run, const std::string& bytes) {
-  ASSERT_NO_FATAL_FAILURE(e2e::ExpectEscEnds(run, bytes, kScreenModes));
-  EXPECT_EQ(run.left_for_shell(), "");
-}
 
 TEST(TerminalTroubleEndToEnd, EscEndsTheReaderWhateverFollowsItAtOnce) {
   // The terminal writes Esc and the next report together: the pointer moving
@@ -114,7 +103,7 @@ TEST(TerminalTroubleEndToEnd, EscTypedRightAfterOrBeforeAnotherKeyEndsTheReaderA
     // Far below the 400 ms an ESC waits on a link that cuts.
     EXPECT_LT(ms, 300) << "Esc took " << ms << " ms";
     ExpectModesAsBefore(run, run.modes_at_end());
-    ExpectScreenModesOff(run);
+    ExpectModesAsFound(run);
     EXPECT_EQ(run.left_for_shell(), "");
   }
 }
@@ -156,7 +145,7 @@ TEST(TerminalTroubleEndToEnd, AStopGivesTheTerminalBackAndTheContinueTakesItAgai
     if (sig == SIGTSTP) {
       // Given back before it stopped: the shell's own modes and screen.
       ExpectModesAsBefore(run, run.modes_at_stop());
-      ExpectScreenModesOff(run);
+      ExpectModesAsFound(run);
       EXPECT_EQ(run.protocol_depth(), 0u);
     }
     run.Continue();
@@ -165,8 +154,7 @@ TEST(TerminalTroubleEndToEnd, AStopGivesTheTerminalBackAndTheContinueTakesItAgai
     ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 1; })) << "the page was not repainted";
     run.Settle(100);
     EXPECT_EQ(run.Modes().c_lflag & (ICANON | ECHO | ISIG), 0u) << "raw mode again";
-    for (int mode : {1049, 1003, 1006, 2004}) EXPECT_TRUE(run.screen().Mode(mode)) << "mode " << mode;
-    EXPECT_TRUE(run.screen().keypad_application());
+    e2e::ExpectModesAsSet(run);
     EXPECT_EQ(run.protocol_depth(), 1u);
     // Keys act again, and Esc still ends it.
     run.Send("\x1b[B\x1b[1;1:3B");
@@ -177,7 +165,7 @@ TEST(TerminalTroubleEndToEnd, AStopGivesTheTerminalBackAndTheContinueTakesItAgai
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     ExpectModesAsBefore(run, run.modes_at_end());
-    ExpectScreenModesOff(run);
+    ExpectModesAsFound(run);
     EXPECT_EQ(run.protocol_depth(), 0u);
     EXPECT_EQ(run.left_for_shell(), "");
   }
@@ -199,7 +187,7 @@ TEST(TerminalTroubleEndToEnd, ContinuedInTheBackgroundItLeavesTheTerminalAlone) 
   // Only the shell's own notice of the stop, no sequence of the reader's.
   EXPECT_EQ(run.output().find('\x1b', shown), std::string::npos)
       << "the reader wrote to the shell's terminal: " << run.output().substr(shown);
-  ExpectScreenModesOff(run);
+  ExpectModesAsFound(run);
   run.Continue();
   ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() != 0; })) << "the page was not repainted";
   EXPECT_EQ(run.Modes().c_lflag & (ICANON | ECHO | ISIG), 0u) << "raw mode again";
@@ -292,7 +280,7 @@ TEST(TerminalTroubleEndToEnd, TheFatalMessageReachesTheTerminalWithOneLineEnd) {
       << out.substr(message);
   EXPECT_GT(message, out.rfind("\x1b[?1049l")) << "written after the terminal was given back";
   ExpectModesAsBefore(run, run.modes_at_end());
-  ExpectScreenModesOff(run);
+  ExpectModesAsFound(run);
   EXPECT_EQ(run.left_for_shell(), "");
 }
 

@@ -4,7 +4,6 @@
 
 #include <termios.h>
 
-#include <span>
 #include <string>
 
 #include "pty_run.h"
@@ -15,11 +14,18 @@ namespace e2e {
 // the reader.
 void ExpectModesAsBefore(const PtyRun& run, const termios& modes);
 
-// Each of `screen_modes` and the keypad's application mode is off again.
-void ExpectScreenModesOff(const PtyRun& run, std::span<const int> screen_modes);
+// Every mode of the reader's table is as the terminal had it before the
+// reader: as the run's terminal kind says it was (its mode_states), every
+// other one as the undo leaves it, which for the harness's terminal is as
+// it started (the cursor shown, auto-wrap on, every other mode off).
+void ExpectModesAsFound(const PtyRun& run);
+
+// While the reader runs: every mode the start sets or resets is so.
+void ExpectModesAsSet(const PtyRun& run);
 
 // Sends `bytes` (Esc at the end); the reader must end with exit code 0,
-// leaving the tty modes as before and `screen_modes` off.
-void ExpectEscEnds(PtyRun& run, const std::string& bytes, std::span<const int> screen_modes);
+// leaving the tty modes and every mode as before, and nothing for the shell
+// to read.
+void ExpectEscEnds(PtyRun& run, const std::string& bytes);
 
 }  // namespace e2e

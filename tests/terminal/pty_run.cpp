@@ -137,7 +137,9 @@ PtyRun::PtyRun(TerminalKind kind, Launch launch, int cols, int rows, const std::
                const char* program, const std::vector<std::string>& args)
     : kind_(kind), launch_(launch) {
   if (program == nullptr) program = kProgram;
-  // The modes the terminal is in before the reader starts.
+  // The modes the terminal is in before the reader starts: the cursor shown
+  // and auto-wrap on, as a terminal starts, and those the kind says.
+  screen_.Feed("\x1b[?25h\x1b[?7h");
   for (const auto& [mode, state] : kind_.mode_states) {
     screen_.Feed("\x1b[?" + std::to_string(mode) + (state == 1 ? "h" : "l"));
   }

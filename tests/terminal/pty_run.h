@@ -58,6 +58,7 @@ class PtyRun {
   PtyRun& operator=(const PtyRun&) = delete;
 
   bool started() const { return started_; }
+  const TerminalKind& kind() const { return kind_; }
   int master() const { return master_; }
   // The reader's process id.
   pid_t reader_pid() const { return reader_pid_; }

@@ -9,6 +9,9 @@
 namespace vt {
 namespace {
 
+// DECNKM: the keypad's application mode as a private mode.
+constexpr int kKeypadMode = 66;
+
 // PC colour for an ANSI index: the inverse of the reader's mapping, written
 // out independently here.
 int PcFromAnsi(int ansi) {
@@ -39,7 +42,10 @@ int Arg(const std::vector<int>& n, size_t i, int missing) {
 
 Screen::Screen(int cols, int rows) : cols_(cols), rows_(rows), cells_(cols * rows), bottom_(rows - 1) {}
 
-bool Screen::Mode(int n) const { return std::find(modes_.begin(), modes_.end(), n) != modes_.end(); }
+bool Screen::Mode(int n) const {
+  if (n == kKeypadMode) return keypad_app_;
+  return std::find(modes_.begin(), modes_.end(), n) != modes_.end();
+}
 
 void Screen::FillUnknown() {
   for (Cell& c : cells_) c = Cell{0x20, kUnknown, kUnknown};
@@ -218,6 +224,9 @@ void Screen::Csi(std::string_view params, char final) {
           if (sync_ < 0 || sync_ > 1) Error("unbalanced synchronized update");
         } else if (m == 7) {
           autowrap_ = final == 'h';
+        } else if (m == kKeypadMode) {
+          keypad_app_ = final == 'h';
+          continue;
         }
         if (final == 'h') {
           if (!Mode(m)) modes_.push_back(m);

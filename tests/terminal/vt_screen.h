@@ -49,7 +49,8 @@ class Screen {
   const Cell& At(int x, int y) const { return cells_[y * cols_ + x]; }
   int cursor_x() const { return x_; }
   int cursor_y() const { return y_; }
-  // Private modes set with CSI ? n h and not reset since.
+  // Private modes set with CSI ? n h and not reset since; 66 (DECNKM) is
+  // the keypad's application mode, which ESC = and ESC > set and reset too.
   bool Mode(int n) const;
   bool keypad_application() const { return keypad_app_; }
   int sync_depth() const { return sync_; }
