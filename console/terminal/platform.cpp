@@ -3,7 +3,11 @@
 // frame pacing on the monotonic clock, and on every way out each change
 // taken back: the tty modes as found, and every mode the reader set as the
 // terminal says it found it (where it answers the mode queries), otherwise
-// at its default. The modes are the table of terminal_modes.h.
+// at its default.
+//
+// This file is glue: the modes are the table of terminal_modes.h, the
+// start-up negotiation is negotiation.h, the session and its signal path
+// terminal_session.h.
 #include "console/platform.h"
 
 #include <errno.h>
@@ -27,6 +31,7 @@
 #include "console/terminal/input_router.h"
 #include "console/terminal/input_tracker.h"
 #include "console/terminal/line_ends.h"
+#include "console/terminal/negotiation.h"
 #include "console/terminal/page_size.h"
 #include "console/terminal/presenter.h"
 #include "console/terminal/query_answers.h"
@@ -57,6 +62,10 @@ constexpr std::string_view kProtocolQuery = "\x1b[?u";
 // Secondary device attributes, asked where TERM names GNU screen: screen
 // answers with its own id, tmux (which may set that TERM too) with another.
 constexpr std::string_view kSecondaryQuery = "\x1b[>c";
+// Set by the presenter from the first frame on (attributes, scroll regions),
+// so taken back at exit whatever it left.
+constexpr std::string_view kPenUndo = "\x1b[0m";
+constexpr std::string_view kScrollRegionUndo = "\x1b[r";
 
 constexpr char kSmallNotice[] = "Quillmor needs a terminal of 80x25 or larger. Esc ends it.";
 constexpr int kSmallNoticeMaxLines = sizeof kSmallNotice;  // one character a line at the most
@@ -66,6 +75,7 @@ struct TerminalMachine {
   term::InputDecoder decoder;
   term::InputTracker tracker;
   term::QueryAnswers answers;
+  term::Negotiation negotiation;
   term::InputRouter input{answers, tracker};
   term::Presenter presenter;
   term::ByteBuffer output;
@@ -73,13 +83,8 @@ struct TerminalMachine {
   RefreshClock refresh_clock{0};
   bool clock_started = false;  // the first retrace wait sets the clock's phase
   bool frame_drawn = false;    // nothing is presented before the first frame
-  bool mouse_on = false;       // the protocol push waits for the mouse modes
-  bool protocol_pushed = false;
-  bool direct_colour = false;
-  bool default_erase = false;  // TERM says the terminal may erase in its default colours
   bool too_small = false;
   bool restored = false;
-  bool found_modes_pushed = false;  // the modes as found are in the undo
 
   char stdout_buffer[128] = {};
   size_t stdout_size = 0;
@@ -115,6 +120,44 @@ void ChangeModes(term::ModeStage stage) {
   g_terminal.Change(bytes.change.view(), bytes.undo.view());
 }
 
+// Carries out what the negotiation decided.
+void CarryOut(const term::Negotiation::Actions& actions) {
+  if (actions.erase_in_default_colours) machine.presenter.SetErasesInColour(false);
+  if (actions.erase_in_colour) machine.presenter.SetErasesInColour(true);
+  if (actions.ask_terminal_id) g_terminal.Write(kSecondaryQuery);
+  // The exact VGA palette; the next present repaints in it.
+  if (actions.direct_colour) machine.presenter.SetDirectColour(true);
+  if (actions.give_back_found_modes) {
+    term::ByteBuffer& restore = machine.output;
+    restore.Clear();
+    machine.answers.found_modes().AppendRestore(restore);
+    if (restore.size() != 0) g_terminal.PushUndoLast(Whole(restore));
+  }
+  if (actions.reset_modes_found_set) {
+    // The keypad acts with Num Lock on too where the terminal lets Num
+    // Lock give it digits only through a mode of its own: reset while the
+    // reader runs, and set again at exit, as it was found.
+    const term::StageBytes where_set = machine.answers.found_modes().WhereSetChange();
+    if (where_set.change.size != 0) g_terminal.Change(where_set.change.view(), where_set.undo.view());
+  }
+  if (actions.push_protocol) {
+    // Pushed last, so it is the first thing popped, while the alternate
+    // screen (which has its own protocol flags) is still shown. Releases
+    // are used once the terminal says it reports them.
+    g_terminal.Change(kProtocolPush, kProtocolPop);
+    g_terminal.Write(kProtocolQuery);
+    machine.answers.AwaitProtocolFlags(NowUs());
+  }
+  // While an answer is owed, a lone ESC may be its start.
+  machine.decoder.SetAnswerDue(machine.answers.owed_until());
+}
+
+// What the answers taken in so far lead to; nothing more is pushed once Esc
+// has been pressed or the machine is being given back.
+void Negotiate() {
+  CarryOut(machine.negotiation.Step(machine.answers, NowUs(), KeyFlags.Esc != 0 || machine.restored));
+}
+
 // Takes in everything the terminal has sent; when the terminal is known
 // to have sent nothing (not `readable`), only what time alone decides.
 // Everything there is now arrived by now: the reads it takes to drain it
@@ -129,47 +172,9 @@ void Intake(bool readable = true) {
     if (n != 0) machine.decoder.Feed(buffer, n, now, machine.input);
     if (n < sizeof buffer) break;
   }
-  // While an answer is owed, a lone ESC may be its start.
-  if (!answers.owed()) machine.decoder.SetAnswerDue(0);
   // A link whose answers come late may hold back part of a sequence.
   if (answers.slow_link()) machine.decoder.SetSlowLink();
-  if (machine.default_erase && answers.secondary_id() >= 0) {
-    // The terminal has said which it is: only screen itself erases in its
-    // default colours.
-    machine.default_erase = false;
-    if (answers.secondary_id() != term::kScreenSecondaryId) machine.presenter.SetErasesInColour(true);
-  }
-  if (answers.attributes_seen() && !machine.found_modes_pushed) {
-    // Every mode answer has come (the attributes answer comes last): the
-    // modes the terminal said it had are given back so after the undo.
-    machine.found_modes_pushed = true;
-    term::ByteBuffer& restore = machine.output;
-    restore.Clear();
-    answers.found_modes().AppendRestore(restore);
-    if (restore.size() != 0) g_terminal.PushUndoLast(Whole(restore));
-    // The keypad acts with Num Lock on too where the terminal lets Num
-    // Lock give it digits only through this mode: reset it while the
-    // reader runs, and set it again at exit, as it was found.
-    const term::StageBytes where_set = answers.found_modes().WhereSetChange();
-    if (where_set.change.size != 0 && !machine.restored) {
-      g_terminal.Change(where_set.change.view(), where_set.undo.view());
-    }
-  }
-  if (answers.direct_colour_seen() && !machine.direct_colour) {
-    // The exact VGA palette; the next present repaints in it.
-    machine.direct_colour = true;
-    machine.presenter.SetDirectColour(true);
-  }
-  if (answers.protocol_seen() && !machine.protocol_pushed && machine.mouse_on && !machine.restored) {
-    // Pushed last, so it is the first thing popped, while the alternate
-    // screen (which has its own protocol flags) is still shown. Releases
-    // are used once the terminal says it reports them.
-    machine.protocol_pushed = true;
-    g_terminal.Change(kProtocolPush, kProtocolPop);
-    g_terminal.Write(kProtocolQuery);
-    machine.answers.AwaitProtocolFlags(NowUs());
-    machine.decoder.SetAnswerDue(answers.owed_until());
-  }
+  Negotiate();
 }
 
 // The notice on the cleared terminal, word-wrapped to its width in as many
@@ -321,24 +326,11 @@ void InitTextScreen() {
   // The modes about to be changed, as they are now.
   g_terminal.Write(term::kModeQueries.view());
   ChangeModes(term::ModeStage::kScreen);
-  // From here on the presenter sets attributes and scroll regions.
-  g_terminal.PushUndo("\x1b[0m");
-  g_terminal.PushUndo("\x1b[r");
-  if (term::TermMayEraseInDefaultColours(getenv("TERM"))) {
-    // Never leaning on the erase colour until the terminal says it is not
-    // screen.
-    machine.default_erase = true;
-    machine.presenter.SetErasesInColour(false);
-    g_terminal.Write(kSecondaryQuery);
-  }
-  // 24-bit colour where the environment announces it (then the terminal
-  // is not asked), as well as where the terminal answers the capability
-  // request.
-  if (term::ColortermMeansDirectColour(getenv("COLORTERM"))) {
-    machine.direct_colour = true;
-    machine.presenter.SetDirectColour(true);
-  }
-  g_terminal.Write(term::StartupQueries(machine.direct_colour));
+  g_terminal.PushUndo(kPenUndo);
+  g_terminal.PushUndo(kScrollRegionUndo);
+  CarryOut(machine.negotiation.Start(term::TermMayEraseInDefaultColours(getenv("TERM")),
+                                     term::ColortermMeansDirectColour(getenv("COLORTERM"))));
+  g_terminal.Write(machine.negotiation.queries());
   machine.answers.Asked(NowUs());
   machine.decoder.SetAnswerDue(machine.answers.owed_until());
   CheckSize();
@@ -392,7 +384,7 @@ void RemoveKeyboardHandler() { machine.tracker.SetKeyboardInstalled(false); }
 
 void MouseReset() {
   ChangeModes(term::ModeStage::kMouse);
-  machine.mouse_on = true;
+  machine.negotiation.MouseOn();
   Intake();
 }
 
@@ -433,6 +425,8 @@ void RestoreMachine() {
   if (machine.restored) return;
   machine.restored = true;
   AwaitLastInput();
+  // The modes as found are given back with whatever answers came.
+  Negotiate();
   g_terminal.UndoAll();
 }
 

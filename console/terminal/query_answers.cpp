@@ -2,6 +2,19 @@
 
 namespace term {
 
+uint64_t QueryAnswers::start_answers_until() const {
+  const uint64_t due = asked_us_ + kAnswerWaitUs;
+  if (answered_ && last_answer_us_ + kAnswerGapUs < due) return last_answer_us_ + kAnswerGapUs;
+  return due;
+}
+
+uint64_t QueryAnswers::owed_until() const {
+  uint64_t until = 0;
+  if (!attributes_seen_) until = start_answers_until();
+  if (awaiting_flags_ && flags_asked_us_ + kAnswerWaitUs > until) until = flags_asked_us_ + kAnswerWaitUs;
+  return until;
+}
+
 bool QueryAnswers::Take(const InputEvent& event) {
   switch (event.kind) {
     case InputEvent::Kind::KeyboardProtocolReply:
@@ -15,6 +28,7 @@ bool QueryAnswers::Take(const InputEvent& event) {
         // start-up query; a terminal that does not know it answers the
         // second alone.
         protocol_seen_ = true;
+        Answered(event.at_us);
       }
       return true;
     case InputEvent::Kind::DeviceAttributesReply:
@@ -22,13 +36,19 @@ bool QueryAnswers::Take(const InputEvent& event) {
       attributes_seen_ = true;
       return true;
     case InputEvent::Kind::DirectColourReply:
-      if (!attributes_seen_) direct_colour_seen_ = true;
+      if (attributes_seen_) return true;
+      direct_colour_seen_ = true;
+      Answered(event.at_us);
       return true;
     case InputEvent::Kind::SecondaryAttributesReply:
-      if (!attributes_seen_) secondary_id_ = static_cast<int32_t>(event.terminal_id);
+      if (attributes_seen_) return true;
+      secondary_id_ = static_cast<int32_t>(event.terminal_id);
+      Answered(event.at_us);
       return true;
     case InputEvent::Kind::ModeReport:
-      if (!attributes_seen_) found_modes_.Note(static_cast<int32_t>(event.mode), event.mode_state);
+      if (attributes_seen_) return true;
+      found_modes_.Note(static_cast<int32_t>(event.mode), event.mode_state);
+      Answered(event.at_us);
       return true;
     case InputEvent::Kind::Key:
     case InputEvent::Kind::Mouse:

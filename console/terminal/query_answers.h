@@ -8,34 +8,36 @@
 // keyboard protocol's flags are asked for again after the push; their
 // answer says whether the terminal reports releases. An owed answer is
 // waited for kAnswerWaitUs after its query at the most, so that a late
-// answer (a slow link) does not end up in the shell. An attributes answer
+// answer (a slow link) does not end up in the shell; but once the terminal
+// has answered one of the start-up queries, the rest of its answers come
+// with it, so they are waited for only kAnswerGapUs after the latest (a
+// terminal that answers the mode queries and never the attributes request
+// is not waited for to the end). An attributes answer
 // that takes longer than kSlowAnswerUs to come shows a link that delays
 // what the terminal sends (a local terminal answers within milliseconds).
 #pragma once
 
 #include <stdint.h>
 
-#include "console/terminal/terminal_modes.h"
 #include "console/terminal/input_event.h"
+#include "console/terminal/terminal_modes.h"
 
 namespace term {
 
 class QueryAnswers {
  public:
   static constexpr uint64_t kAnswerWaitUs = 2000000;
+  static constexpr uint64_t kAnswerGapUs = 500000;
   static constexpr uint64_t kSlowAnswerUs = 50000;
 
   // The start-up queries have been sent at now_us.
-  void Asked(uint64_t now_us) {
-    asked_us_ = now_us;
-    due_us_ = now_us + kAnswerWaitUs;
-  }
+  void Asked(uint64_t now_us) { asked_us_ = now_us; }
 
   // The keyboard protocol's flags have been pushed and asked for again at
   // now_us: the next protocol answer gives the flags in force.
   void AwaitProtocolFlags(uint64_t now_us) {
     awaiting_flags_ = true;
-    due_us_ = now_us + kAnswerWaitUs;
+    flags_asked_us_ = now_us;
   }
 
   // Takes in one event if it is an answer to a query (true); any other
@@ -45,8 +47,10 @@ class QueryAnswers {
   // An answer the terminal still owes: the attributes, or the flags after
   // the push.
   bool owed() const { return !attributes_seen_ || awaiting_flags_; }
-  // Until when an owed answer is waited for; 0 when none is owed.
-  uint64_t owed_until() const { return owed() ? due_us_ : 0; }
+  // Until when the answers owed are waited for; 0 when none is owed.
+  uint64_t owed_until() const;
+  // Every start-up answer has come, or its wait is over, by now_us.
+  bool start_answers_in(uint64_t now_us) const { return attributes_seen_ || now_us >= start_answers_until(); }
 
   // The flags after the push are asked for and not yet answered.
   bool awaiting_flags() const { return awaiting_flags_; }
@@ -68,8 +72,18 @@ class QueryAnswers {
  private:
   static constexpr uint32_t kReportEventTypes = 2;  // the protocol flag for repeats and releases
 
+  // Until when the start-up answers are waited for.
+  uint64_t start_answers_until() const;
+  // Notes that an answer to a start-up query came at at_us.
+  void Answered(uint64_t at_us) {
+    answered_ = true;
+    last_answer_us_ = at_us;
+  }
+
   uint64_t asked_us_ = 0;
-  uint64_t due_us_ = 0;
+  uint64_t flags_asked_us_ = 0;
+  bool answered_ = false;  // a start-up answer has come, the latest at last_answer_us_
+  uint64_t last_answer_us_ = 0;
   bool slow_link_ = false;
   bool awaiting_flags_ = false;
   bool exact_keys_ = false;

@@ -242,7 +242,8 @@ TEST(TerminalLinksEndToEnd, AnEndingSignalEndsABackgroundReaderAtOnce) {
 
 TEST(TerminalLinksEndToEnd, ModesAreGivenBackAsFoundWhereTheTerminalSaysHowItFoundThem) {
   // Modes the user had, as the terminal answers the mode queries; each comes
-  // back as found, and Esc ends the reader at once.
+  // back as found, and Esc ends the reader at once, also where the terminal
+  // never answers the attributes request that ends the start-up queries.
   const struct {
     const char* what;
     std::vector<std::pair<int, int>> mode_states;
@@ -253,6 +254,7 @@ TEST(TerminalLinksEndToEnd, ModesAreGivenBackAsFoundWhereTheTerminalSaysHowItFou
        {{9, 1}, {1005, 1}, {1015, 1}, {1016, 1}},
        "\x1b[?62;22c"},
       {"the alternate screen, the keypad in application mode", {{1049, 1}, {66, 1}}, "\x1b[?62;22c"},
+      {"no answer to the attributes request", {{7, 2}, {25, 2}, {1000, 1}}, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

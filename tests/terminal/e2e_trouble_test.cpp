@@ -206,6 +206,18 @@ TEST(TerminalTroubleEndToEnd, LateAnswersAreWaitedForAtExit) {
   }
 }
 
+TEST(TerminalTroubleEndToEnd, EscBeforeTheProtocolsAnswerPushesNothing) {
+  // A slow link: the answers come 1 s after their queries, and Esc, pressed
+  // as soon as the page shows, reaches the reader with them. The keyboard
+  // protocol is then not pushed, so no second round trip is waited for.
+  PtyRun run({.protocol = true, .answer_delay_ms = 1000}, PtyRun::Launch::UnderShell);
+  ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 1; }));
+  ASSERT_TRUE(run.answers_pending()) << "the page came before the answers, as on a slow link";
+  ASSERT_NO_FATAL_FAILURE(ExpectEscEnds(run, "\x1b"));
+  EXPECT_EQ(run.output().find("\x1b[>11u"), std::string::npos) << "the protocol was pushed after Esc";
+  EXPECT_EQ(run.protocol_depth(), 0u);
+}
+
 TEST(TerminalTroubleEndToEnd, ASignalEndsTheReaderOnAStalledTerminalAndDropsTypedKeys) {
   // The terminal stops reading (a stalled link) while the reader has a
   // repaint to send; keys typed then stay unread. Then one or two ending

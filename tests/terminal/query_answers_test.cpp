@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "console/terminal/input_router.h"
 #include "console/terminal/input_tracker.h"
 
@@ -59,6 +61,44 @@ TEST(QueryAnswers, AnAttributesAnswer50MsLateShowsALinkThatDelays) {
     answers.Take(attributes);
     EXPECT_EQ(answers.slow_link(), c.slow);
   }
+}
+
+TEST(QueryAnswers, OnceTheTerminalAnswersTheRestIsWaitedForOnlyHalfASecond) {
+  // The answers to the start-up queries come together: after one, the
+  // others are waited for 500 ms after the latest, never past the 2 s.
+  const struct {
+    const char* what;
+    std::vector<uint64_t> answers_at_ms;
+    uint64_t owed_until_ms;
+  } cases[] = {
+      {"no answer", {}, 2000},
+      {"one answer", {10}, 510},
+      {"answers one after another", {10, 300, 700}, 1200},
+      {"an answer late in the wait", {1800}, 2000},
+  };
+  for (const auto& c : cases) {
+    QueryAnswers answers;
+    answers.Asked(0);
+    for (uint64_t at : c.answers_at_ms) {
+      InputEvent report = Reply(InputEvent::Kind::ModeReport);
+      report.mode = 7;
+      report.mode_state = 1;
+      report.at_us = at * kMs;
+      answers.Take(report);
+    }
+    EXPECT_EQ(answers.owed_until(), c.owed_until_ms * kMs) << c.what;
+    EXPECT_FALSE(answers.start_answers_in(c.owed_until_ms * kMs - 1)) << c.what;
+    EXPECT_TRUE(answers.start_answers_in(c.owed_until_ms * kMs)) << c.what;
+  }
+  // The flags asked after the push get a wait of their own.
+  QueryAnswers answers;
+  answers.Asked(0);
+  InputEvent protocol = Reply(InputEvent::Kind::KeyboardProtocolReply);
+  protocol.at_us = 10 * kMs;
+  answers.Take(protocol);
+  answers.AwaitProtocolFlags(20 * kMs);
+  EXPECT_EQ(answers.owed_until(), 2020 * kMs) << "the longer of the two waits";
+  EXPECT_TRUE(answers.start_answers_in(510 * kMs));
 }
 
 TEST(QueryAnswers, KeysMouseAndFocusAreNoAnswers) {
