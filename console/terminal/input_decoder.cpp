@@ -87,7 +87,37 @@ void InputDecoder::Advance(uint64_t now_us, EventSink& sink) {
   // What the ESC would have begun (a sequence, or the end of a paste or a
   // string) has not come in time: the ESC was the key, and the unfinished
   // paste or string is given up.
-  if (HasDeadline() && now_us >= Deadline()) LoneEsc(sink);
+  if (!HasDeadline() || now_us < Deadline()) return;
+  if (observer_ != nullptr) {
+    if (state_ == State::Paste) {
+      observer_->Paste(paste_size_, escape_at_us_);
+    } else if (state_ == State::StringEscape) {
+      EndSequence(SequenceEnd::GivenUp);
+    }
+  }
+  if (state_ == State::Escape || observer_ == nullptr) {
+    EndSequence(SequenceEnd::LoneEsc);
+  } else {
+    // The string's or paste's own ESC, told as the key it is.
+    const uint64_t at = now_us_;
+    now_us_ = escape_at_us_;
+    sequence_size_ = 0;
+    sequence_[sequence_size_++] = kEsc;
+    EndSequence(SequenceEnd::LoneEsc);
+    now_us_ = at;
+  }
+  LoneEsc(sink);
+}
+
+void InputDecoder::DropLastKept() {
+  if (sequence_size_ > 0) --sequence_size_;
+}
+
+void InputDecoder::EndSequence(SequenceEnd end) {
+  if (observer_ == nullptr) return;
+  const size_t kept = sequence_size_ < kSequenceKept ? sequence_size_ : kSequenceKept;
+  observer_->Sequence(sequence_, kept, sequence_size_, end,
+                      end == SequenceEnd::LoneEsc ? escape_at_us_ : now_us_);
 }
 
 InputEvent InputDecoder::Event(InputEvent::Kind kind) const {
@@ -110,6 +140,8 @@ void InputDecoder::LoneEsc(EventSink& sink) {
 void InputDecoder::StartEscape() {
   state_ = State::Escape;
   ArmEscape();
+  sequence_size_ = 0;
+  sequence_[sequence_size_++] = kEsc;
 }
 
 void InputDecoder::ArmEscape() {
@@ -175,6 +207,10 @@ int32_t InputDecoder::Field(int field, int sub, int32_t missing) const {
 }
 
 void InputDecoder::Byte(uint8_t b, EventSink& sink) {
+  if (observer_ != nullptr && state_ != State::Ground && state_ != State::Paste) {
+    if (sequence_size_ < kSequenceKept) sequence_[sequence_size_] = b;
+    ++sequence_size_;
+  }
   switch (state_) {
     case State::Ground: GroundByte(b); return;
     case State::Escape: EscapeByte(b, sink); return;
@@ -189,7 +225,11 @@ void InputDecoder::Byte(uint8_t b, EventSink& sink) {
 
 void InputDecoder::GroundByte(uint8_t b) {
   // Text, control characters and UTF-8 are keys that do nothing.
-  if (b == kEsc) StartEscape();
+  if (b == kEsc) {
+    StartEscape();
+  } else if (observer_ != nullptr) {
+    observer_->Plain(b, now_us_);
+  }
 }
 
 void InputDecoder::EscapeByte(uint8_t b, EventSink& sink) {
@@ -208,6 +248,8 @@ void InputDecoder::EscapeByte(uint8_t b, EventSink& sink) {
     // Nothing begins with this: the ESC was the Esc key, pressed just
     // before another key, a report or an autorepeat the terminal sent with
     // it. The byte is read afresh.
+    DropLastKept();
+    EndSequence(SequenceEnd::EscThenByte);
     LoneEsc(sink);
     Byte(b, sink);
   }
@@ -215,6 +257,8 @@ void InputDecoder::EscapeByte(uint8_t b, EventSink& sink) {
 
 void InputDecoder::CsiByte(uint8_t b, EventSink& sink) {
   if (b == kEsc) {
+    DropLastKept();  // the ESC begins the next one
+    EndSequence(SequenceEnd::Restarted);
     StartEscape();
     return;
   }
@@ -233,6 +277,7 @@ void InputDecoder::CsiByte(uint8_t b, EventSink& sink) {
         KeyOf(Form::Tilde, Field(0, 0, -1), key)) {
       // rxvt ends its Shift-modified "~" keys with '$' (ESC [ 5 $).
       state_ = State::Ground;
+      EndSequence(SequenceEnd::Final);
       if (!overflow_) EmitKey(key, KeyAction::Press, sink);
       return;
     }
@@ -243,15 +288,20 @@ void InputDecoder::CsiByte(uint8_t b, EventSink& sink) {
     intermediates_ = true;
   } else if (IsFinal(b)) {
     state_ = State::Ground;
+    // An X10 report's three bytes are still to come.
+    if (!StartsX10Report(b)) EndSequence(SequenceEnd::Final);
     DispatchCsi(b, sink);
   } else if (b == kCan || b == kSub || b > kDel) {
     state_ = State::Ground;
+    EndSequence(SequenceEnd::Cancelled);
   }
   // Other control characters inside a sequence are ignored.
 }
 
 void InputDecoder::Ss3Byte(uint8_t b, EventSink& sink) {
   if (b == kEsc) {
+    DropLastKept();  // the ESC begins the next one
+    EndSequence(SequenceEnd::Restarted);
     StartEscape();
     return;
   }
@@ -260,9 +310,11 @@ void InputDecoder::Ss3Byte(uint8_t b, EventSink& sink) {
     Parameter(b);
   } else if (IsFinal(b)) {
     state_ = State::Ground;
+    EndSequence(SequenceEnd::Final);
     DispatchSs3(b, sink);
   } else {
     state_ = State::Ground;
+    EndSequence(SequenceEnd::Cancelled);
   }
 }
 
@@ -275,9 +327,11 @@ void InputDecoder::StringByte(uint8_t b, EventSink& sink) {
   SequenceByte();
   if (b == kBel) {
     state_ = State::Ground;
+    EndSequence(SequenceEnd::Final);
     EndString(sink);
   } else if (b == kCan || b == kSub) {
     state_ = State::Ground;
+    EndSequence(SequenceEnd::Cancelled);
   } else if (in_dcs_ && dcs_length_ < kDcsKept) {
     dcs_[dcs_length_++] = b;
   }
@@ -287,9 +341,15 @@ void InputDecoder::StringEscapeByte(uint8_t b, EventSink& sink) {
   if (b == '\\') {
     SequenceByte();
     state_ = State::Ground;  // ST
+    EndSequence(SequenceEnd::Final);
     EndString(sink);
   } else {
     // The ESC ended the string and starts a sequence of its own.
+    DropLastKept();
+    DropLastKept();
+    EndSequence(SequenceEnd::Restarted);
+    sequence_size_ = 1;
+    sequence_[0] = kEsc;
     state_ = State::Escape;
     Byte(b, sink);
   }
@@ -299,8 +359,12 @@ void InputDecoder::PasteByte(uint8_t b) {
   // Everything up to the end marker is pasted text, ignored whole however
   // long it is. A terminal writes a long paste in pieces, so the times of
   // its bytes say nothing of the link.
+  ++paste_size_;
   if (b == static_cast<uint8_t>(kPasteEnd[paste_match_])) {
-    if (++paste_match_ == kPasteEndLength) state_ = State::Ground;
+    if (++paste_match_ == kPasteEndLength) {
+      state_ = State::Ground;
+      if (observer_ != nullptr) observer_->Paste(paste_size_ - kPasteEndLength, now_us_);
+    }
   } else {
     paste_match_ = b == kEsc ? 1 : 0;
   }
@@ -312,6 +376,8 @@ void InputDecoder::X10MouseByte(uint8_t b, EventSink& sink) {
     // No report byte is a control character: the report was not one
     // (Alt+[ then M), and the byte is read afresh.
     state_ = State::Ground;
+    DropLastKept();
+    EndSequence(SequenceEnd::Cancelled);
     Byte(b, sink);
     return;
   }
@@ -319,6 +385,7 @@ void InputDecoder::X10MouseByte(uint8_t b, EventSink& sink) {
   x10_[x10_count_++] = b;
   if (x10_count_ == 3) {
     state_ = State::Ground;
+    EndSequence(SequenceEnd::Final);
     Mouse(MouseForm::X10, x10_[0] - kX10Offset, x10_[1] - kX10Offset, x10_[2] - kX10Offset, sink);
   }
 }
@@ -407,13 +474,18 @@ void InputDecoder::DispatchSecondaryReply(uint8_t final, EventSink& sink) {
   sink.OnEvent(e);
 }
 
+bool InputDecoder::StartsX10Report(uint8_t final) const {
+  return final == 'M' && field_count_ == 0 && marker_ == 0 && !intermediates_ && !dollar_ && !overflow_;
+}
+
 void InputDecoder::DispatchPlainCsi(uint8_t final, EventSink& sink) {
   if ((final == 'I' || final == 'O') && field_count_ == 0) {
     sink.OnEvent(Event(final == 'I' ? InputEvent::Kind::FocusIn : InputEvent::Kind::FocusOut));
   } else if (final == '~' && field_count_ == 1 && Field(0, 0, -1) == kPasteBegin) {
     state_ = State::Paste;
     paste_match_ = 0;
-  } else if (final == 'M' && field_count_ == 0) {
+    paste_size_ = 0;
+  } else if (StartsX10Report(final)) {
     state_ = State::X10Mouse;  // CSI M and three bytes
     x10_count_ = 0;
   } else {

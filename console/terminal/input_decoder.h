@@ -37,6 +37,33 @@
 
 namespace term {
 
+// How a sequence the decoder read came to its end.
+enum class SequenceEnd : uint8_t {
+  Final,        // its final byte came: what it means follows as events, if anything
+  Cancelled,    // a byte that no sequence holds ended it (CAN, SUB, a high byte)
+  Restarted,    // an ESC inside it began another
+  LoneEsc,      // an ESC alone for its wait: the Esc key
+  EscThenByte,  // an ESC before a byte no sequence begins with: the Esc key, then that byte
+  GivenUp,      // an unfinished string or paste, given up for a lone ESC after it
+};
+
+// Told how the decoder read each byte, for a trace of the input: one call a
+// sequence, a byte outside any sequence, or a paste. Pasted text and plain
+// bytes are described, never their sequence of bytes kept.
+class DecodeObserver {
+ public:
+  // A sequence (an ESC and what followed it) ended at at_us: its first
+  // `kept` bytes, how many it had in all, and how it ended.
+  virtual void Sequence(const uint8_t* bytes, size_t kept, size_t size, SequenceEnd end, uint64_t at_us) = 0;
+  // A byte outside any sequence (text or a control): it does nothing.
+  virtual void Plain(uint8_t byte, uint64_t at_us) = 0;
+  // A paste of `size` bytes ended (or was given up) at at_us.
+  virtual void Paste(size_t size, uint64_t at_us) = 0;
+
+ protected:
+  ~DecodeObserver() = default;
+};
+
 class InputDecoder {
  public:
   // A lone ESC byte is the Esc key once this long has passed with nothing
@@ -68,6 +95,12 @@ class InputDecoder {
 
   // True once the bytes of one sequence have arrived kCutGapUs apart.
   bool link_cuts() const { return link_cuts_; }
+
+  // From now on each byte read is told to `observer` (null: to nothing).
+  void SetObserver(DecodeObserver* observer) { observer_ = observer; }
+
+  // The most bytes of one sequence told to the observer.
+  static constexpr size_t kSequenceKept = 40;
 
   // True while a lone ESC waits for its time (after nothing, or at the end
   // of an unfinished paste or string); Deadline() is that time.
@@ -114,6 +147,10 @@ class InputDecoder {
   void X10MouseByte(uint8_t b, EventSink& sink);
 
   void StartEscape();
+  // The sequence under way ended so: told to the observer.
+  void EndSequence(SequenceEnd end);
+  // The last byte of the sequence kept is not the sequence's after all.
+  void DropLastKept();
   // Starts the wait of an ESC that arrived now.
   void ArmEscape();
   // A byte of the sequence under way arrived now: a gap since its last
@@ -132,6 +169,8 @@ class InputDecoder {
   void DispatchPrivateReply(uint8_t final, EventSink& sink);
   void DispatchSecondaryReply(uint8_t final, EventSink& sink);
   void DispatchPlainCsi(uint8_t final, EventSink& sink);
+  // A plain CSI M with no fields: an X10 mouse report's three bytes follow.
+  bool StartsX10Report(uint8_t final) const;
   // A key in CSI form: cursor keys, "~" keys, the keyboard protocol's
   // CSI u, each with the event type of its second field.
   void DispatchCsiKey(uint8_t final, EventSink& sink);
@@ -177,6 +216,11 @@ class InputDecoder {
   int paste_match_ = 0;  // how much of the paste's end marker has been seen (1: its ESC)
   uint8_t x10_[3] = {};
   int x10_count_ = 0;
+  size_t paste_size_ = 0;
+
+  DecodeObserver* observer_ = nullptr;
+  uint8_t sequence_[kSequenceKept] = {};  // the sequence under way, as far as kept
+  size_t sequence_size_ = 0;
 };
 
 }  // namespace term

@@ -1,7 +1,8 @@
 // libFuzzer target: arbitrary bytes, split into reads at arbitrary times,
 // through the input decoder, the query answers and the tracker. Neither may
 // crash, hang or trip a sanitizer; a second decoder fed the same bytes at
-// the same times one byte a read gives the same events; whatever came
+// the same times one byte a read, and watched by an observer, gives the
+// same events; whatever came
 // before, an ESC left alone for its wait is the Esc key and no ESC waits
 // past its time; and once every open construct is closed and every key
 // released, the taps left are seen in a bounded number of passes and then
@@ -69,6 +70,21 @@ class Digest : public term::EventSink {
   uint64_t count_ = 0;
 };
 
+// An observer that checks what it is told is within its bounds (and the
+// decoder's own reads of its kept bytes go through the sanitizers).
+class Watcher : public term::DecodeObserver {
+ public:
+  void Sequence(const uint8_t* bytes, size_t kept, size_t size, term::SequenceEnd, uint64_t) override {
+    if (kept > term::InputDecoder::kSequenceKept || kept > size || (kept > 0 && bytes[0] != 0x1B)) abort();
+    for (size_t i = 0; i < kept; ++i) sum_ += bytes[i];
+  }
+  void Plain(uint8_t byte, uint64_t) override { sum_ += byte; }
+  void Paste(size_t size, uint64_t) override { sum_ += size; }
+
+ private:
+  uint64_t sum_ = 0;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -82,6 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Digest digest(&router);
   term::InputDecoder byte_by_byte;
   Digest single;
+  Watcher watcher;
+  byte_by_byte.SetObserver(&watcher);  // watching changes nothing it decodes
   tracker.SetKeyboardInstalled(true);
   tracker.SetExactKeys((data[0] & 1) != 0);
 

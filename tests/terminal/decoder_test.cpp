@@ -219,7 +219,83 @@ TEST_P(InputDecoderEncoding, InBurstsOverALinkThatHoldsBytesBack) {
   }
 }
 
+// What an observer is told, as words: each sequence's bytes and how it
+// ended, each plain byte, each paste's size, with times.
+struct Told : term::DecodeObserver {
+  std::vector<std::string> got;
+  void Sequence(const uint8_t* bytes, size_t kept, size_t size, term::SequenceEnd end, uint64_t at) override {
+    got.push_back("seq " + std::string(reinterpret_cast<const char*>(bytes), kept) + " " +
+                  std::to_string(size) + " " + std::to_string(static_cast<int>(end)) + " @" +
+                  std::to_string(at));
+  }
+  void Plain(uint8_t byte, uint64_t at) override {
+    got.push_back("plain " + std::to_string(byte) + " @" + std::to_string(at));
+  }
+  void Paste(size_t size, uint64_t at) override {
+    got.push_back("paste " + std::to_string(size) + " @" + std::to_string(at));
+  }
+};
+
+std::vector<std::string> Observe(const std::vector<std::string>& reads, Events* events = nullptr) {
+  InputDecoder decoder;
+  Recorder sink;
+  Told told;
+  decoder.SetObserver(&told);
+  for (const std::string& r : reads)
+    decoder.Feed(reinterpret_cast<const uint8_t*>(r.data()), r.size(), 7000, sink);
+  decoder.Advance(2000000, sink);
+  if (events != nullptr) *events = sink.got;
+  return told.got;
+}
+
+TEST_P(InputDecoderEncoding, AnObserverIsToldTheSameHoweverTheBytesWereRead) {
+  // And watching changes nothing of what is decoded.
+  const Case& c = GetParam();
+  Events events;
+  const std::vector<std::string> whole = Observe({c.bytes}, &events);
+  EXPECT_EQ(events, c.want);
+  EXPECT_FALSE(whole.empty());
+  EXPECT_EQ(Observe(Pieces(c.bytes, 1)), whole) << "byte by byte";
+  for (size_t cut = 1; cut < c.bytes.size(); ++cut) {
+    ASSERT_EQ(Observe({c.bytes.substr(0, cut), c.bytes.substr(cut)}), whole) << "cut at " << cut;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryEncoding, InputDecoderEncoding, ::testing::ValuesIn(Cases()), CaseName);
+
+TEST(InputDecoder, AnObserverIsToldEachSequenceWholeAndHowItEnded) {
+  using E = term::SequenceEnd;
+  const auto seq = [](const std::string& bytes, E end, uint64_t at = 7000) {
+    return "seq " + bytes + " " + std::to_string(bytes.size()) + " " + std::to_string(static_cast<int>(end)) +
+           " @" + std::to_string(at);
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> told;
+  } cases[] = {
+      {"a key", "\x1b[B", {seq("\x1b[B", E::Final)}},
+      {"an x10 report, whole", "\x1b[M !!", {seq("\x1b[M !!", E::Final)}},
+      {"cancelled", "\x1b[1\x18", {seq("\x1b[1\x18", E::Cancelled)}},
+      {"restarted", "\x1b[1;\x1bOA", {seq("\x1b[1;", E::Restarted), seq("\x1bOA", E::Final)}},
+      {"esc before a letter", "\x1bq", {seq("\x1b", E::EscThenByte), "plain 113 @7000"}},
+      {"a lone esc", "\x1b", {seq("\x1b", E::LoneEsc)}},
+      {"a string cut by a sequence",
+       "\x1b]0;t\x1b[A",
+       {seq("\x1b]0;t", E::Restarted), seq("\x1b[A", E::Final)}},
+      {"an unfinished string", "\x1b]0;t\x1b", {seq("\x1b]0;t\x1b", E::GivenUp), seq("\x1b", E::LoneEsc)}},
+      {"a paste", "\x1b[200~abc\x1b[201~", {seq("\x1b[200~", E::Final), "paste 3 @7000"}},
+      {"a paste given up",
+       "\x1b[200~ab\x1b",
+       {seq("\x1b[200~", E::Final), "paste 3 @7000", seq("\x1b", E::LoneEsc)}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Observe({c.bytes}), c.told) << c.name;
+  // A sequence longer than is kept: its first bytes and its size.
+  const std::string long_one = "\x1b[" + std::string(60, '1') + "~";
+  const std::vector<std::string> told = Observe({long_one});
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], "seq " + long_one.substr(0, InputDecoder::kSequenceKept) + " 63 0 @7000");
+}
 
 void FeedText(InputDecoder& decoder, const std::string& bytes, uint64_t now, term::EventSink& sink) {
   decoder.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), now, sink);
