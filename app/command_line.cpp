@@ -19,12 +19,18 @@ constexpr size_t kShownArgumentBytes = 60;
 constexpr char kAbout[] =
     "Shows issue #0000001 of the text magazine Quillmor, which is built into\n"
     "the program, on an 80x25 colour text screen ";
-constexpr char kKeys[] =
+constexpr char kOptions[] =
     ".\n"
     "\n"
     "Options:\n"
     "  -h, --help     show this text and exit\n"
-    "  -V, --version  show the version and exit\n"
+    "  -V, --version  show the version and exit\n";
+constexpr char kTraceOption[] =
+    "  --trace FILE   write how the input was read to FILE, for a bug report:\n"
+    "                 each byte decoded, each key or mouse event, what each\n"
+    "                 pass of the reader saw, with times (typed and pasted\n"
+    "                 text only counted)\n";
+constexpr char kKeys[] =
     "\n"
     "Keys: Up, Down, PgUp and PgDn move the view while held; Home and End glide\n"
     "to the start and to the end; Esc ends the program.\n"
@@ -34,7 +40,7 @@ constexpr char kKeys[] =
     "\n"
     "The manual: man quillmor (docs/quillmor.1 in the source).\n";
 
-enum class Option { kNone, kHelp, kVersion };
+enum class Option { kNone, kHelp, kVersion, kTrace };
 
 struct Spelling {
   const char* text;
@@ -42,15 +48,13 @@ struct Spelling {
 };
 
 constexpr Spelling kSpellings[] = {
-    {"-h", Option::kHelp},
-    {"--help", Option::kHelp},
-    {"-V", Option::kVersion},
-    {"--version", Option::kVersion},
+    {"-h", Option::kHelp},           {"--help", Option::kHelp},   {"-V", Option::kVersion},
+    {"--version", Option::kVersion}, {"--trace", Option::kTrace},
 };
 
-Option OptionOf(const char* arg) {
+Option OptionOf(const char* arg, const ProgramInfo& program) {
   for (const Spelling& s : kSpellings) {
-    if (strcmp(arg, s.text) == 0) return s.option;
+    if (strcmp(arg, s.text) == 0 && (s.option != Option::kTrace || program.traces)) return s.option;
   }
   return Option::kNone;
 }
@@ -94,21 +98,26 @@ void PutShown(const char* arg) {
 
 }  // namespace
 
-void HandleCommandLine(int argc, const char* const* argv, const ProgramInfo& program) {
-  if (argc <= 1) return;
-  // One option and nothing after it; the first argument that breaks that
-  // is the one named.
+CommandLine HandleCommandLine(int argc, const char* const* argv, const ProgramInfo& program) {
+  if (argc <= 1) return {};
+  // One option and nothing after it (--trace and its file); the first
+  // argument that breaks that is the one named.
+  const bool trace = OptionOf(argv[1], program) == Option::kTrace;
+  if (trace && argc == 2) Refuse(program.name, "a file name must follow", argv[1]);
+  if (trace && argc == 3) return {argv[2]};
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
-    const bool known = OptionOf(arg) != Option::kNone;
-    if (known && i == 1) continue;
+    const bool known = OptionOf(arg, program) != Option::kNone;
+    if ((known && i == 1) || (trace && i == 2)) continue;
     // "-" alone is no option: it is the usual name of standard input.
     const bool looks_like_option = arg[0] == '-' && arg[1] != '\0';
     Refuse(program.name, looks_like_option && !known ? "unrecognized option" : "unexpected argument", arg);
   }
-  if (OptionOf(argv[1]) == Option::kHelp) {
-    Answer(program.name,
-           {"Usage: ", program.name, " [-h | --help | -V | --version]\n", kAbout, program.where, kKeys});
+  if (OptionOf(argv[1], program) == Option::kHelp) {
+    Answer(program.name, {"Usage: ", program.name,
+                          program.traces ? " [-h | --help | -V | --version | --trace FILE]\n"
+                                         : " [-h | --help | -V | --version]\n",
+                          kAbout, program.where, kOptions, program.traces ? kTraceOption : "", kKeys});
   }
   Answer(program.name, {program.name, " ", QUILLMOR_VERSION, "\n"});
 }

@@ -89,6 +89,16 @@ class InputTracker : public EventSink {
   // yet released (an Esc sent as the bare ESC byte has no release).
   bool esc_held() const { return esc_held_; }
 
+  // Why the last pass start saw what it saw: the keys and buttons down,
+  // the tap it was given, and the key held by its autorepeat.
+  struct PassView {
+    KeySet keys_down, key_tap, held_by_repeats;
+    ButtonSet buttons_down, button_tap;
+  };
+  PassView View() const {
+    return {keys_.down(), keys_.served(), inferred_held_, buttons_.down(), buttons_.served()};
+  }
+
  private:
   void KeyEvent(const InputEvent& event);
   void MouseEvent(const InputEvent& event);

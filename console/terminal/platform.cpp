@@ -29,6 +29,7 @@
 #include "console/terminal/colorterm.h"
 #include "console/terminal/input_decoder.h"
 #include "console/terminal/input_router.h"
+#include "console/terminal/input_trace.h"
 #include "console/terminal/input_tracker.h"
 #include "console/terminal/line_ends.h"
 #include "console/terminal/negotiation.h"
@@ -85,6 +86,7 @@ struct TerminalMachine {
   bool frame_drawn = false;    // nothing is presented before the first frame
   bool too_small = false;
   bool restored = false;
+  bool slow_link = false;  // the decoder has been told the link delays
 
   char stdout_buffer[128] = {};
   size_t stdout_size = 0;
@@ -165,15 +167,27 @@ void Negotiate() {
 void Intake(bool readable = true) {
   const term::QueryAnswers& answers = machine.answers;
   const uint64_t now = NowUs();
+  // The events go through the trace when one is written.
+  term::EventSink& sink = term::g_input_trace.on() ? static_cast<term::EventSink&>(term::g_input_trace)
+                                                   : static_cast<term::EventSink&>(machine.input);
+  const bool knew_cut = machine.decoder.link_cuts();
   uint8_t buffer[512];
-  machine.decoder.Advance(now, machine.input);
+  machine.decoder.Advance(now, sink);
   while (readable) {
     const size_t n = g_terminal.Read(buffer, sizeof buffer);
-    if (n != 0) machine.decoder.Feed(buffer, n, now, machine.input);
+    if (n != 0) machine.decoder.Feed(buffer, n, now, sink);
     if (n < sizeof buffer) break;
   }
   // A link whose answers come late may hold back part of a sequence.
-  if (answers.slow_link()) machine.decoder.SetSlowLink();
+  if (answers.slow_link() && !machine.slow_link) {
+    machine.slow_link = true;
+    machine.decoder.SetSlowLink();
+    term::g_input_trace.Note(
+        now, "the link delays: the start-up answer took 50 ms or more; every ESC waits 400 ms");
+  }
+  if (machine.decoder.link_cuts() && !knew_cut) {
+    term::g_input_trace.Note(now, "the link cuts: a sequence's bytes came apart; every ESC waits 400 ms");
+  }
   Negotiate();
 }
 
@@ -200,6 +214,10 @@ void CheckSize() {
   const bool small = !term::ShowsWholePage(cols, rows);
   if (small && !g_terminal.given_back()) ShowSmallNotice(cols, rows);
   // While the notice shows, nothing but Esc acts on the page behind it.
+  if (small != machine.too_small) {
+    term::g_input_trace.Note(NowUs(),
+                             small ? "the terminal is too small: the page hidden" : "the page shown again");
+  }
   machine.too_small = small;
   machine.tracker.SetPageHidden(small);
   // Whatever the terminal shows now is not the last frame.
@@ -213,6 +231,7 @@ void CheckSize() {
 // waits are the only reads while the reader runs, so a frame costs no read
 // that finds nothing.
 void WaitAndTakeIn(uint64_t deadline_us) {
+  term::g_input_trace.Flush();
   const term::TerminalSession::Wake wake = g_terminal.Wait(deadline_us);
   // A resize, or the terminal taken again after a stop: the whole page is
   // drawn afresh (or the notice, at the size it now has).
@@ -323,6 +342,11 @@ void InitTextScreen() {
   if (!g_terminal.Open()) RefuseToStart("no terminal to show the issue on (cannot open /dev/tty)", 0);
   if (!g_terminal.CatchSignals()) RefuseToStart("cannot set up the stack for signal handlers", errno);
   if (!g_terminal.EnterRawMode()) RefuseToStart("cannot put the terminal in raw mode", errno);
+  if (term::g_input_trace.on()) {
+    machine.decoder.SetObserver(&term::g_input_trace);
+    term::g_input_trace.SetNext(&machine.input);
+    term::g_input_trace.Start(NowUs(), getenv("TERM"), getenv("COLORTERM"));
+  }
   // The modes about to be changed, as they are now.
   g_terminal.Write(term::kModeQueries.view());
   ChangeModes(term::ModeStage::kScreen);
@@ -390,7 +414,11 @@ void MouseReset() {
 
 // The pass sees what the waits before it (a frame's, the pause's, the wait
 // for input) took in up to their end, a moment ago.
-void StartPass() { machine.tracker.PassStart(NowUs()); }
+void StartPass() {
+  const uint64_t now = NowUs();
+  machine.tracker.PassStart(now);
+  if (term::g_input_trace.on()) term::g_input_trace.Pass(now, machine.tracker);
+}
 
 // The queries read nothing: they answer from what the pass start saw.
 uint8_t MouseCol() { return machine.tracker.Col(); }
@@ -414,7 +442,10 @@ void IdlePass() {
 
 void CursorMoved(uint8_t, uint8_t) {}
 
-void FrameComplete(int16_t) { machine.frame_drawn = true; }
+void FrameComplete(int16_t pos) {
+  machine.frame_drawn = true;
+  if (term::g_input_trace.on()) term::g_input_trace.Frame(NowUs(), pos);
+}
 
 void WriteStandardOutput(uint8_t ch) {
   if (machine.stdout_size == sizeof machine.stdout_buffer) FlushStandardOutput();
@@ -438,6 +469,7 @@ void ExitProcess(uint8_t code) {
     g_terminal.DiscardInput();
     WriteLastScreen();
   }
+  term::g_input_trace.Flush();
   FlushStandardOutput();
   _exit(code);
 }

@@ -111,6 +111,10 @@ class TapLatch {
   // up since, and what went down since.
   ItemSet<Item> Visible() const { return shown_ | down_; }
 
+  // The items down, and the tap the last pass start showed.
+  ItemSet<Item> down() const { return down_; }
+  ItemSet<Item> served() const { return served_; }
+
   // The next pass has something to see that no further input will bring:
   // a tap queued, or one shown that it must take away again.
   bool HasWork() const { return count_ > 0 || !served_.Empty(); }

@@ -39,13 +39,14 @@ std::vector<std::string> Lines(const std::string& s) {
 struct Program {
   const char* name;
   const char* path;  // empty when the build left the program out
+  bool traces;       // it takes --trace FILE
 };
 
 void PrintTo(const Program& program, std::ostream* os) { *os << program.name; }
 
 const Program kPrograms[] = {
-    {"quillmor", QUILLMOR_TERMINAL_PROGRAM},
-    {"quillmor-window", QUILLMOR_WINDOW_PROGRAM},
+    {"quillmor", QUILLMOR_TERMINAL_PROGRAM, true},
+    {"quillmor-window", QUILLMOR_WINDOW_PROGRAM, false},
 };
 
 class CommandLineEndToEnd : public ::testing::TestWithParam<Program> {
@@ -64,9 +65,10 @@ TEST_P(CommandLineEndToEnd, HelpNamesTheProgramItsOptionsKeysAndTheManual) {
     const Outcome o = Run({spelling});
     EXPECT_EQ(o.exit_code, 0) << o.err;
     EXPECT_EQ(o.err, "");
-    EXPECT_EQ(o.out.rfind(std::string("Usage: ") + GetParam().name + " [-h | --help | -V | --version]\n", 0),
-              0u)
-        << o.out;
+    const std::string options =
+        GetParam().traces ? "-h | --help | -V | --version | --trace FILE" : "-h | --help | -V | --version";
+    EXPECT_EQ(o.out.rfind(std::string("Usage: ") + GetParam().name + " [" + options + "]\n", 0), 0u) << o.out;
+    EXPECT_EQ(o.out.find("--trace FILE") != std::string::npos, GetParam().traces) << o.out;
     for (const char* word : {"Quillmor", "80x25", "-h, --help", "-V, --version", "PgUp", "Home", "Esc",
                              "right button", "man quillmor"}) {
       EXPECT_NE(o.out.find(word), std::string::npos) << word << " in\n" << o.out;
@@ -127,6 +129,39 @@ TEST_P(CommandLineEndToEnd, AWrongArgumentIsNamedInOneLineWithExitCode2) {
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.err,
               std::string(GetParam().name) + ": " + c.named + " (see " + GetParam().name + " --help)\n");
+  }
+}
+
+TEST_P(CommandLineEndToEnd, OnlyTheTerminalProgramTakesATraceFileAndSaysWhenItCannotWriteIt) {
+  const std::string name = GetParam().name;
+  const struct {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string err;
+  } cases[] = {
+      {{"--trace"},
+       2,
+       GetParam().traces ? name + ": a file name must follow '--trace' (see " + name + " --help)\n"
+                         : name + ": unrecognized option '--trace' (see " + name + " --help)\n"},
+      {{"--trace", "/nonexistent/folder/trace"},
+       GetParam().traces ? 1 : 2,
+       GetParam().traces ? name + ": cannot write the trace file: No such file or directory\n"
+                         : name + ": unrecognized option '--trace' (see " + name + " --help)\n"},
+      {{"--trace", "t", "x"},
+       2,
+       GetParam().traces ? name + ": unexpected argument 'x' (see " + name + " --help)\n"
+                         : name + ": unrecognized option '--trace' (see " + name + " --help)\n"},
+      {{"-h", "--trace"},
+       2,
+       name + (GetParam().traces ? ": unexpected argument" : ": unrecognized option") + " '--trace' (see " +
+           name + " --help)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const Outcome o = Run(c.args);
+    EXPECT_EQ(o.exit_code, c.exit_code);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, c.err);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -310,6 +311,40 @@ TEST(TerminalLinksEndToEnd, TheNumLockModeIsResetWhileItRunsOnlyWhereItWasFoundS
       EXPECT_EQ(out.find("\x1b[?1035l"), std::string::npos);
     }
   }
+}
+
+TEST(TerminalLinksEndToEnd, ATraceSaysWhyAKeyDidNothing) {
+  // The keypad's 8 sent as a plain digit (Num Lock on where the terminal
+  // cannot be asked otherwise), then Down, then Esc: the trace asked for on
+  // the command line shows each, and what each pass made of it, without
+  // the text typed.
+  const support::TempFolder folder("quillmor-trace-");
+  ASSERT_FALSE(folder.path().empty());
+  const std::string trace = folder.File("trace");
+  const std::string wrapper = folder.File("traced");
+  std::ofstream(wrapper) << "#!/bin/sh\nexec " << support::ShellCommand({kProgram, "--trace", trace}) << "\n";
+  ASSERT_EQ(chmod(wrapper.c_str(), 0755), 0);
+  {
+    PtyRun run({}, PtyRun::Launch::UnderShell, 80, 25, {}, wrapper.c_str());
+    ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 1 && !run.answers_pending(); }));
+    run.Settle(100);
+    run.Send("8");
+    run.Settle(100);
+    run.Send("\x1b[B");
+    ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 2; }));
+    ExpectEscEnds(run, "\x1b");
+  }
+  std::ifstream in(trace);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* part :
+       {" start   quillmor ", " event   answer: device attributes\n",
+        " text    1 bytes of text, not written out (they do nothing): 1 digits\n", " decode  ESC [ B\n",
+        " event   key down press\n", " pass    sees down, pointer 40,12; a tap down\n",
+        " frame   top line 2\n", " decode  ESC  (alone for its wait: the Esc key)\n",
+        " pass    sees esc, pointer 40,12\n"}) {
+    EXPECT_NE(text.find(part), std::string::npos) << part << "in\n" << text;
+  }
+  EXPECT_EQ(text.find("8\n"), std::string::npos) << "the digit itself is not written";
 }
 
 TEST(TerminalLinksEndToEnd, WithTermDumbItSaysSoAndChangesNothing) {
