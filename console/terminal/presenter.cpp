@@ -34,25 +34,50 @@ uint8_t MostCommonAttr(const uint16_t* cells, int count) {
 
 }  // namespace
 
-bool Presenter::Same(int index, uint16_t cell) const {
-  const Shown shown = shown_[index];
-  if (shown == kNotShown) return false;
-  const uint8_t ch = CellChar(cell);
-  const uint8_t bg = AttrBackground(CellAttr(cell));
-  if (shown & kErased) return ShowsBlank(ch) && (shown & 0xFF) == bg;
-  if (shown == cell) return true;
-  return ShowsBlank(ch) && ShowsBlank(CellChar(static_cast<uint16_t>(shown))) &&
-         AttrBackground(CellAttr(static_cast<uint16_t>(shown))) == bg;
+uint32_t Presenter::Look(uint16_t cell) {
+  return ShowsBlank(CellChar(cell)) ? kBlankLook | AttrBackground(CellAttr(cell)) : cell;
 }
 
-bool Presenter::RowSame(const uint16_t* cells, int cell_row, int shown_row) const {
-  const uint16_t* row = cells + cell_row * kScreenCols;
-  const Shown* shown = shown_ + shown_row * kScreenCols;
-  for (int x = 0; x < kScreenCols; ++x) {
-    if (shown[x] == row[x]) continue;
-    if (!Same(static_cast<int>(shown - shown_) + x, row[x])) return false;
+uint32_t Presenter::Look(Shown shown) {
+  if (shown == kNotShown) return kUnknownLook;
+  // An erased cell is a blank in its background (kDefaultBackground, which
+  // no PC cell has, for the terminal's own).
+  if (shown & kErased) return kBlankLook | (shown & 0xFF);
+  return Look(static_cast<uint16_t>(shown));
+}
+
+namespace {
+
+// A row's key is the sum of its cells' looks, each times a weight of its
+// column: odd numbers spread over 64 bits (splitmix64's), so that rows
+// alike but for a cell or two, or for cells moved, differ. The products
+// do not wait on each other, as a running hash's steps would.
+struct ColumnWeights {
+  uint64_t w[kScreenCols];
+  constexpr ColumnWeights() : w() {
+    uint64_t state = 0x9e3779b97f4a7c15u;
+    for (uint64_t& weight : w) {
+      uint64_t z = (state += 0x9e3779b97f4a7c15u);
+      z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
+      z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
+      weight = (z ^ (z >> 31)) | 1;
+    }
   }
-  return true;
+};
+constexpr ColumnWeights kColumnWeights;
+
+}  // namespace
+
+uint64_t Presenter::RowKey(const uint16_t* cells, int row) {
+  uint64_t key = 0;
+  for (int x = 0; x < kScreenCols; ++x) key += Look(cells[row * kScreenCols + x]) * kColumnWeights.w[x];
+  return key;
+}
+
+uint64_t Presenter::ShownRowKey(int row) const {
+  uint64_t key = 0;
+  for (int x = 0; x < kScreenCols; ++x) key += Look(shown_[row * kScreenCols + x]) * kColumnWeights.w[x];
+  return key;
 }
 
 void Presenter::Clear(const uint16_t* cells, ByteBuffer& out) {
@@ -95,10 +120,24 @@ void Presenter::Clear(const uint16_t* cells, ByteBuffer& out) {
 
 int Presenter::ChooseBodyShift(const uint16_t* cells) const {
   // For every shift k (the body's content moved up by k lines for k > 0),
-  // count the body rows that would then already be right.
+  // count the body rows that would then already be right, comparing the
+  // rows by their keys, each made once. Two rows with one key that differ
+  // (which is all but never) only make a shift a poorer choice: every
+  // cell is drawn as it is whatever the shift.
+  uint64_t want[kScreenRows];
+  uint64_t shown[kScreenRows];
+  for (int r = kFirstBodyRow; r <= kLastBodyRow; ++r) {
+    want[r] = RowKey(cells, r);
+    shown[r] = ShownRowKey(r);
+  }
+  // A row the model does not know (a whole row, or none of it) matches
+  // no row, whatever its key.
+  const auto matches_at = [&](int r, int from) {
+    return shown_[from * kScreenCols] != kNotShown && want[r] == shown[from];
+  };
   int still_matches = 0;
   for (int r = kFirstBodyRow; r <= kLastBodyRow; ++r) {
-    if (RowSame(cells, r, r)) ++still_matches;
+    if (matches_at(r, r)) ++still_matches;
   }
   // A shift keeps at most kBodyRows - 1 rows: when the body is nearly all
   // in place already (nothing moved, the usual case), none can win.
@@ -110,7 +149,7 @@ int Presenter::ChooseBodyShift(const uint16_t* cells) const {
     for (int r = kFirstBodyRow; r <= kLastBodyRow; ++r) {
       const int from = r + k;
       if (from < kFirstBodyRow || from > kLastBodyRow) continue;
-      if (RowSame(cells, r, from)) ++matches;
+      if (matches_at(r, from)) ++matches;
     }
     if (matches > best_matches) {
       best_matches = matches;

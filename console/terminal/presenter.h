@@ -95,11 +95,26 @@ class Presenter {
   static constexpr Shown kErased = 0x10000;
   static constexpr Shown kNotShown = 0x20000;
   static constexpr uint8_t kDefaultBackground = 16;
+  // Looks beyond any PC cell's (16 bits): a blank's (with its background
+  // in the low byte), and a cell's the model does not know.
+  static constexpr uint32_t kBlankLook = 0x80000000u;
+  static constexpr uint32_t kUnknownLook = 0x40000000u;
   static constexpr int kUnknown = kNotKnown;
   static constexpr int kPenDefault = -2;  // after SGR 0: no PC attribute
 
-  bool Same(int index, uint16_t cell) const;
-  bool RowSame(const uint16_t* cells, int cell_row, int shown_row) const;
+  // What a terminal shows of a cell, as one number: a blank shows only its
+  // background, anything else its character and both colours. A cell of
+  // the model and a PC cell look the same where their numbers are equal
+  // (a cell the model does not know looks like no PC cell).
+  static uint32_t Look(uint16_t cell);
+  static uint32_t Look(Shown shown);
+  bool Same(int index, uint16_t cell) const {
+    return shown_[index] == cell || Look(shown_[index]) == Look(cell);
+  }
+  // A key made of the looks of the row's cells: the same for rows that
+  // look the same (and rows with one key almost always do).
+  static uint64_t RowKey(const uint16_t* cells, int row);
+  uint64_t ShownRowKey(int row) const;
   void Clear(const uint16_t* cells, ByteBuffer& out);
   // How many lines the body rows' content has moved up (down when
   // negative) since the terminal showed it, when a scroll region moving
