@@ -61,29 +61,15 @@ constexpr milliseconds kGoneLimit = seconds(20);
     if (!why.empty()) GTEST_SKIP() << why;              \
   } while (0)
 
-// Sets the client's environment in the child, on top of the test's.
-std::function<void()> WithEnvironment(std::vector<std::string> env) {
-  return [env] {
-    for (const std::string& entry : env) {
-      const size_t eq = entry.find('=');
-      const std::string name = entry.substr(0, eq);
-      if (eq + 1 == entry.size()) {
-        unsetenv(name.c_str());
-      } else {
-        setenv(name.c_str(), entry.c_str() + eq + 1, 1);
-      }
-    }
-  };
-}
-
 // ssh with args on a pty that the test plays as a terminal with the
 // keyboard protocol, so that holds and releases travel as they are.
 std::unique_ptr<PtyRun> Client(const SshServer& server, const std::vector<std::string>& args,
                                std::vector<std::string> env = {}) {
   std::vector<std::string> all = server.ClientEnvironment();
   all.insert(all.end(), env.begin(), env.end());
-  return std::make_unique<PtyRun>(e2e::TerminalKind{.protocol = true}, PtyRun::Launch::Alone, 80, 25,
-                                  WithEnvironment(all), "ssh", args);
+  return std::make_unique<PtyRun>(
+      e2e::TerminalKind{.protocol = true}, PtyRun::Launch::Alone, 80, 25,
+      [all] { e2e::ApplyEnvironment(all); }, "ssh", args);
 }
 
 std::string RowText(const vt::Screen& screen, int y) {
@@ -404,7 +390,7 @@ TEST(TerminalSshEndToEnd, AnEmptyPasswordLetsInTheReadersAccountAlone) {
         << "needs root: accounts with empty passwords are made in a mount namespace of the server's, "
            "and sshd as a normal user cannot read passwords";
   }
-  SshServer server({.other_account = "lurker"});
+  SshServer server({.other_account = "lurker", .program = ""});
   ASSERT_NO_FATAL_FAILURE(StartServer(server));
   EXPECT_TRUE(LogsIn(server, "quillmor", false)) << "no password, no key";
   EXPECT_FALSE(LogsIn(server, "lurker", false)) << "another account's empty password";
@@ -416,7 +402,7 @@ TEST(TerminalSshEndToEnd, WithoutAnEmptyPasswordOnlyTheKeyLetsIn) {
   SKIP_WITHOUT_SSH();
   // As root the reader's account with a locked password; as a normal user
   // that user's account, whose password sshd cannot read.
-  SshServer server({.locked = true, .other_account = ""});
+  SshServer server({.locked = true, .other_account = "", .program = ""});
   ASSERT_NO_FATAL_FAILURE(StartServer(server));
   EXPECT_FALSE(LogsIn(server, server.account(), false)) << "no key";
   EXPECT_TRUE(LogsIn(server, server.account(), true)) << "the reader's key";

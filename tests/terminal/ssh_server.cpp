@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +52,18 @@ std::map<pid_t, pid_t> Parents() {
 }
 
 }  // namespace
+
+void ApplyEnvironment(const std::vector<std::string>& env) {
+  for (const std::string& entry : env) {
+    const size_t eq = entry.find('=');
+    const std::string name = entry.substr(0, eq);
+    if (eq + 1 == entry.size()) {
+      unsetenv(name.c_str());
+    } else {
+      setenv(name.c_str(), entry.c_str() + eq + 1, 1);
+    }
+  }
+}
 
 std::vector<pid_t> DescendantsOf(pid_t root) {
   const std::map<pid_t, pid_t> parents = Parents();
@@ -134,7 +147,7 @@ SshServer::SshServer(Options options)
   std::vector<std::string> argv = {kScript};
   if (options_.locked) argv.push_back("--locked");
   if (!options_.other_account.empty()) argv.insert(argv.end(), {"--other-account", options_.other_account});
-  argv.insert(argv.end(), {folder_->path(), "0", kProgram});
+  argv.insert(argv.end(), {folder_->path(), "0", options_.program.empty() ? kProgram : options_.program});
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) {
     failure_ = "no pipe";

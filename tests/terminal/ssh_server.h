@@ -25,6 +25,8 @@ class SshServer {
     bool locked = false;
     // As root: a second account with an empty password and a shell.
     std::string other_account;
+    // The terminal program to serve; empty: the one built.
+    std::string program;
   };
 
   explicit SshServer(Options options);
@@ -82,6 +84,10 @@ class SshServer {
   int port_ = 0;
   std::string account_;
 };
+
+// Sets each NAME=value in this process's environment ("NAME=" removes it):
+// for a child, before it runs the client.
+void ApplyEnvironment(const std::vector<std::string>& env);
 
 // Every process whose ancestors include root (root itself excluded).
 std::vector<pid_t> DescendantsOf(pid_t root);
