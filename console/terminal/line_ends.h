@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stddef.h>
+#include <termios.h>
 
 namespace term {
 
@@ -10,5 +11,11 @@ namespace term {
 // feed, so the terminal shows one line end where the text has CR LF; returns
 // the new size. Other carriage returns stay.
 size_t DropReturnsBeforeLineFeeds(char* bytes, size_t size);
+
+// Whether a terminal with these output modes (c_oflag) adds the carriage
+// return to each line feed itself: output processing (OPOST) with ONLCR.
+inline bool AddsReturnToLineFeed(tcflag_t output_modes) {
+  return (output_modes & OPOST) != 0 && (output_modes & ONLCR) != 0;
+}
 
 }  // namespace term

@@ -7,7 +7,7 @@
 //
 // This file is glue: the modes are the table of terminal_modes.h, the
 // start-up negotiation is negotiation.h, the session and its signal path
-// terminal_session.h.
+// terminal_session.h, the screen left at exit last_screen.h.
 #include "console/platform.h"
 
 #include <errno.h>
@@ -31,6 +31,7 @@
 #include "console/terminal/input_router.h"
 #include "console/terminal/input_trace.h"
 #include "console/terminal/input_tracker.h"
+#include "console/terminal/last_screen.h"
 #include "console/terminal/line_ends.h"
 #include "console/terminal/negotiation.h"
 #include "console/terminal/page_size.h"
@@ -278,7 +279,7 @@ void AwaitLastInput() {
 void FlushStandardOutput() {
   struct termios modes = {};
   const bool adds_return = isatty(STDOUT_FILENO) && tcgetattr(STDOUT_FILENO, &modes) == 0 &&
-                           (modes.c_oflag & OPOST) != 0 && (modes.c_oflag & ONLCR) != 0;
+                           term::AddsReturnToLineFeed(modes.c_oflag);
   size_t size = machine.stdout_size;
   if (adds_return) size = term::DropReturnsBeforeLineFeeds(machine.stdout_buffer, size);
   machine.stdout_size = 0;
@@ -290,47 +291,15 @@ void FlushStandardOutput() {
   }
 }
 
-// The screen left behind: the cell store's text (the farewell) in the
-// terminal's default colours on the cleared screen, the cursor where the
-// text device's cursor stands. A terminal narrower than the page gets each
-// row's text in pieces of its width, each ended by a line end, so that the
-// rows wrap and follow one another whole, and the cursor follows them.
+// The screen left behind (last_screen.h): the farewell on the cleared
+// terminal, at the size it has now.
 void WriteLastScreen() {
   int cols = 0;
   int rows = 0;
   g_terminal.Size(cols, rows);
   term::ByteBuffer& output = machine.output;
   output.Clear();
-  output.Put("\x1b[H\x1b[2J");
-  const auto text_end = [](int y) {
-    int end = kScreenCols;
-    while (end > 0 && CellChar(LoadCell(y * kScreenCols + end - 1)) == kBlank) --end;
-    return end;
-  };
-  if (cols == 0 || cols >= kScreenCols) {
-    for (int y = 0; y < kScreenRows; ++y) {
-      const int end = text_end(y);
-      if (end == 0) continue;
-      output.PutCursorPosition(1, static_cast<unsigned>(y + 1));
-      for (int x = 0; x < end; ++x) output.PutCp437(CellChar(LoadCell(y * kScreenCols + x)));
-    }
-    output.PutCursorPosition(CursorCol(), CursorRow());
-  } else {
-    int last_row = CursorRow() - 2;  // the rows before the cursor's at least
-    for (int y = 0; y < kScreenRows; ++y) {
-      if (text_end(y) != 0 && y > last_row) last_row = y;
-    }
-    for (int y = 0; y <= last_row; ++y) {
-      const int end = text_end(y);
-      int x = 0;
-      do {
-        const int piece_end = end - x > cols ? x + cols : end;
-        for (; x < piece_end; ++x) output.PutCp437(CellChar(LoadCell(y * kScreenCols + x)));
-        output.Put("\r\n");
-      } while (x < end);
-    }
-    if (CursorCol() > 1) output.PutCsi(static_cast<unsigned>(CursorCol() - 1), 'C');
-  }
+  term::AppendLastScreen(g_cell_store, CursorCol(), CursorRow(), cols, rows, output);
   g_terminal.Write(Whole(output));
 }
 

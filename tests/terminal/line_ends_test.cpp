@@ -25,4 +25,14 @@ TEST(LineEnds, AReturnBeforeALineFeedIsLeftOutAndNothingElse) {
   }
 }
 
+TEST(LineEnds, OnlyATerminalThatProcessesOutputWithOnlcrAddsTheReturn) {
+  const struct {
+    tcflag_t output_modes;
+    bool adds;
+  } cases[] = {
+      {OPOST | ONLCR, true}, {OPOST | ONLCR | OCRNL, true}, {OPOST, false}, {ONLCR, false}, {0, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(term::AddsReturnToLineFeed(c.output_modes), c.adds) << c.output_modes;
+}
+
 }  // namespace

@@ -42,6 +42,13 @@ int Arg(const std::vector<int>& n, size_t i, int missing) {
 
 Screen::Screen(int cols, int rows) : cols_(cols), rows_(rows), cells_(cols * rows), bottom_(rows - 1) {}
 
+std::string Screen::RowText(int y) const {
+  std::string text;
+  for (int x = 0; x < cols_; ++x) text += static_cast<char>(cells_[y * cols_ + x].ch);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 bool Screen::Mode(int n) const {
   if (n == kKeypadMode) return keypad_app_;
   return std::find(modes_.begin(), modes_.end(), n) != modes_.end();
@@ -67,6 +74,8 @@ void Screen::Feed(std::string_view bytes) {
     }
     switch (state_) {
       case State::Ground:
+        // Anything but a character ends a pending wrap.
+        if (b < 0x20 || b == 0x7F) wrap_pending_ = false;
         if (b == 0x1B) {
           state_ = State::Escape;
         } else if (b == '\r') {
@@ -137,6 +146,17 @@ void Screen::Print(uint32_t cp) {
     Error("character outside code page 437");
     return;
   }
+  if (wrap_pending_) {
+    // The character after one in the last column, with auto-wrap on,
+    // goes to the start of the next row (which may scroll).
+    wrap_pending_ = false;
+    x_ = 0;
+    if (y_ == bottom_) {
+      ScrollUp(top_, bottom_, 1);
+    } else if (y_ < rows_ - 1) {
+      ++y_;
+    }
+  }
   Cell& cell = cells_[y_ * cols_ + x_];
   cell.ch = static_cast<uint8_t>(ch);
   cell.fg = fg_;
@@ -144,7 +164,7 @@ void Screen::Print(uint32_t cp) {
   if (x_ < cols_ - 1) {
     ++x_;
   } else if (autowrap_) {
-    Error("a write in the last column with auto-wrap on");
+    wrap_pending_ = true;
   }
 }
 
@@ -154,6 +174,7 @@ Cell Screen::ScrollFill() const {
 
 void Screen::ScrollUp(int top, int bottom, int n) {
   for (int i = 0; i < n; ++i) {
+    if (top == 0 && bottom == rows_ - 1) scrolled_off_.push_back(RowText(0));
     for (int y = top; y < bottom; ++y) {
       std::copy_n(cells_.begin() + (y + 1) * cols_, cols_, cells_.begin() + y * cols_);
     }

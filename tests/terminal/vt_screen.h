@@ -47,6 +47,12 @@ class Screen {
   void Feed(std::string_view bytes);
 
   const Cell& At(int x, int y) const { return cells_[y * cols_ + x]; }
+  // Row y's characters (code page 437 bytes), trailing blanks left out.
+  std::string RowText(int y) const;
+  // The rows that scrolled off the top of the whole screen, oldest first,
+  // as RowText gave them.
+  const std::vector<std::string>& scrolled_off() const { return scrolled_off_; }
+  int rows() const { return rows_; }
   int cursor_x() const { return x_; }
   int cursor_y() const { return y_; }
   // Private modes set with CSI ? n h and not reset since; 66 (DECNKM) is
@@ -83,6 +89,8 @@ class Screen {
   int top_ = 0;
   int bottom_;
   bool autowrap_ = true;
+  bool wrap_pending_ = false;  // a character went into the last column
+  std::vector<std::string> scrolled_off_;
   bool scroll_fill_default_ = false;
   bool erase_default_ = false;
   bool keypad_app_ = false;
