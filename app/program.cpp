@@ -1,7 +1,10 @@
 #include "app/program.h"
 
 #include "console/cursor_shape.h"
-#include "console/platform.h"
+#include "console/platform/display.h"
+#include "console/platform/keyboard.h"
+#include "console/platform/mouse.h"
+#include "console/platform/process.h"
 #include "console/text_device.h"
 #include "document/line_table.h"
 #include "viewer/viewer.h"

@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "console/platform.h"
+#include "console/platform/display.h"
 
 // Bit 5 of the start value turns the cursor off: during the run it would
 // only blink behind the position indicator.

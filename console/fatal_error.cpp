@@ -2,7 +2,7 @@
 
 #include "console/cursor_shape.h"
 #include "console/decimal.h"
-#include "console/platform.h"
+#include "console/platform/process.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "console/cell_store.h"
 #include "console/decimal.h"
-#include "console/platform.h"
+#include "console/platform/display.h"
 
 uint8_t CurrentAttr;
 

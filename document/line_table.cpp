@@ -1,7 +1,7 @@
 #include "document/line_table.h"
 
 #include "console/fatal_error.h"
-#include "console/platform.h"
+#include "console/platform/storage.h"
 
 uint8_t* LineTable[kLineTableCapacity + 1];
 int16_t LineCount;

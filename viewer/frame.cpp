@@ -1,6 +1,7 @@
 // DrawFrame: one complete frame at the current Pos.
 #include "console/fatal_error.h"
-#include "console/platform.h"
+#include "console/platform/clock.h"
+#include "console/platform/display.h"
 #include "console/text_device.h"
 #include "document/line_table.h"
 #include "viewer/attributes.h"

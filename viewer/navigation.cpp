@@ -1,6 +1,7 @@
 // RunViewer and ScrollTo: turning keys and buttons into movements of Pos.
 #include "console/key_flags.h"
-#include "console/platform.h"
+#include "console/platform/clock.h"
+#include "console/platform/mouse.h"
 #include "document/line_table.h"
 #include "viewer/viewer_session.h"
 

@@ -1,6 +1,7 @@
 // Everything the mouse does: the hover highlight, the red pointer cell, and
 // the rules of the two buttons.
-#include "console/platform.h"
+#include "console/platform/clock.h"
+#include "console/platform/mouse.h"
 #include "console/text_device.h"
 #include "document/toc.h"
 #include "viewer/attributes.h"
