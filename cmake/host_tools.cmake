@@ -31,7 +31,6 @@ function(quillmor_host_tools)
       BINARY_DIR ${folder}
       LIST_SEPARATOR |
       CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release "-DQUILLMOR_HOST_TOOLS=${wanted}"
-      BUILD_COMMAND ${CMAKE_COMMAND} --build ${folder}
       BUILD_ALWAYS ON
       BUILD_BYPRODUCTS ${programs}
       INSTALL_COMMAND "")

@@ -1,9 +1,12 @@
 // The page's side of the web build: what the module imports from its
 // script, and the mark for what it exports to it.
 //
-// Three imports block: the script suspends the module there (the Asyncify
-// transform unwinds its stack into a buffer) and resumes it from the
-// browser's event loop when the wait is over.
+// The imports that block are declared with QUILLMOR_SUSPENDING_IMPORT: the
+// script suspends the module there (the Asyncify transform unwinds its
+// stack into a buffer) and resumes it from the browser's event loop when
+// the wait is over. The build reads these declarations from this file for
+// the transform's list, and a test holds the script to them, so each
+// declaration stays on one line that begins with its mark.
 #pragma once
 
 #include <stdint.h>
@@ -17,6 +20,7 @@
 #define QUILLMOR_IMPORT(name)
 #define QUILLMOR_EXPORT(name) extern "C"
 #endif
+#define QUILLMOR_SUSPENDING_IMPORT(name) QUILLMOR_IMPORT(name)
 
 extern "C" {
 
@@ -26,10 +30,10 @@ QUILLMOR_IMPORT(host_now_ms) double host_now_ms();
 // Blocks until the page's clock reaches deadline_ms; keys and the pointer
 // are taken in meanwhile. While the page is hidden no timer runs, and the
 // wait ends once it is shown again.
-QUILLMOR_IMPORT(host_sleep_until) void host_sleep_until(double deadline_ms);
+QUILLMOR_SUSPENDING_IMPORT(host_sleep_until) void host_sleep_until(double deadline_ms);
 
 // Blocks until the next key, pointer, focus or visibility event.
-QUILLMOR_IMPORT(host_wait_input) void host_wait_input();
+QUILLMOR_SUSPENDING_IMPORT(host_wait_input) void host_wait_input();
 
 // The pixels (720x400, R, G, B, A bytes) are new: the page puts them on its
 // canvas. drawing_started_ms is when the drawing began, for the page's
@@ -40,6 +44,6 @@ QUILLMOR_IMPORT(host_present) void host_present(double drawing_started_ms);
 QUILLMOR_IMPORT(host_write_stdout) void host_write_stdout(uint32_t ch);
 
 // The program has ended with the exit code: the module never resumes.
-QUILLMOR_IMPORT(host_exit) void host_exit(uint32_t code);
+QUILLMOR_SUSPENDING_IMPORT(host_exit) void host_exit(uint32_t code);
 
 }  // extern "C"
