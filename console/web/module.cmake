@@ -38,7 +38,10 @@ list(TRANSFORM sources PREPEND ${CMAKE_SOURCE_DIR}/)
 add_executable(quillmor_module ${sources} ${QUILLMOR_VGA_GLYPHS})
 set_target_properties(quillmor_module PROPERTIES OUTPUT_NAME quillmor-linked SUFFIX .wasm)
 target_include_directories(quillmor_module PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
-target_compile_options(quillmor_module PRIVATE -O2)
+# Optimised for size, across the files at the link: the page's folder has
+# a budget (48 KB, 20 KB with gzip), and a frame's work stays well under a
+# millisecond either way.
+target_compile_options(quillmor_module PRIVATE -Oz -flto)
 # The runtime's loops must stay loops, not become calls to memcpy.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/console/web/runtime.cpp PROPERTIES COMPILE_OPTIONS -fno-builtin)
 target_link_options(quillmor_module PRIVATE --strip-all --gc-sections -z stack-size=65536
@@ -55,7 +58,7 @@ set(module ${CMAKE_BINARY_DIR}/quillmor.wasm)
 add_custom_command(
   OUTPUT ${module}
   COMMAND ${QUILLMOR_WASM_OPT} $<TARGET_FILE:quillmor_module> --asyncify
-    --pass-arg=asyncify-imports@${asyncify_imports} -O3 -o ${module}
+    --pass-arg=asyncify-imports@${asyncify_imports} -Oz -o ${module}
   DEPENDS quillmor_module
   COMMENT "Making the module able to suspend at its waits (Asyncify: ${asyncify_imports})"
   VERBATIM)
