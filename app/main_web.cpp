@@ -42,3 +42,7 @@ QUILLMOR_EXPORT(web_line_count) int WebLineCount() { return LineCount; }
 QUILLMOR_EXPORT(web_line) const uint8_t* WebLine(int k) {
   return k >= 1 && k <= LineCount ? LineTable[k] : nullptr;
 }
+
+// The largest top line the view takes, to which the page bounds the places
+// it moves the view to.
+QUILLMOR_EXPORT(web_last_top) int WebLastTop() { return LastTop(); }

@@ -1,7 +1,7 @@
 // The reader in a browser page: runs the program's module, shows its
 // picture on the canvas, feeds it the keys as the PC keyboard's scan codes
-// and the pointer as the mouse driver's cell, and keeps a text alternative
-// beside the picture.
+// and the pointer as the mouse driver's cell, and lays the issue over the
+// picture as a document of text.
 import { kLeft, kRight, TouchGestures } from './gestures.mjs';
 import { Keys } from './keys.mjs';
 import { placePicture } from './layout.mjs';
@@ -11,6 +11,7 @@ import { TextView } from './text_view.mjs';
 
 const canvas = document.getElementById('screen');
 const message = document.getElementById('message');
+const loading = document.getElementById('loading');
 const inline = document.getElementById('module');  // the one-file page's module
 // The module the page names beside its script (each named by its content's
 // hash, so that the page runs only with its own).
@@ -22,6 +23,7 @@ const record = {
   timerCallbacks: 0, startMs: 0, presents: 0, presentMs: 0, longestPresentMs: 0,
   frames: () => 0,
   state: () => 'running',  // 'running', 'sleeping', 'waiting' (for input) or 'ended'
+  top: () => 0,  // the top line of the last frame drawn
 };
 globalThis.quillmor = record;
 
@@ -40,27 +42,83 @@ function say(text, link) {
     message.replaceChildren(text.slice(0, at), a, text.slice(at + link.name.length));
   }
   message.hidden = false;
+  loading.hidden = true;
 }
 
 // The run under way and what feeds it; null until the module is there.
 let reader = null;
 let keys = null;
 let touch = null;
+let jumping = -1;  // a contents link followed: its entry, until the view glides to it
+let following = false;  // the view is on its way to the reader's place
 let image = null;
 let view = null;  // the picture's placement (layout.mjs)
-const context = canvas.getContext('2d', { alpha: false });
+let context = null;
 const live = () => reader !== null && reader.live;
 
-const textView = new TextView(document.getElementById('text'), (col, row) => click(col, row));
+const textView = new TextView(document.getElementById('text'), document.getElementById('news'), {
+  jump: (entry) => {
+    if (!live()) return;
+    touch.swipe.clear();
+    jumping = entry;
+    goOn();
+  },
+  // The view goes to the reader's place as a swipe goes, through the
+  // keys' own steps.
+  follow: (top) => {
+    if (!live() || jumping >= 0) return;
+    touch.swipe.clear();
+    touch.swipe.add(top - reader.exports.web_top_line());
+    following = true;
+    goOn();
+  },
+});
+
+// The reader's own keys or buttons take over from a link or the following
+// of the reader's place.
+function takeOver() {
+  if (following) touch.swipe.clear();
+  following = false;
+  jumping = -1;
+  textView.forget();
+}
+
+// A link's glide, once the program waits: a click on its entry, or first
+// the right button's glide back to the contents when the entry is not on
+// the screen.
+function jump() {
+  if (jumping < 0 || reader.state !== 'waiting' || touch.buttons.pressed.size) return;
+  const exports = reader.exports;
+  const row = exports.web_toc_line(jumping) - exports.web_top_line() + 1;
+  if (row >= 1 && row < exports.web_picture_height() / exports.web_cell_height() - 1) {
+    const col = exports.web_toc_first_col(jumping);
+    jumping = -1;
+    click(col, row);
+  } else {
+    touch.buttons.press(kRight);
+    touch.buttons.letGo(kRight);
+    touch.settle();
+  }
+}
+
+// After each run and each request: the link's glide and the view's steps
+// to the reader's place go on.
+function goOn() {
+  jump();
+  touch.settle();
+}
 
 function layout() {
   view = placePicture({ width: innerWidth, height: innerHeight, ratio: devicePixelRatio || 1 }, reader.exports);
   const { width, height } = canvas;
   canvas.style.imageRendering = view.smooth ? 'auto' : '';  // smoothed: a pixel dropped would cut the glyphs
-  canvas.style.left = view.left + 'px';
-  canvas.style.top = view.top + 'px';
-  canvas.style.width = width * view.unit + 'px';
-  canvas.style.height = height * view.unit + 'px';
+  // The document of text lies on the picture.
+  for (const e of [canvas, textView.element]) {
+    Object.assign(e.style, {
+      left: view.left + 'px', top: view.top + 'px', width: width * view.unit + 'px', height: height * view.unit + 'px',
+    });
+  }
+  textView.layout(reader.exports.web_cell_height() * view.unit, reader.exports.web_cell_width() * view.unit);
 }
 
 // A point of the page (CSS pixels) to the module, for its cell.
@@ -72,6 +130,7 @@ const cellHeight = () => reader.exports.web_cell_height() * view.unit;
 
 // The mouse (and a pen): the pointer's cell and both buttons as they are.
 function mouse(event) {
+  if (event.buttons) takeOver();
   pointTo(event.clientX, event.clientY);
   reader.exports.web_button(kLeft, event.buttons & 1);
   reader.exports.web_button(kRight, event.buttons & 2);
@@ -92,6 +151,7 @@ function click(col, row) {
 // hears about them.
 function releaseAll() {
   if (!live()) return;
+  takeOver();
   keys.releaseAll();
   touch.clear();
   reader.input();
@@ -120,13 +180,15 @@ function start(instance, newReader) {
     },
   });
   record.frames = () => exports.web_frames();
+  record.top = () => exports.web_top_line();
   record.state = () => reader.state;
   layout();
   reader.start();
 }
 
-// The hooks of a run: the picture to the canvas, the text alternative when
-// the view settles (never in the frames of a glide), the end.
+// The hooks of a run: the picture to the canvas and the document's scroll
+// with it, the document's news when the view settles (never in the frames
+// of a glide), the end.
 function newReader() {
   const hooks = {
     present: () => {
@@ -137,16 +199,25 @@ function newReader() {
         image = new ImageData(new Uint8ClampedArray(exports.memory.buffer, exports.web_pixels(), width * height * 4),
           width, height);
       }
+      // Drawn on at last: till then the canvas is clear, and the page's
+      // title and its word that it is loading show through.
+      context ??= canvas.getContext('2d', { alpha: false });
       context.putImageData(image, 0, 0);
+      loading.hidden = true;
+      textView.show(exports.web_top_line());
     },
     waiting: () => {
       if (!record.startMs) record.startMs = performance.now() - reader.startedMs;
-      textView.describe(reader.exports, record.presents, false);
+      textView.settle(reader.exports);
     },
-    ran: () => live() && touch.settle(),
+    ran: () => {
+      if (!live()) return;
+      touch.settle();
+      goOn();
+    },
     ended: (code, output) => {
       if (code !== 0) say(output.trim());  // the fatal-error message
-      else textView.describe(reader.exports, record.presents, true);
+      else textView.end();
     },
     failed: (error) => say('The issue stopped with an internal error: ' + error.message),
   };
@@ -154,7 +225,9 @@ function newReader() {
 }
 
 addEventListener('keydown', (event) => {
-  if (live() && keys.key(event.code, true)) event.preventDefault();  // the seven keys never scroll the page
+  if (!live() || !keys.key(event.code, true)) return;
+  event.preventDefault();  // the seven keys never scroll the page
+  takeOver();
 });
 addEventListener('keyup', (event) => {
   if (live() && keys.key(event.code, false)) event.preventDefault();
@@ -174,6 +247,7 @@ addEventListener('pointerdown', (event) => {
   if (!live()) return;
   // While a button is down the pointer is followed beyond the page too.
   if (event.target instanceof Element) event.target.setPointerCapture(event.pointerId);
+  takeOver();
   if (event.pointerType === 'touch') touch.down(event.pointerId, event.clientX, event.clientY);
   else mouse(event);
 });
