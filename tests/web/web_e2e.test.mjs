@@ -128,6 +128,96 @@ async function resize(page, width, height, canvasWidth) {
     {}, canvasWidth);
 }
 
+// Line k of the issue as the program holds it (document/issue.txt has one
+// document line to a line).
+const issueLines = fs.readFileSync(new URL('../../document/issue.txt', import.meta.url), 'utf8').split('\n');
+const issueLine = (k) => issueLines[k - 1];
+
+// What the document must offer, in order: the landmarks, the headings,
+// the logo and the contents' links, by role and name.
+const kEntryLines = [23, 24, 25, 26, 27, 28];
+const kHeadingLines = [33, 49, 75, 96, 155, 202];
+function expectedOutline() {
+  return ['main', 'heading 1: Quillmor issue #0000001', 'image: The Quillmor logo', 'navigation: Contents',
+    ...kEntryLines.map((k) => `link: ${issueLine(k).trim()}`),
+    ...kHeadingLines.map((k) => `heading 2: ${issueLine(k).trim()}`)];
+}
+
+// The document's outline (landmarks, headings, images, links: "role: name"),
+// what has the focus, whether the canvas is in it and whether a shade block
+// is read: through chromium's accessibility tree, from firefox's elements.
+async function outline(page, engine) {
+  if (engine !== 'chromium') {
+    return page.evaluate(() => {
+      const role = (e) => e.getAttribute('role') ?? ({ MAIN: 'main', NAV: 'navigation', A: 'link', H1: 'heading 1',
+        H2: 'heading 2' })[e.tagName];
+      const named = (e) => {
+        const r = role(e) === 'img' ? 'image' : role(e);
+        const name = e.getAttribute('aria-label') ?? (/^(link|heading)/.test(r) ? e.textContent.trim() : '');
+        return name ? `${r}: ${name}` : r;
+      };
+      const shown = [...document.querySelectorAll('main, main *')].filter((e) => !e.closest('[hidden], [aria-hidden=true]'));
+      const names = shown.filter((e) => role(e) && role(e) !== 'status').map(named);
+      const text = shown.filter((e) => !e.closest('[role=img]')).map((e) => e.textContent).join('');
+      const canvas = document.getElementById('screen').getAttribute('aria-hidden') !== 'true';
+      return { names, focused: named(document.activeElement), canvas, shade: /[\u2591-\u2593]/.test(text) };
+    });
+  }
+  const root = await page.accessibility.snapshot({ interestingOnly: false });
+  const found = { names: [], focused: null, canvas: false, shade: false };
+  // Landmarks among them: a header or footer inside the main one is none.
+  const kOutline = new Set(['banner', 'main', 'navigation', 'contentinfo', 'heading', 'image', 'img', 'link']);
+  const walk = (node) => {
+    const role = node.role === 'img' ? 'image' : node.role;
+    const label = role === 'heading' ? `heading ${node.level}` : role;
+    const named = node.name ? `${label}: ${node.name.trim()}` : label;
+    if (kOutline.has(role)) found.names.push(named);
+    if (node.focused) found.focused = named;
+    if (role === 'canvas') found.canvas = true;
+    if (/[\u2591-\u2593]/.test(node.name ?? '')) found.shade = true;
+    for (const child of node.children ?? []) walk(child);
+  };
+  walk(root);
+  return found;
+}
+
+// Where two screenshots differ: the count of pixels and their bounds in
+// CSS pixels.
+function changedPixels(page, a, b) {
+  return page.evaluate(async (pngs) => {
+    const read = async (png) => {
+      const image = await createImageBitmap(await (await fetch('data:image/png;base64,' + png)).blob());
+      const drawn = new OffscreenCanvas(image.width, image.height).getContext('2d');
+      drawn.drawImage(image, 0, 0);
+      return drawn.getImageData(0, 0, image.width, image.height);
+    };
+    const [x, y] = await Promise.all(pngs.map(read));
+    const found = { count: 0, left: Infinity, right: -Infinity, top: Infinity, bottom: -Infinity };
+    for (let i = 0; i < x.data.length; i += 4) {
+      if (x.data[i] === y.data[i] && x.data[i + 1] === y.data[i + 1] && x.data[i + 2] === y.data[i + 2]) continue;
+      const px = (i / 4) % x.width;
+      const py = Math.floor(i / 4 / x.width);
+      Object.assign(found, { count: found.count + 1, left: Math.min(found.left, px), right: Math.max(found.right, px + 1),
+        top: Math.min(found.top, py), bottom: Math.max(found.bottom, py + 1) });
+    }
+    const ratio = devicePixelRatio;
+    return { ...found, left: found.left / ratio, right: found.right / ratio, top: found.top / ratio, bottom: found.bottom / ratio };
+  }, [a, b]);
+}
+
+// axe-core's violations of WCAG 2.1 A and AA and of its best practices on
+// the page as it stands: each rule's id and the elements it names.
+const axeSource = fs.readFileSync(new URL('./node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
+async function axeViolations(page) {
+  if (!(await page.evaluate(() => typeof axe === 'object'))) await page.addScriptTag({ content: axeSource });
+  return page.evaluate(async () => {
+    const result = await axe.run(document, {
+      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'] },
+    });
+    return result.violations.map((v) => ({ id: v.id, nodes: v.nodes.map((n) => n.target.join(' ')) }));
+  });
+}
+
 for (const engine of kEngineNames) {
   describe(`the web page in ${engine}`, {
     concurrency: false,
@@ -471,63 +561,141 @@ for (const engine of kEngineNames) {
     });
 
     // puppeteer reads the accessibility tree through CDP only: in firefox
-    // the same names are read from the elements and their roles.
-    test('the text alternative in the accessibility tree follows the view, its entries jump', async () => {
-      const page = await readerPage('jump');
-      // The page's document of text: every name in it, in order; the
-      // canvas appears nowhere in the tree.
-      const fromElements = () => page.evaluate(() => {
-        const view = document.querySelector('[role=document]');
-        const names = [];
-        for (const row of view.children) {
-          for (const node of row.childNodes) {
-            const name = node.textContent.trim();
-            if (name) names.push(`${node.nodeName === 'BUTTON' ? 'button' : 'StaticText'}: ${name}`);
-          }
-        }
-        const canvas = document.getElementById('screen');
-        return { roles: canvas.getAttribute('aria-hidden') === 'true' ? [] : ['canvas'], names,
-          label: view.getAttribute('aria-label') };
-      });
-      const tree = async () => {
-        if (engine !== 'chromium') {
-          const found = await fromElements();
-          assert.equal(found.label, 'The issue as text');
-          return found;
-        }
-        const root = await page.accessibility.snapshot({ interestingOnly: false });
-        const found = { roles: [], names: [] };
-        const walk = (node, inside) => {
-          found.roles.push(node.role);
-          const here = inside || (node.role === 'document' && node.name === 'The issue as text');
-          if (here && node.role !== 'InlineTextBox' && node.name) found.names.push(`${node.role}: ${node.name.trim()}`);
-          for (const child of node.children ?? []) walk(child, here);
-        };
-        walk(root, false);
-        return found;
-      };
-      const settled = async (what, want) => {
-        const until = performance.now() + 8000;
-        let found;
-        do {
-          found = await tree();
-          if (found.names.some((n) => want.test(n))) return found;
-          await sleep(50);
-        } while (performance.now() < until);
-        assert.fail(`${what}: no ${want} in ${found.names.join(' | ')}`);
-      };
-      const first = await settled('the first frame', /^StaticText: Quillmor issue #0000001 by /);
-      assert.ok(first.names.includes('button: 1. Greetings'), 'entry 1 is a button');
-      assert.ok(!first.roles.includes('canvas') && !first.roles.includes('image'), 'the canvas is decorative');
-      await page.keyboard.press('End');
-      const end = await settled('after End', /^StaticText: Hemsoll of Tamwhistle$/);
-      assert.ok(!end.names.some((n) => n.startsWith('button:')), 'no entry at the end');
-      await page.keyboard.press('Home');
-      await settled('back at the start', /^button: 1\. Greetings$/);
-      await page.focus('#text button');
-      await page.keyboard.press('Enter');
-      await settled('after entry 1\'s button', /^StaticText: GREETINGS :$/);
+    // the same outline is read from the elements and their roles.
+    test('the whole issue is a document: landmarks, the logo as one image, the contents as links, headings', async () => {
+      const page = await readerPage('farewell');
+      const { names, canvas, shade } = await outline(page, engine);
+      assert.deepEqual(names, expectedOutline());
+      assert.equal(canvas, false, 'the canvas is decorative');
+      assert.equal(shade, false, 'no shade block is read out');
+      // Every line of every chapter is in the document, not only the screen's.
+      const all = await page.$eval('#text', (t) => t.textContent);
+      for (const k of [36, 52, 117, 170, 215]) assert.ok(all.includes(issueLine(k).trim()), `line ${k}`);
       await page.close();
+    });
+
+    test('keyboard only: Tab reaches the links with a visible ring, Enter glides and focuses the heading', async () => {
+      const page = await readerPage('jump');
+      const before = await page.screenshot({ encoding: 'base64' });
+      const picture = await canvasHash(page);
+      await page.keyboard.press('Tab');
+      assert.equal((await outline(page, engine)).focused, 'link: ' + issueLine(23).trim());
+      // The ring: pixels change around the link's cells, not in the picture.
+      const box = await page.$eval('a[href="#chapter-1"]', (a) => {
+        const r = a.getBoundingClientRect();
+        return { x: r.left, y: r.top, width: r.width, height: r.height };
+      });
+      const changed = await changedPixels(page, before, await page.screenshot({ encoding: 'base64' }));
+      assert.ok(changed.count > 0, 'Tab changed no pixel');
+      assert.ok(changed.left >= box.x - 5 && changed.right <= box.x + box.width + 5 &&
+        changed.top >= box.y - 5 && changed.bottom <= box.y + box.height + 5,
+        `the changed pixels ${JSON.stringify(changed)} lie around the link ${JSON.stringify(box)}`);
+      assert.equal(await canvasHash(page), picture, 'the picture itself is unchanged');
+      for (let i = 0; i < 3; ++i) await page.keyboard.press('Tab');
+      assert.equal((await outline(page, engine)).focused, 'link: ' + issueLine(26).trim());
+      // The view shows the focused entry: it followed the focus.
+      await page.waitForFunction(() => quillmor.state() === 'waiting' && quillmor.top() <= 26 && quillmor.top() >= 4);
+      await page.keyboard.press('Enter');
+      const heading = 'heading 2: ' + issueLine(96).trim();
+      assert.equal((await outline(page, engine)).focused, heading, 'the focus is on the chapter\'s heading');
+      await page.waitForFunction(() => quillmor.state() === 'waiting' && quillmor.top() === 95, { timeout: 8000 });
+      // Focus stays on what the user chose: a key that moves the view and
+      // a mouse moved over the picture leave it there.
+      await page.keyboard.press('ArrowDown');
+      const p = await cellPoint(page, 40, 12);
+      for (let i = 0; i < 5; ++i) await page.mouse.move(p.x + i * 20, p.y);
+      await page.waitForFunction(() => quillmor.state() === 'waiting' && quillmor.top() === 96);
+      assert.equal((await outline(page, engine)).focused, heading, 'the focus stayed');
+      await page.close();
+    });
+
+    test('the document is left alone while what it says stays the same', async () => {
+      const page = await readerPage('scaled');
+      await page.evaluate(() => {
+        globalThis.changes = 0;
+        new MutationObserver((m) => (globalThis.changes += m.length)).observe(document.getElementById('text'),
+          { subtree: true, childList: true, characterData: true, attributes: true });
+      });
+      for (let i = 0; i < 20; ++i) {
+        const p = await cellPoint(page, 2 + i * 3, 3 + (i % 15));
+        await page.mouse.move(p.x, p.y);
+        await sleep(20);
+      }
+      await page.waitForFunction(() => quillmor.state() === 'waiting');
+      assert.equal(await page.evaluate(() => globalThis.changes), 0, 'changes to the document after 20 moves');
+      await page.close();
+    });
+
+    test('the news region says the chapter reached, the end and the farewell, not each line', async () => {
+      const page = await readerPage('jump');
+      const news = () => page.$eval('[role=status]', (n) => n.textContent);
+      assert.equal(await page.$eval('[role=status]', (n) => n.getAttribute('aria-live') ?? 'polite'), 'polite');
+      await page.evaluate(() => {
+        globalThis.said = [];
+        new MutationObserver(() => globalThis.said.push(document.querySelector('[role=status]').textContent))
+          .observe(document.querySelector('[role=status]'), { subtree: true, childList: true, characterData: true });
+      });
+      const p = await cellPoint(page, 20, 23);
+      await page.mouse.move(p.x, p.y);
+      await page.waitForFunction(() => quillmor.state() === 'waiting');
+      await page.mouse.down();
+      await page.waitForFunction(() => quillmor.state() === 'waiting' && quillmor.top() === 32, { timeout: 8000 });
+      await page.mouse.up();
+      assert.equal(await news(), issueLine(33).trim(), 'the chapter a click glided to');
+      // A scroll through a chapter and into the next says the one reached
+      // once the view stops, not the lines on the way.
+      await page.keyboard.down('ArrowDown');
+      await page.waitForFunction(() => quillmor.top() >= 40);
+      await page.keyboard.up('ArrowDown');
+      await page.waitForFunction(() => quillmor.state() === 'waiting');
+      assert.deepEqual(await page.evaluate(() => globalThis.said), [issueLine(33).trim(), issueLine(49).trim()]);
+      await page.keyboard.press('End');
+      await page.waitForFunction(() => quillmor.state() === 'waiting' && quillmor.top() === 203, { timeout: 8000 });
+      assert.equal(await news(), `${issueLine(202).trim()}. The End`);
+      await page.keyboard.press('Escape');
+      await expectShows(page, final('farewell'), 'the farewell');
+      await page.waitForFunction(() => /LOOSER/.test(document.querySelector('[role=status]').textContent));
+      await page.close();
+    });
+
+    test('find-in-page finds chapter 2, and the view follows to it', async () => {
+      const page = await readerPage('down');
+      const words = issueLine(53).trim().split(' ').slice(1, 4).join(' ');
+      assert.equal(await page.evaluate((w) => window.find(w), words), true, `"${words}" found`);
+      await page.waitForFunction(() => quillmor.state() === 'waiting' && quillmor.top() > 30, { timeout: 8000 });
+      const top = await page.evaluate(() => quillmor.top());
+      assert.ok(top <= 53 && 53 <= top + 22, `line 53 on the screen (top ${top})`);
+      await expectShows(page, frames('down').find((f) => f.pos === top), 'the picture at the found line');
+      await page.close();
+    });
+
+    test('axe finds no violation of WCAG 2.1 A and AA nor of its best practices in any state', async () => {
+      const check = async (page, state) => {
+        const violations = await axeViolations(page);
+        assert.deepEqual(violations, [], `${state}: ${JSON.stringify(violations)}`);
+      };
+      const page = await readerPage('jump');
+      await check(page, 'the first frame');
+      await page.keyboard.press('Tab');
+      await check(page, 'a link focused');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => quillmor.state() === 'waiting' && quillmor.top() === 32, { timeout: 8000 });
+      await check(page, 'a chapter, its heading focused');
+      await page.keyboard.press('End');
+      await page.waitForFunction(() => quillmor.state() === 'waiting' && quillmor.top() === 203, { timeout: 8000 });
+      await check(page, 'the end');
+      await page.keyboard.press('Escape');
+      await expectShows(page, final('farewell'), 'the farewell');
+      await check(page, 'the farewell');
+      await page.close();
+      const phone = await openPage(session, (p) => p.setViewport({ width: 390, height: 844, hasTouch: true, isMobile: engine === 'chromium' }));
+      await phone.waitForFunction(() => quillmor.state() === 'waiting');
+      await check(phone, 'a phone');
+      await phone.close();
+      const failed = await openPage(session, (p) => p.evaluateOnNewDocument(() => (globalThis.quillmorStorageBytes = 64)));
+      await failed.waitForSelector('#message:not([hidden])');
+      await check(failed, 'the fatal-error message');
+      await failed.close();
     });
 
     test('from the disk, index.html names quillmor.html, which works', async () => {
