@@ -1,5 +1,6 @@
 #include "support/x_server.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -133,6 +134,18 @@ WindowId XServer::FocusedWindow() const {
   int revert = 0;
   XGetInputFocus(DisplayOf(connection_), &focus, &revert);
   return focus;
+}
+
+bool XServer::SetAutoRepeat(int delay_ms, int interval_ms) const {
+  Display* display = DisplayOf(connection_);
+  if (!XkbSetAutoRepeatRate(display, XkbUseCoreKbd, static_cast<unsigned>(delay_ms),
+                            static_cast<unsigned>(interval_ms))) {
+    return false;
+  }
+  unsigned delay = 0;
+  unsigned interval = 0;
+  return XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &delay, &interval) &&
+         delay == static_cast<unsigned>(delay_ms) && interval == static_cast<unsigned>(interval_ms);
 }
 
 bool XServer::PointerAt(int* x, int* y) const {

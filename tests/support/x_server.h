@@ -88,6 +88,11 @@ class XServer {
   // The window that has the keyboard focus.
   WindowId FocusedWindow() const;
 
+  // Sets the keyboard's autorepeat, as xset r rate does: the first repeat
+  // delay_ms after the press, then one every interval_ms; true when the
+  // server took it.
+  bool SetAutoRepeat(int delay_ms, int interval_ms) const;
+
   // Where the server has the pointer, on the screen.
   bool PointerAt(int* x, int* y) const;
   // Moves the pointer to screen point (x, y) and confirms it arrived.

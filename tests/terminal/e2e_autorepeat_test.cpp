@@ -40,6 +40,8 @@ constexpr int kPointerRow = 12;
 // less the autorepeat delay, which no terminal without releases can avoid.
 constexpr milliseconds kHold(2000);
 constexpr int kHoldLinesAtLeast = 90;
+// ... and with the focus away for a moment in the middle of it.
+constexpr int kInterruptedHoldLinesAtLeast = 80;
 // After the release, nothing may move once this has passed.
 constexpr milliseconds kSettled(150);
 constexpr int kTaps = 30;
@@ -48,6 +50,12 @@ constexpr milliseconds kTapGap(50);
 struct Route {
   const char* name;
   bool tmux;
+  // The X server's autorepeat interval (its default, 25 a second, when 0),
+  // after its default 660 ms delay.
+  int repeat_interval_ms = 0;
+  // How long another window has the focus in the middle of the hold (0:
+  // never), and what the hold must move then.
+  int focus_away_ms = 0;
 };
 
 void PrintTo(const Route& route, std::ostream* os) { *os << route.name; }
@@ -86,6 +94,7 @@ TEST_P(TerminalAutorepeatEndToEnd, AHeldKeyKeepsThePacesAndTapsStayOneLine) {
 
   server_.emplace(kScreenWidth, kScreenHeight);
   if (!server_->ok()) GTEST_SKIP() << "no X server: " << server_->error();
+  if (route.repeat_interval_ms != 0) ASSERT_TRUE(server_->SetAutoRepeat(660, route.repeat_interval_ms));
   ASSERT_TRUE(server_->MovePointer(kScreenWidth - 1, kScreenHeight - 1));
 
   std::vector<std::string> argv = {"xterm", "-geometry", "80x25+0+0",        "-b",  "0",  "-bw",
@@ -115,6 +124,16 @@ TEST_P(TerminalAutorepeatEndToEnd, AHeldKeyKeepsThePacesAndTapsStayOneLine) {
                                    [&] { return terminal.Running(); });
   if (window_ == 0) GTEST_SKIP() << "xterm cannot start here";
 
+  // Another window to take the focus for a moment, away from the reader's.
+  support::Child other;
+  support::WindowId other_window = 0;
+  if (route.focus_away_ms != 0) {
+    ASSERT_TRUE(server_->Launch(&other, {"xterm", "-geometry", "20x2+700+600", "-e", "sleep", "120"}, env));
+    other_window = server_->WaitForWindow({"--pid", std::to_string(other.pid())}, seconds(20),
+                                          [&] { return other.Running(); });
+    ASSERT_NE(other_window, 0u);
+  }
+
   const std::optional<emulator::Grid> grid = AwaitGrid();
   ASSERT_TRUE(grid) << route.name << " never showed a frame of 80x25 cells";
   grid_ = *grid;
@@ -125,8 +144,20 @@ TEST_P(TerminalAutorepeatEndToEnd, AHeldKeyKeepsThePacesAndTapsStayOneLine) {
                                    at->y + grid_.top + kPointerRow * grid_.height + grid_.height / 2));
   ASSERT_EQ(StillTop(), 1);
 
-  // The hold, with the server's autorepeat.
-  ASSERT_TRUE(server_->Press("Down", kHold));
+  // The hold, with the server's autorepeat; the repeats go to whichever
+  // window has the focus.
+  if (route.focus_away_ms == 0) {
+    ASSERT_TRUE(server_->Press("Down", kHold));
+  } else {
+    const auto pressed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(server_->Xdo({"keydown", "Down"}));
+    std::this_thread::sleep_until(pressed + kHold / 2);
+    ASSERT_TRUE(server_->Focus(other_window, seconds(2)));
+    std::this_thread::sleep_for(milliseconds(route.focus_away_ms));
+    ASSERT_TRUE(server_->Focus(window_, seconds(2)));
+    std::this_thread::sleep_until(pressed + kHold);
+    ASSERT_TRUE(server_->Xdo({"keyup", "Down"}));
+  }
   const auto released = std::chrono::steady_clock::now();
   std::this_thread::sleep_until(released + kSettled);
   const std::optional<support::Image> settled = server_->Capture(window_);
@@ -134,7 +165,7 @@ TEST_P(TerminalAutorepeatEndToEnd, AHeldKeyKeepsThePacesAndTapsStayOneLine) {
   const int held_top = StillTop();
   std::printf("%s: a Down held for %d ms moved the view %d lines (the PC: 140)\n", route.name,
               static_cast<int>(kHold.count()), held_top - 1);
-  EXPECT_GE(held_top - 1, kHoldLinesAtLeast);
+  EXPECT_GE(held_top - 1, route.focus_away_ms == 0 ? kHoldLinesAtLeast : kInterruptedHoldLinesAtLeast);
   EXPECT_EQ(TopOf(*settled), held_top)
       << "the view moved more than " << kSettled.count() << " ms after the release";
 
@@ -151,14 +182,23 @@ TEST_P(TerminalAutorepeatEndToEnd, AHeldKeyKeepsThePacesAndTapsStayOneLine) {
   ASSERT_TRUE(server_->Xdo(taps));
   EXPECT_EQ(StillTop(), tapped_top + kTaps);
 
-  ASSERT_TRUE(server_->Xdo({"key", "Escape"}));
+  // Esc with a letter typed just after it: 20 ms after it, and through
+  // tmux 100 ms after it, within tmux's escape-time (which then sends the
+  // two together, as an Alt chord would come). Esc still ends the reader.
+  ASSERT_TRUE(server_->Xdo({"key", "--delay", route.tmux ? "100" : "20", "Escape", "q"}));
   EXPECT_TRUE(support::WaitUntil([&] { return !terminal.Running(); }, seconds(10), milliseconds(50)))
       << "the reader did not end at Esc";
 }
 
+// 15 a second as xset r rate 660 15 sets it: an interval of 66 ms, which X
+// keeps as gaps of 66 and 67 ms.
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalAutorepeatEndToEnd,
-                         ::testing::Values(Route{"xterm", false}, Route{"xterm running tmux", true}),
+                         ::testing::Values(Route{"xterm", false}, Route{"xterm running tmux", true},
+                                           Route{"xterm at 15 repeats a second", false, 66},
+                                           Route{"xterm, the focus away 100 ms mid-hold", false, 0, 100}),
                          [](const ::testing::TestParamInfo<Route>& info) {
+                           if (info.param.repeat_interval_ms != 0) return std::string("xterm_15_a_second");
+                           if (info.param.focus_away_ms != 0) return std::string("xterm_focus_away");
                            return std::string(info.param.tmux ? "xterm_tmux" : "xterm");
                          });
 
