@@ -1,10 +1,11 @@
-// Held keys over links of our own: the reader on a pty whose terminal (the
-// test) sends a held Down as a terminal without key releases does (the
-// press, the autorepeat delay, repeats), passed through a link that
-// delivers in bursts, holds one repeat back, or jitters every one; and a
+// Held keys and taps over links of our own: the reader on a pty whose
+// terminal (the test) sends a held Down as a terminal without key releases
+// does (the press, the autorepeat delay, repeats), passed through a link
+// that delivers in bursts, holds one repeat back, or jitters every one; a
 // hold interrupted by the focus going or by a moment of a terminal too
-// small. Each hold must move the view about as a local one does and stop
-// soon after the link's last delivery.
+// small; and taps delivered in bursts. Each hold must move the view about
+// as a local one does and stop soon after the link's last delivery; each
+// tap is one line.
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
 
@@ -172,6 +173,14 @@ TEST(TerminalLinkHoldsEndToEnd, AHoldInterruptedIsTakenUpAgain) {
   }
   EXPECT_GE(Play(focus, 300).lines, 80) << "the focus away";
   EXPECT_GE(Play(narrow, 300).lines, 80) << "the terminal too small";
+}
+
+TEST(TerminalLinkHoldsEndToEnd, TapsDeliveredInBurstsAreOneStepEach) {
+  // Ten taps 100 ms apart, passed on in 200 ms bursts (two at a time, then
+  // a pause as long as an autorepeat delay): ten lines, no hold.
+  std::vector<double> taps;
+  for (int i = 0; i < 10; ++i) taps.push_back(i * 100.0);
+  EXPECT_EQ(Play(InBursts(taps, 200), 300).lines, 10);
 }
 
 TEST(TerminalLinkHoldsEndToEnd, FifteenRepeatsASecondAreAHold) {
