@@ -41,6 +41,7 @@ constexpr char kLessPrompt[] = "QUILLMORBENCHPROMPT";
 constexpr milliseconds kStartLimit(20000);
 constexpr int kCpuRounds = 5;
 constexpr int kStarts = 30;
+constexpr int kEscRounds = 9;
 constexpr milliseconds kExitLimit(3000);
 
 // A program on an 80x25 pty, its output kept.
@@ -97,6 +98,17 @@ class OnPty {
   void Send(const std::string& bytes) {
     ssize_t ignored = write(master_, bytes.data(), bytes.size());
     (void)ignored;
+  }
+  // Sends `bytes` and waits for the program to end: the milliseconds it
+  // took, -1 when it did not end in time.
+  double MsToExit(const std::string& bytes) {
+    const Clock::time_point sent = Clock::now();
+    Send(bytes);
+    while (child_.Running()) {
+      if (Clock::now() >= sent + kExitLimit) return -1;
+      Pump(1);
+    }
+    return std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
   }
   // Sends `bytes` and waits for the program to end.
   bool End(const std::string& bytes) {
@@ -189,6 +201,40 @@ void CpuPerFrame(const char* program, const char* ncurses_reader, const char* ba
   if (baseline) {
     const double c = Median(base);
     std::printf("%-42s %10.1f us, ratio %.2f\n", "  the baseline program", c, b > 0 ? c / b : 0);
+  }
+}
+
+void EscToExit(const char* program, const char* ncurses_reader, const char* baseline) {
+  // Each program's time from the bytes to its end: Esc alone, and Down then
+  // Esc typed quickly (one write), on a local pty.
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {{"lone Esc to the end", kEsc},
+               {"Down then Esc (one write) to the end", std::string(kDown) + kEsc}};
+  const struct {
+    const char* name;
+    const char* path;
+    bool marks_frames;
+  } programs[] = {{"the program", program, true},
+                  {"the ncurses reader", ncurses_reader, false},
+                  {"the baseline program", baseline, true}};
+  std::printf("\n");
+  for (const auto& c : cases) {
+    for (const auto& p : programs) {
+      if (p.path == nullptr) continue;
+      std::vector<double> times;
+      for (int i = 0; i < kEscRounds; ++i) {
+        OnPty pty({p.path});
+        if (!pty.ok()) continue;
+        if (p.marks_frames && !pty.PumpUntil(kFrameEnd, kStartLimit)) continue;
+        pty.PumpFor(milliseconds(300));
+        const double ms = pty.MsToExit(c.bytes);
+        if (ms >= 0) times.push_back(ms);
+      }
+      std::printf("%-42s %10.2f ms (median of %zu)\n", (std::string(c.name) + ", " + p.name).c_str(),
+                  Median(times), times.size());
+    }
   }
 }
 

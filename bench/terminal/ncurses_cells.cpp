@@ -25,16 +25,18 @@ void InitPairs() {
   }
 }
 
+void PutCell(const vc::Screen& s, int x, int y) {
+  const uint16_t cell = s[y * 80 + x];
+  const uint8_t attr = static_cast<uint8_t>(cell >> 8);
+  wchar_t wc[2] = {static_cast<wchar_t>(kCp437ToUnicode[cell & 0xFF]), 0};
+  cchar_t cc;
+  setcchar(&cc, wc, A_NORMAL, static_cast<short>(1 + attr), nullptr);
+  mvadd_wch(y, x, &cc);
+}
+
 void Put(const vc::Screen& s) {
   for (int y = 0; y < 25; ++y) {
-    for (int x = 0; x < 80; ++x) {
-      const uint16_t cell = s[y * 80 + x];
-      const uint8_t attr = static_cast<uint8_t>(cell >> 8);
-      wchar_t wc[2] = {static_cast<wchar_t>(kCp437ToUnicode[cell & 0xFF]), 0};
-      cchar_t cc;
-      setcchar(&cc, wc, A_NORMAL, static_cast<short>(1 + attr), nullptr);
-      mvadd_wch(y, x, &cc);
-    }
+    for (int x = 0; x < 80; ++x) PutCell(s, x, y);
   }
 }
 

@@ -13,4 +13,7 @@ void InitPairs();
 // Puts every cell of the screen on stdscr, without refreshing it.
 void Put(const vc::Screen& screen);
 
+// Puts the one cell (x, y) of the screen on stdscr.
+void PutCell(const vc::Screen& screen, int x, int y);
+
 }  // namespace ncurses_cells

@@ -267,6 +267,7 @@ int main(int argc, char** argv) {
   BytesPerFrame();
   Process(program);
   loop_cost::CpuPerFrame(program, QUILLMOR_NCURSES_READER, baseline);
+  loop_cost::EscToExit(program, QUILLMOR_NCURSES_READER, baseline);
   loop_cost::SystemCallsPerFrame(program);
   if (baseline) loop_cost::SystemCallsPerFrame(baseline);
   loop_cost::StartToFirstFrame(program, QUILLMOR_ISSUE_TEXT, baseline);
