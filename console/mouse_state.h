@@ -13,4 +13,28 @@ struct MouseState {
   uint8_t row = kMouseResetRow;  // 0..24
   bool left = false;             // the buttons, down or up
   bool right = false;
+  int8_t wheel = 0;  // notches not yet taken, > 0 toward the end of the document
 };
+
+// The most notches the wheel keeps for the viewer, each way: a wheel spun
+// hard scrolls on for at most this many lines once it stops.
+inline constexpr int kWheelBacklog = 16;
+
+// Adds notches turned (> 0 toward the end of the document), within the
+// backlog; a turn the other way first cancels what is left.
+inline void AddWheelNotches(MouseState& mouse, int notches) {
+  int wheel = mouse.wheel;
+  if ((wheel > 0 && notches < 0) || (wheel < 0 && notches > 0)) wheel = 0;
+  wheel += notches < -kWheelBacklog ? -kWheelBacklog : notches > kWheelBacklog ? kWheelBacklog : notches;
+  mouse.wheel = static_cast<int8_t>(wheel < -kWheelBacklog  ? -kWheelBacklog
+                                    : wheel > kWheelBacklog ? kWheelBacklog
+                                                            : wheel);
+}
+
+// Takes one notch, as MouseWheel does.
+inline int8_t TakeWheelNotch(MouseState& mouse) {
+  if (mouse.wheel == 0) return 0;
+  const int8_t notch = mouse.wheel > 0 ? 1 : -1;
+  mouse.wheel = static_cast<int8_t>(mouse.wheel - notch);
+  return notch;
+}

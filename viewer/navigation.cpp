@@ -52,6 +52,10 @@ void ViewerSession::Run() {
         ScrollTo(static_cast<uint16_t>(LastTop()), kKeyGlideStep);
       } else if (MouseLeft()) {
         LeftButtonRules();
+      } else if (const int8_t notch = MouseWheel(); notch != 0) {
+        // The PC's mouse had no wheel: a notch scrolls a line, as a click
+        // on the header or footer bar does.
+        state_.Pos = static_cast<int16_t>(state_.Pos + notch);
       }
 
       if (MouseRight()) RightButtonRule();

@@ -43,3 +43,6 @@ uint8_t MouseRow() {
 bool MouseLeft() { return driver_present && (bios::MouseQuery().buttons & kLeftButton) != 0; }
 
 bool MouseRight() { return driver_present && (bios::MouseQuery().buttons & kRightButton) != 0; }
+
+// INT 33h function 3 reports no wheel.
+int8_t MouseWheel() { return 0; }

@@ -1,5 +1,5 @@
 // The platform's mouse, as the PC's mouse driver answers: the pointer's
-// cell and the two buttons.
+// cell and the two buttons; and the wheel, which the PC's mouse lacked.
 #pragma once
 
 #include <stdint.h>
@@ -13,3 +13,9 @@ uint8_t MouseCol();
 uint8_t MouseRow();
 bool MouseLeft();
 bool MouseRight();
+
+// Takes one notch of the wheel turned and not yet taken: +1 toward the end
+// of the document (the wheel rolled toward the user), -1 toward its start,
+// 0 when there is none. The PC's mouse driver has no wheel: on MS-DOS it is
+// always 0.
+int8_t MouseWheel();

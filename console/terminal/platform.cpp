@@ -398,6 +398,9 @@ bool MouseLeft() { return machine.tracker.Left(); }
 
 bool MouseRight() { return machine.tracker.Right(); }
 
+// The terminal's wheel reports are not taken in yet.
+int8_t MouseWheel() { return 0; }
+
 void IdlePass() {
   machine.refresh_clock.Rest();
   Present();

@@ -34,6 +34,7 @@ void Apply(const Event& e) {
     case Event::Kind::LeftUp: machine->mouse.left = false; break;
     case Event::Kind::RightDown: machine->mouse.right = true; break;
     case Event::Kind::RightUp: machine->mouse.right = false; break;
+    case Event::Kind::Wheel: AddWheelNotches(machine->mouse, static_cast<int8_t>(e.a)); break;
   }
 }
 
@@ -108,6 +109,7 @@ Script& Script::LeftDown() { return Add(Event::Kind::LeftDown); }
 Script& Script::LeftUp() { return Add(Event::Kind::LeftUp); }
 Script& Script::RightDown() { return Add(Event::Kind::RightDown); }
 Script& Script::RightUp() { return Add(Event::Kind::RightUp); }
+Script& Script::Wheel(int8_t notches) { return Add(Event::Kind::Wheel, static_cast<uint8_t>(notches)); }
 Script& Script::Click(uint8_t col, uint8_t row) {
   PointerTo(col, row);
   LeftDown();

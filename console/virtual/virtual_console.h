@@ -28,10 +28,20 @@ using Screen = std::array<uint16_t, kCellCount>;
 using Key = ::Key;  // the seven keys of console/key_flags.h
 
 struct Event {
-  enum class Kind : uint8_t { KeyDown, KeyUp, ScanCode, PointerTo, LeftDown, LeftUp, RightDown, RightUp };
+  enum class Kind : uint8_t {
+    KeyDown,
+    KeyUp,
+    ScanCode,
+    PointerTo,
+    LeftDown,
+    LeftUp,
+    RightDown,
+    RightUp,
+    Wheel
+  };
   uint64_t at_us;
   Kind kind;
-  uint8_t a;  // key, scan code or column
+  uint8_t a;  // key, scan code, column or wheel notches (signed)
   uint8_t b;  // row
 };
 
@@ -50,6 +60,7 @@ class Script {
   Script& RightDown();
   Script& RightUp();
   Script& Click(uint8_t col, uint8_t row);  // move, left down, up 1 ms later
+  Script& Wheel(int8_t notches);            // > 0 toward the end of the document
   const std::vector<Event>& events() const { return events_; }
 
  private:

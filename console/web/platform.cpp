@@ -115,6 +115,8 @@ bool MouseLeft() {
   ++machine.left_reads;
   return machine.mouse.left;
 }
+int8_t MouseWheel() { return TakeWheelNotch(machine.mouse); }
+
 bool MouseRight() {
   ++machine.right_reads;
   return machine.mouse.right;
@@ -220,6 +222,9 @@ QUILLMOR_EXPORT(web_button) void WebButton(int button, int down) {
   if (button == kMouseLeftButton) machine.mouse.left = down != 0;
   if (button == kMouseRightButton) machine.mouse.right = down != 0;
 }
+
+// The wheel turned by notches (> 0 toward the end of the document).
+QUILLMOR_EXPORT(web_wheel) void WebWheel(int notches) { AddWheelNotches(machine.mouse, notches); }
 
 QUILLMOR_EXPORT(web_pixels) const uint32_t* WebPixels() { return machine.picture.pixels(); }
 

@@ -127,6 +127,15 @@ void Handle(const SDL_Event& e) {
       ++machine.input_events;
       break;
     }
+    case SDL_MOUSEWHEEL: {
+      // SDL's y is > 0 for the wheel rolled away from the user (toward the
+      // start of the document), unless the system flips it.
+      const int away = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      AddWheelNotches(machine.mouse, -away);
+      if (away != 0) machine.hold_back = true;
+      ++machine.input_events;
+      break;
+    }
     case SDL_QUIT: Close(); break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) Close();
@@ -354,6 +363,11 @@ bool MouseLeft() {
 bool MouseRight() {
   TakeInEventsForQuery();
   return machine.mouse.right;
+}
+
+int8_t MouseWheel() {
+  TakeInEventsForQuery();
+  return TakeWheelNotch(machine.mouse);
 }
 
 // The key flags follow the window's key events as they are taken in.

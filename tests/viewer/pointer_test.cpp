@@ -207,6 +207,40 @@ TEST(Pointer, BarClicksClampAtBothEnds) {
   EXPECT_EQ(vc::Positions(r), Cat({{1, 1, 1}, Glide(1, 203, 5), {203, 203}}));
 }
 
+// The wheel, which the PC's mouse did not have: each notch scrolls a line
+// as a click on a bar does, one per pass, so a frame per refresh.
+TEST(Pointer, WheelNotchesScrollALineEachAsABarClickDoes) {
+  struct Case {
+    const char* what;
+    Script script;
+    std::vector<int> positions;
+  };
+  Case cases[] = {
+      {"three notches down", Script().At(100).Wheel(3).At(1000).Tap(Key::Esc), {1, 1, 2, 3, 4}},
+      {"down, then up: one line each",
+       Script().At(100).Wheel(1).At(200).Wheel(-1).At(1000).Tap(Key::Esc),
+       {1, 1, 2, 1}},
+      {"up at the start moves nothing", Script().At(100).Wheel(-2).At(1000).Tap(Key::Esc), {1, 1}},
+      {"a spun wheel scrolls on for at most 16 lines", Script().At(100).Wheel(100).At(2000).Tap(Key::Esc),
+       Cat({{1, 1}, Glide(1, 17, 1)})},
+      {"a turn back cancels what is left, then scrolls its own way",
+       Script().At(100).Wheel(9).At(1000).Wheel(5).Wheel(-2).At(2000).Tap(Key::Esc),
+       Cat({{1, 1}, Glide(1, 10, 1), {9, 8}})},
+      {"down at the end moves nothing",
+       Script().At(100).KeyDown(Key::End).At(120).KeyUp(Key::End).At(2000).Wheel(3).At(3000).Tap(Key::Esc),
+       Cat({{1, 1}, Glide(1, 203, 5), {203}})},
+      {"a key held acts first, the notches after it",
+       Script().At(100).KeyDown(Key::Down).Wheel(2).At(101).KeyUp(Key::Down).At(1000).Tap(Key::Esc),
+       {1, 1, 2, 3, 4}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const vc::RunResult r = vc::Run(c.script);
+    runs::ExpectCleanEnd(r);
+    EXPECT_EQ(vc::Positions(r), c.positions);
+  }
+}
+
 TEST(Pointer, AMovementKeyHeldKeepsTheLeftButtonFromActing) {
   Script s;
   s.At(100)

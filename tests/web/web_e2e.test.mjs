@@ -331,6 +331,35 @@ for (const engine of kEngineNames) {
       await page.close();
     });
 
+    test('a wheel notch over the picture scrolls a line, as a click on a bar; with Ctrl it is the browser\'s', async () => {
+      const page = await readerPage('down');
+      await page.evaluate(() => {
+        globalThis.wheelsKept = [];
+        addEventListener('wheel', (e) => globalThis.wheelsKept.push(e.defaultPrevented));
+      });
+      const at = async () => {
+        const hash = await steadyHash(page);
+        return frames('down').find((f) => f.hash === hash);
+      };
+      const p = await cellPoint(page, 40, 12);
+      await page.mouse.move(p.x, p.y);
+      for (let i = 0; i < 10; ++i) await page.mouse.wheel({ deltaY: 100 });
+      const down = await at();
+      assert.equal(down && down.pos, 11, 'ten notches down, ten lines');
+      for (let i = 0; i < 3; ++i) await page.mouse.wheel({ deltaY: -100 });
+      const up = await at();
+      assert.equal(up && up.pos, 8, 'three notches up, three lines');
+      // Ctrl and the wheel, as a browser's zoom gets them; sent by the page
+      // itself, as a real one would zoom the engine's later pages too.
+      await page.evaluate(() => document.getElementById('screen').dispatchEvent(
+        new WheelEvent('wheel', { deltaY: 100, ctrlKey: true, bubbles: true, cancelable: true })));
+      await sleep(300);
+      assert.equal((await at()).pos, 8, 'Ctrl and the wheel do not scroll the issue');
+      const kept = await page.evaluate(() => globalThis.wheelsKept);
+      assert.deepEqual([kept.slice(0, 13).every(Boolean), kept[13]], [true, false], 'only Ctrl\'s is left to the browser');
+      await page.close();
+    });
+
     test('beside the canvas the pointer stands on the nearest edge cell', async () => {
       const page = await readerPage('edges');
       const edge = frames('edges');

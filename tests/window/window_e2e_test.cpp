@@ -351,6 +351,23 @@ TEST_F(WindowEndToEnd, AClickOrKeyTapWithPressAndReleaseTogetherIsSeen) {
   FollowUntil(r.frames.back().cells, Screens(r), "the first page after a tap of Home");
 }
 
+// The PC's mouse had no wheel: here a notch scrolls a line as a bar click
+// does (X sends a notch as a click of button 5 down, 4 up).
+TEST_F(WindowEndToEnd, WheelNotchesScrollALineEach) {
+  const vc::RunResult r = vc::Run(
+      vc::Script().At(100).PointerTo(40, 12).At(200).Wheel(4).At(1000).Wheel(-1).At(2000).Tap(vc::Key::Esc));
+  ASSERT_EQ(r.frames.back().pos, 4);
+  const auto at_five =
+      std::find_if(r.frames.begin(), r.frames.end(), [](const auto& f) { return f.pos == 5; });
+  ASSERT_NE(at_five, r.frames.end());
+  ExpectShows(r.frames[0].cells, "the first frame");
+  ASSERT_TRUE(program_->PointerToCell(40, 12));
+  ASSERT_TRUE(server_->Xdo({"click", "--repeat", "4", "--delay", "30", "5"}));
+  FollowUntil(at_five->cells, Screens(r), "four notches down");
+  ASSERT_TRUE(server_->Xdo({"click", "4"}));
+  FollowUntil(r.frames.back().cells, Screens(r), "a notch up");
+}
+
 TEST_F(WindowEndToEnd, RightButtonGlidesToTheContentsWithTheEntryUnderThePointerLit) {
   const vc::RunResult r =
       vc::Run(vc::Script().At(100).PointerTo(20, 4).At(500).RightDown().At(1500).RightUp().At(3000).Tap(

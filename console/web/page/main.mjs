@@ -8,6 +8,7 @@ import { placePicture } from './layout.mjs';
 import { loadFailure, loadModule } from './loading.mjs';
 import { Reader } from './reader.mjs';
 import { TextView } from './text_view.mjs';
+import { WheelNotches } from './wheel.mjs';
 
 const canvas = document.getElementById('screen');
 const message = document.getElementById('message');
@@ -258,6 +259,17 @@ addEventListener('pointerup', (event) => {
 });
 addEventListener('pointercancel', (event) => live() && event.pointerType === 'touch' && touch.up(event.pointerId, true));
 addEventListener('contextmenu', (event) => event.preventDefault());
+// The wheel over the picture scrolls as the bars do; with Ctrl (a
+// touchpad's pinch comes so too) it is the browser's zoom.
+const wheel = new WheelNotches();
+canvas.addEventListener('wheel', (event) => {
+  if (!live() || event.ctrlKey) return;
+  event.preventDefault();
+  const notches = wheel.take(event.deltaY, event.deltaMode);
+  if (notches === 0) return;
+  reader.exports.web_wheel(notches);
+  reader.input();
+}, { passive: false });
 addEventListener('resize', () => reader && layout());
 
 async function begin() {
