@@ -17,7 +17,6 @@
 #include <thread>
 #include <vector>
 
-#include "console/terminal/hold_inference.h"
 #include "emulator_fixture.h"
 #include "emulator_screen.h"
 #include "support/frame_oracle.h"
@@ -173,10 +172,10 @@ TEST_P(TerminalAutorepeatEndToEnd, AHeldKeyKeepsThePacesAndTapsStayOneLine) {
   ASSERT_TRUE(server_->Xdo({"key", "Down"}));
   const int tapped_top = StillTop();
   EXPECT_EQ(tapped_top, held_top + 1);
-  // The quick taps after a quiet spell longer than any autorepeat delay:
-  // nothing before them has the shape of a key going down.
-  std::this_thread::sleep_for(std::chrono::microseconds(term::HoldInference::kMaxDelayUs) +
-                              milliseconds(200));
+  // The quick taps after a quiet spell longer than any autorepeat delay
+  // (a second at the most): nothing before them has the shape of a key
+  // going down.
+  std::this_thread::sleep_for(milliseconds(1200));
   std::vector<std::string> taps = {"key", "--delay", std::to_string(kTapGap.count())};
   for (int i = 0; i < kTaps; ++i) taps.push_back("Down");
   ASSERT_TRUE(server_->Xdo(taps));
