@@ -33,6 +33,7 @@
 #include "console/terminal/input_tracker.h"
 #include "console/terminal/last_screen.h"
 #include "console/terminal/line_ends.h"
+#include "console/terminal/locale_note.h"
 #include "console/terminal/negotiation.h"
 #include "console/terminal/page_size.h"
 #include "console/terminal/presenter.h"
@@ -440,6 +441,7 @@ void ExitProcess(uint8_t code) {
     RestoreMachine();
     g_terminal.DiscardInput();
     WriteLastScreen();
+    term::WriteLocaleNote(STDERR_FILENO);
   }
   term::g_input_trace.Flush();
   FlushStandardOutput();

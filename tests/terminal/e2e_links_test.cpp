@@ -357,6 +357,33 @@ TEST(TerminalLinksEndToEnd, WithTermDumbItSaysSoAndChangesNothing) {
   ExpectModesAsBefore(run, run.Modes());
 }
 
+// The page is written in UTF-8 whatever the locale, and a terminal set up
+// for the locale's other character set shows it wrong: such a locale gets
+// one line after the farewell, and a UTF-8 one nothing.
+TEST(TerminalLinksEndToEnd, ALocaleThatIsNotUtf8GetsANoteAfterTheFarewell) {
+  const struct {
+    const char* lc_all;
+    const char* note;  // empty: none
+  } cases[] = {{"C", "quillmor: LC_ALL=C is not UTF-8; if the page looked wrong, try LC_ALL=C.UTF-8\r\n"},
+               {"C.UTF-8", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lc_all);
+    PtyRun run({}, PtyRun::Launch::UnderShell, 80, 25, [&] { setenv("LC_ALL", c.lc_all, 1); });
+    ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 1 && !run.answers_pending(); }));
+    ASSERT_NO_FATAL_FAILURE(ExpectEscEnds(run, "\x1b"));
+    const std::string& out = run.output();
+    const size_t farewell = out.rfind(kFarewell2);
+    ASSERT_NE(farewell, std::string::npos) << "no farewell";
+    const size_t note = out.find("quillmor: ");
+    if (c.note[0] == '\0') {
+      EXPECT_EQ(note, std::string::npos) << out.substr(note == std::string::npos ? 0 : note);
+    } else {
+      EXPECT_GT(note, farewell) << "the note comes after the farewell";
+      EXPECT_EQ(out.substr(out.size() - std::string(c.note).size()), c.note);
+    }
+  }
+}
+
 TEST(TerminalLinksEndToEnd, AJobItsShellLeftBehindSaysItCannotTakeTheTerminal) {
   // A background job whose shell has gone: the terminal refuses it raw
   // mode. The reader says so in one line and changes nothing.

@@ -50,6 +50,12 @@ void SendReport(int fd, Report kind, const void* data, uint32_t size) {
 
 [[noreturn]] void ExecReader(const std::function<void()>& before_exec, const char* program,
                              const std::vector<std::string>& args) {
+  // A UTF-8 locale whatever the user's is (a test may set another), as a
+  // terminal that shows the page has.
+  for (const std::string& setting : support::kUtf8Locale) {
+    const size_t is = setting.find('=');
+    setenv(setting.substr(0, is).c_str(), setting.substr(is + 1).c_str(), 1);
+  }
   if (before_exec) before_exec();
   std::vector<char*> argv = {const_cast<char*>(program)};
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
