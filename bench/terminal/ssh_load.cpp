@@ -67,7 +67,8 @@ constexpr auto kHold = milliseconds(2000);
 constexpr auto kRepeatDelay = milliseconds(500);
 constexpr auto kRepeatGap = milliseconds(33);
 // The pace is taken from here on in each hold, once the reader takes the
-// repeats for a hold.
+// repeats for a hold: the lines that come, over the time between the
+// arrival of the last line before and of the last line at the release.
 constexpr auto kPaceFrom = milliseconds(800);
 // A reader that is not holding taps a key about this often.
 constexpr double kTapEverySeconds = 5.0;
@@ -93,8 +94,9 @@ struct Reader {
   Clock::time_point last_output;
   std::string tail;  // the end of the last read, for sequences cut in two
   std::string said;  // the first of its output, until its first frame
-  // Lines scrolled down since counting began.
+  // Lines scrolled down since counting began, and when the last came.
   long lines_down = 0;
+  Clock::time_point last_scroll;
   // A tap waiting for its frame.
   bool tap_pending = false;
   Clock::time_point tap_sent;
@@ -263,7 +265,10 @@ void Load::Take(Reader& r, std::string_view bytes) {
     long count = 0;
     while (end < text.size() && text[end] >= '0' && text[end] <= '9')
       count = count * 10 + (text[end++] - '0');
-    if (end < text.size() && text[end] == 'S' && end + 1 > old) r.lines_down += count == 0 ? 1 : count;
+    if (end < text.size() && text[end] == 'S' && end + 1 > old) {
+      r.lines_down += count == 0 ? 1 : count;
+      r.last_scroll = now;
+    }
   }
   constexpr size_t kKept = 24;  // longer than any sequence looked for
   r.tail = text.size() > kKept ? text.substr(text.size() - kKept) : text;
@@ -389,7 +394,10 @@ void Load::Loaded() {
     int slot = -1;
     Clock::time_point began;
     Clock::time_point next_repeat;
+    // The lines scrolled, and when the last of them came, as the pace
+    // began to be taken; the pace is lines over time between two such.
     long lines_at_pace_start = -1;
+    Clock::time_point pace_start;
     bool released = false;
   };
   std::vector<Hold> holds(readers_.size());
@@ -403,16 +411,20 @@ void Load::Loaded() {
       if (static_cast<int>(i % 10) == group) {
         if (h.slot != slot) {
           // The press; the reader steps once and waits for the repeats.
-          h = {slot, now, now + kRepeatDelay, -1, false};
+          h = {slot, now, now + kRepeatDelay, -1, {}, false};
           r.tap_pending = false;
           WriteAll(r.master, kDown);
         } else if (!h.released && now - h.began >= kHold) {
           h.released = true;
-          const double window_s = Ms(kHold - kPaceFrom) / 1000;
-          if (h.lines_at_pace_start >= 0) pace_.push_back((r.lines_down - h.lines_at_pace_start) / window_s);
+          const double window_s = Ms(r.last_scroll - h.pace_start) / 1000;
+          if (h.lines_at_pace_start >= 0 && window_s > 0)
+            pace_.push_back(static_cast<double>(r.lines_down - h.lines_at_pace_start) / window_s);
           WriteAll(r.master, kHome);
         } else if (!h.released && now >= h.next_repeat) {
-          if (h.lines_at_pace_start < 0 && now - h.began >= kPaceFrom) h.lines_at_pace_start = r.lines_down;
+          if (h.lines_at_pace_start < 0 && now - h.began >= kPaceFrom) {
+            h.lines_at_pace_start = r.lines_down;
+            h.pace_start = r.last_scroll;
+          }
           WriteAll(r.master, kDown);
           h.next_repeat += kRepeatGap;
         }
