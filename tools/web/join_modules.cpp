@@ -19,8 +19,11 @@ struct Import {
 struct Module {
   std::vector<Import> imports;
   std::vector<std::string> exports;
+  std::vector<std::string> declared;  // every name declared at its top level
   std::string body;
 };
+
+constexpr const char* kDeclarations[] = {"async function ", "function ", "class ", "const ", "let "};
 
 bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '$'; }
 
@@ -66,7 +69,7 @@ bool ParseImport(const std::string& line, Import* out) {
 // The name an `export` line declares, the line left without its `export`.
 bool ParseExport(std::string* line, std::string* name) {
   std::string rest = line->substr(std::string("export ").size());
-  for (const char* keyword : {"async function ", "function ", "class ", "const ", "let "}) {
+  for (const char* keyword : kDeclarations) {
     const std::string k = keyword;
     if (rest.compare(0, k.size(), k) != 0) continue;
     *name = NameAt(rest.substr(k.size()));
@@ -104,27 +107,27 @@ bool ParseModule(const std::string& text, const std::string& file, Module* out, 
       }
       out->exports.push_back(name);
     }
+    for (const char* keyword : kDeclarations) {
+      const std::string k = keyword;
+      if (line.compare(0, k.size(), k) == 0) {
+        out->declared.push_back(NameAt(line.substr(k.size())));
+        break;
+      }
+    }
     out->body += line + '\n';
   }
   return true;
 }
 
-std::string ModuleVariable(const std::string& file) {
-  std::string stem = file.substr(0, file.rfind('.'));
-  for (char& c : stem) {
-    if (!IsNameChar(c)) c = '_';
-  }
-  return "$" + stem;
-}
-
 struct Joiner {
   const std::string& dir;
   std::map<std::string, Module> modules;
-  std::set<std::string> open;  // being joined, for the cycle check
+  std::set<std::string> open;                   // being joined, for the cycle check
+  std::map<std::string, std::string> declarer;  // each top-level name's module
   std::string out;
   std::string error;
 
-  bool Join(const std::string& file, bool entry) {
+  bool Join(const std::string& file) {
     if (modules.count(file) != 0) return true;
     if (open.count(file) != 0) {
       error = file + ": an import cycle";
@@ -139,7 +142,7 @@ struct Joiner {
     if (!ParseModule(text, file, &module, &error)) return false;
     open.insert(file);
     for (const Import& import : module.imports) {
-      if (!Join(import.file, false)) return false;
+      if (!Join(import.file)) return false;
       const std::vector<std::string>& given = modules[import.file].exports;
       for (const std::string& name : import.names) {
         if (std::find(given.begin(), given.end(), name) == given.end()) {
@@ -149,19 +152,14 @@ struct Joiner {
       }
     }
     open.erase(file);
-    out += entry ? "(() => {\n" : "const " + ModuleVariable(file) + " = (() => {\n";
-    for (const Import& import : module.imports) {
-      out += "const { ";
-      for (size_t i = 0; i < import.names.size(); ++i) out += (i ? ", " : "") + import.names[i];
-      out += " } = " + ModuleVariable(import.file) + ";\n";
+    for (const std::string& name : module.declared) {
+      const auto [at, added] = declarer.emplace(name, file);
+      if (!added) {
+        error = file + " and " + at->second + " both declare " + name;
+        return false;
+      }
     }
-    out += module.body;
-    if (!entry) {
-      out += "return { ";
-      for (size_t i = 0; i < module.exports.size(); ++i) out += (i ? ", " : "") + module.exports[i];
-      out += " };\n";
-    }
-    out += "})();\n";
+    out += "// " + file + "\n" + module.body;
     modules[file] = module;
     return true;
   }
@@ -170,8 +168,8 @@ struct Joiner {
 }  // namespace
 
 bool JoinModules(const std::string& dir, const std::string& entry, std::string* script, std::string* error) {
-  Joiner joiner{dir, {}, {}, "'use strict';\n(() => {\n", {}};
-  if (!joiner.Join(entry, true)) {
+  Joiner joiner{dir, {}, {}, {}, "'use strict';\n(() => {\n", {}};
+  if (!joiner.Join(entry)) {
     *error = joiner.error;
     return false;
   }

@@ -24,6 +24,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
@@ -121,6 +122,33 @@ bool ReplaceOnce(std::string* text, const std::string& what, const std::string& 
   return true;
 }
 
+// html with its style sheet's blanks left out where CSS does not need
+// them: each run of white space becomes one blank, and none is kept beside
+// { } ; , > or after a colon. (A blank before a colon can be a descendant
+// selector's, so it stays; the page's sheet holds no strings.)
+std::string CompactStyle(std::string html) {
+  const size_t open = html.find("<style>");
+  const size_t close = html.find("</style>");
+  if (open == std::string::npos || close == std::string::npos || close < open) return html;
+  const std::string sheet = html.substr(open + 7, close - open - 7);
+  std::string out;
+  const std::string tight = "{};,>";
+  for (size_t i = 0; i < sheet.size(); ++i) {
+    const char c = sheet[i];
+    if (std::isspace(static_cast<unsigned char>(c)) != 0) {
+      const bool after = !out.empty() && (tight.find(out.back()) != std::string::npos || out.back() == ':');
+      size_t next = i;
+      while (next < sheet.size() && std::isspace(static_cast<unsigned char>(sheet[next])) != 0) ++next;
+      const bool before = next == sheet.size() || tight.find(sheet[next]) != std::string::npos;
+      if (!out.empty() && !after && !before) out += ' ';
+      i = next - 1;
+      continue;
+    }
+    out += c;
+  }
+  return html.replace(open + 7, close - open - 7, out);
+}
+
 // The one file: the module, the decoder and the script in place of the
 // script's element; the links to the folder's other files (manifest,
 // icon) left out, and the script registers no service worker there.
@@ -203,9 +231,10 @@ int Page(const std::string& page_dir, const std::string& script_path, const std:
   std::string module;
   std::string one_file;
   std::string error;
-  if (!Read(page_dir + "/index.html", &html, &error) || !Read(script_path, &script, &error) ||
-      !Read(decoder_path, &decoder, &error) || !Read(worker_path, &worker, &error) ||
-      !Read(module_path, &module, &error) ||
+  const bool read = Read(page_dir + "/index.html", &html, &error);
+  html = CompactStyle(html);
+  if (!read || !Read(script_path, &script, &error) || !Read(decoder_path, &decoder, &error) ||
+      !Read(worker_path, &worker, &error) || !Read(module_path, &module, &error) ||
       !ServedPage(page_dir, html, script, worker, module, output_dir, &error) ||
       !OneFile(html, script, decoder, module, &one_file, &error) || !Write(one_file_path, one_file, &error)) {
     return Fail(error);
