@@ -261,6 +261,49 @@ for (const engine of kEngineNames) {
       await page.close();
     });
 
+    test('after the farewell a key, a click or a tap reads again from the start, as the page says beside it', async () => {
+      const ways = [
+        ['a key', (page) => page.keyboard.press('KeyA')],
+        ['a click', async (page) => {
+          const p = await cellPoint(page, 40, 12);
+          await page.mouse.click(p.x, p.y);
+        }],
+        ['a tap', async (page) => {
+          const p = await cellPoint(page, 40, 12);
+          await page.touchscreen.tap(p.x, p.y);
+        }],
+      ];
+      for (const [way, act] of ways) {
+        const page = await readerPage('farewell');
+        // Away from the start (a tap during a frame's wait would leave no
+        // trace, so the key is held until the view moves).
+        const moveOn = async () => {
+          await page.keyboard.down('PageDown');
+          await page.waitForFunction(() => quillmor.top() > 1);
+          await page.keyboard.up('PageDown');
+        };
+        await moveOn();
+        await page.keyboard.press('Escape');
+        await expectShows(page, final('farewell'), `${way}: the farewell`);
+        await page.waitForSelector('#again:not([hidden])');
+        assert.equal(await page.$eval('#again', (e) => e.textContent),
+          'Press a key, click or tap to read the issue again.');
+        const [note, picture] = await page.evaluate(() => ['again', 'screen'].map((id) => {
+          const r = document.getElementById(id).getBoundingClientRect();
+          return { top: r.top, bottom: r.bottom, left: r.left, right: r.right };
+        }));
+        assert.ok(note.top >= picture.bottom && note.bottom <= 1000, `${way}: the note under the picture, not on it`);
+        await sleep(300);
+        assert.equal(await canvasHash(page), final('farewell').hash, `${way}: the farewell stays until then`);
+        await act(page);
+        await expectShows(page, frames('farewell')[0], `${way}: the first frame again`);
+        await page.waitForFunction(() => quillmor.state() === 'waiting');
+        assert.equal(await page.$eval('#again', (e) => e.hidden), true, `${way}: the note goes`);
+        await moveOn();  // the new run takes the keys
+        await page.close();
+      }
+    });
+
     for (const code of ['ArrowDown', 'Numpad2']) {
       test(`${code} held moves the view once per refresh`, async () => {
         const page = await readerPage('down');

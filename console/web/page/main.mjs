@@ -13,6 +13,7 @@ import { WheelNotches } from './wheel.mjs';
 const canvas = document.getElementById('screen');
 const message = document.getElementById('message');
 const loading = document.getElementById('loading');
+const again = document.getElementById('again');  // after the farewell: how to read again
 const inline = document.getElementById('module');  // the one-file page's module
 // The module the page names beside its script (each named by its content's
 // hash, so that the page runs only with its own).
@@ -55,7 +56,11 @@ let following = false;  // the view is on its way to the reader's place
 let image = null;
 let view = null;  // the picture's placement (layout.mjs)
 let context = null;
+let compiled = null;  // the module, for each new run
+let restartKey = null;  // the key that began this run, whose repeats it ignores
 const live = () => reader !== null && reader.live;
+// The farewell is on the page, which waits for a key, click or tap.
+const over = () => reader !== null && reader.state === 'ended' && !again.hidden;
 
 const textView = new TextView(document.getElementById('text'), document.getElementById('news'), {
   jump: (entry) => {
@@ -110,7 +115,10 @@ function goOn() {
 }
 
 function layout() {
-  view = placePicture({ width: innerWidth, height: innerHeight, ratio: devicePixelRatio || 1 }, reader.exports);
+  // Beside the picture, not on it: the line under it after the farewell.
+  const below = again.hidden ? 0 : again.offsetHeight;
+  view = placePicture({ width: innerWidth, height: innerHeight - below, ratio: devicePixelRatio || 1 },
+    reader.exports);
   const { width, height } = canvas;
   canvas.style.imageRendering = view.smooth ? 'auto' : '';  // smoothed: a pixel dropped would cut the glyphs
   // The document of text lies on the picture.
@@ -217,20 +225,51 @@ function newReader() {
       goOn();
     },
     ended: (code, output) => {
-      if (code !== 0) say(output.trim());  // the fatal-error message
-      else textView.end();
+      if (code !== 0) {
+        say(output.trim());  // the fatal-error message
+        return;
+      }
+      textView.end();
+      again.hidden = false;
+      layout();
     },
     failed: (error) => say('The issue stopped with an internal error: ' + error.message),
   };
   return new Reader(hooks, record);
 }
 
+// A new run from the beginning, in a new instance of the module: the
+// farewell stays until then, as on the PC's screen after the program.
+async function restart() {
+  again.hidden = true;
+  const run = newReader();
+  const instance = await WebAssembly.instantiate(compiled, run.imports());
+  image = null;  // the new instance's memory
+  textView.again(instance.exports);
+  start(instance, run);
+}
+
+// After the farewell a key (not a shortcut, nor Tab, which moves the
+// focus), a click or a tap starts again.
+const kNotKeys = new Set(['Tab', 'Shift', 'Control', 'Alt', 'Meta', 'CapsLock', 'NumLock', 'AltGraph', 'OS']);
 addEventListener('keydown', (event) => {
+  if (!over() || event.repeat || event.ctrlKey || event.altKey || event.metaKey || kNotKeys.has(event.key)) return;
+  event.preventDefault();
+  restartKey = event.code;
+  restart();
+}, true);
+addEventListener('click', (event) => {
+  if (over() && !(event.target instanceof Element && event.target.closest('a, button'))) restart();
+});
+
+addEventListener('keydown', (event) => {
+  if (event.repeat && event.code === restartKey) return;  // still held from the start
   if (!live() || !keys.key(event.code, true)) return;
   event.preventDefault();  // the seven keys never scroll the page
   takeOver();
 });
 addEventListener('keyup', (event) => {
+  if (event.code === restartKey) restartKey = null;
   if (live() && keys.key(event.code, false)) event.preventDefault();
 });
 addEventListener('blur', releaseAll);
@@ -284,7 +323,8 @@ async function begin() {
   const run = newReader();
   let instance;
   try {
-    instance = await WebAssembly.instantiate(await loadModule(inline, moduleFile), run.imports());
+    compiled = await loadModule(inline, moduleFile);
+    instance = await WebAssembly.instantiate(compiled, run.imports());
   } catch (error) {
     const failure = loadFailure(location.protocol);
     say(failure.text, failure.link);

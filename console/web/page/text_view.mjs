@@ -211,6 +211,16 @@ export class TextView {
   }
 
   // The farewell in place of the issue, said and kept in the news region.
+  // A new run from the beginning: the document shows again, read from the
+  // new run's module.
+  again(exports) {
+    this.exports = exports;
+    this.element.hidden = false;
+    this.chapter = 0;
+    this.pending = 0;
+    this.news.replaceChildren();
+  }
+
   end() {
     const rows = [];
     for (let row = 0; row < this.rows + 2; ++row) rows.push(this.cells(row).trim());
