@@ -69,6 +69,11 @@ XServer::~XServer() {
 bool XServer::Launch(Child* child, const std::vector<std::string>& argv, const std::vector<std::string>& env,
                      Stdio stdio) const {
   std::vector<std::string> all = {"DISPLAY=" + display_};
+  if (!home_.path().empty()) {
+    for (const char* folder :
+         {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+      all.push_back(std::string(folder) + "=" + home_.path());
+  }
   all.insert(all.end(), env.begin(), env.end());
   return child->Start(argv, all, stdio);
 }

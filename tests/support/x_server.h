@@ -29,6 +29,7 @@
 
 #include "support/image.h"
 #include "support/process.h"
+#include "support/temp_folder.h"
 
 namespace support {
 
@@ -57,8 +58,10 @@ class XServer {
   const std::string& display() const { return display_; }
   const std::string& error() const { return error_; }
 
-  // Starts argv on this display: DISPLAY and then env on top of the test's
-  // environment (see Child::Start).
+  // Starts argv on this display: DISPLAY, a home of the display's own
+  // (HOME and the XDG folders for configuration, caches, data and state:
+  // Mesa's shader cache, say, would otherwise go to the user's home), and
+  // then env on top of the test's environment (see Child::Start).
   bool Launch(Child* child, const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
               Stdio stdio = {}) const;
   // Runs a command on this display to its end, as RunCommand does.
@@ -107,6 +110,7 @@ class XServer {
   std::optional<Image> Capture(WindowId window) const;
 
  private:
+  TempFolder home_{"quillmor-x-home-"};
   Child xvfb_;
   void* connection_ = nullptr;  // the test's own Xlib connection
   std::string display_;
