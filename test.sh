@@ -15,9 +15,11 @@ Builds every preset that tests (dos, e2e, fuzz, dev) and runs the whole
 suite: the clang-format check of every C++ file, the end-to-end tests on
 the optimised programs, the decoder's fuzzer and the unit tests under the
 sanitizers. Each stage has a heading; the builds' output goes to
-build/test-logs (shown where a build fails), and the run ends with a
-summary: the tests passed, failed and skipped, with each skip's reason,
-and the time taken.
+build/test-logs (shown where a build fails), the end-to-end tests and the
+fuzzer print a line each as they end, and the run ends with a summary:
+the tests passed, failed and skipped, with each skip's reason, and the
+time taken. Run by a user other than root, it also checks that the run
+added nothing to the user's home.
 
 What it installs or fetches:
   - the Debian packages of every list in tools/packages (as root it installs
@@ -86,19 +88,32 @@ build_preset() {
   echo "built preset $preset (its output: ${log#"$PWD"/})"
 }
 
-# Runs a test preset, a line for each test that does not pass as it goes,
-# its report in build/test-logs/PRESET.xml for the summary.
+# Runs a test preset, its report in build/test-logs/PRESET.xml for the
+# summary. With `each`, a line for each test as it ends (the end-to-end
+# tests take minutes); otherwise a line for each test that did not pass,
+# once they have all run.
 run_tests() {
-  local preset=$1 log=$logs/ctest-$1.log
+  local preset=$1 progress=${2:-} log=$logs/ctest-$1.log
+  local line='^ *[0-9]+/[0-9]+ Test +#' ctest_status
   rm -f "$logs/$preset.xml"
-  if ctest --preset "$preset" --output-junit "$logs/$preset.xml" >"$log" 2>&1; then
-    :
+  set +e
+  if [[ $progress == each ]]; then
+    # ctest's line, without its dots: "12/126 Passed 3.10 s  Suite.Test".
+    ctest --preset "$preset" --output-junit "$logs/$preset.xml" 2>&1 | tee "$log" |
+      grep --line-buffered -E "$line" |
+      sed -u -E 's/^ *([0-9]+\/[0-9]+) Test +#[0-9]+: ([^ ]+).*\.{3} *(\**)([A-Z][A-Za-z ]*[a-z]) +([0-9.]+) sec$/\1 \3\4 \5 s  \2/'
+    ctest_status=${PIPESTATUS[0]}
   else
+    ctest --preset "$preset" --output-junit "$logs/$preset.xml" >"$log" 2>&1
+    ctest_status=$?
+    grep -E "$line" "$log" | grep -v ' Passed '
+  fi
+  set -e
+  if ((ctest_status)); then
     status=1
     echo "test.sh: some $preset tests failed; their output is in $log" >&2
     echo "  (again: ctest --preset $preset --rerun-failed --output-on-failure)" >&2
   fi
-  grep -E '^ *[0-9]+/[0-9]+ Test +#' "$log" | grep -v ' Passed ' || true
   grep -E '^[0-9]+% tests passed' "$log" || true
 }
 
@@ -166,11 +181,11 @@ build_preset dos
 
 stage "End-to-end tests on the optimised programs (preset e2e)"
 build_preset e2e
-run_tests e2e
+run_tests e2e each
 
 stage "The input decoder's fuzzer (preset fuzz, clang)"
 build_preset fuzz
-run_tests fuzz
+run_tests fuzz each
 
 stage "Unit tests under the sanitizers (preset dev, unit)"
 build_preset dev
