@@ -117,8 +117,21 @@ run_tests() {
   grep -E '^[0-9]+% tests passed' "$log" || true
 }
 
+# A normal user's home is the suite's to leave as it found it: its paths,
+# three levels down, the checkout itself aside, before and after. (Root's
+# is left unchecked: other work on the machine may change it meanwhile.)
+home_paths() {
+  find "$HOME" -mindepth 1 -maxdepth 3 2>/dev/null |
+    skip=$PWD awk '$0 != ENVIRON["skip"] && index($0, ENVIRON["skip"] "/") != 1' | LC_ALL=C sort
+}
+check_home=
+if ((EUID != 0)) && [[ -n ${HOME:-} && -d $HOME && $HOME != / ]]; then
+  check_home=1
+fi
+
 mkdir -p "$logs"
 jobs=$(nproc)
+[[ -n $check_home ]] && home_paths >"$logs/home-before.txt"
 
 stage "Debian packages (tools/packages)"
 tools/packages/install.sh
@@ -190,6 +203,28 @@ run_tests fuzz each
 stage "Unit tests under the sanitizers (preset dev, unit)"
 build_preset dev
 run_tests unit
+
+if [[ -n $check_home ]]; then
+  # The shallowest of the paths the run added: a folder's, not each file
+  # in it.
+  added=$(home_paths | LC_ALL=C comm -13 "$logs/home-before.txt" - | awk '
+    { added[$0] = 1; order[NR] = $0 }
+    END {
+      for (i = 1; i <= NR; ++i) {
+        top = 1
+        for (up = order[i]; sub(/\/[^\/]*$/, "", up) && up != "";) if (up in added) top = 0
+        if (top) print order[i]
+      }
+    }')
+  if [[ -n $added ]]; then
+    status=1
+    mapfile -t added_paths <<<"$added"
+    echo "test.sh: the run added to your home: ${added_paths[*]}" >&2
+    notes+=("home: the run added ${added_paths[*]}")
+  else
+    notes+=("home: left as it was")
+  fi
+fi
 
 stage "Summary"
 for line in "${timings[@]}"; do echo "$line"; done
