@@ -155,7 +155,10 @@ fi
 # drives Debian's chromium and firefox-esr, so no browser is downloaded.
 # Without it (no npm, no network, a proxy in the way) the web test is
 # skipped and everything else still runs. npm's cache is a folder of the
-# build's, not the user's home.
+# build's, not the user's home. npm runs in tests/web rather than being
+# given it with --prefix, which would also move where npm looks for the
+# machine's own settings (its global npmrc: a proxy, a certificate
+# authority) into tests/web.
 stage "The web test's browser driver (npm ci in tests/web, at most ${kNpmSeconds} s)"
 npm_reason=
 if ! command -v npm >/dev/null; then
@@ -163,9 +166,10 @@ if ! command -v npm >/dev/null; then
 else
   npm_log=$logs/npm-ci.log
   npm_status=0
-  PUPPETEER_SKIP_DOWNLOAD=1 npm_config_cache=$PWD/build/npm-cache timeout "$kNpmSeconds" \
-    npm ci --prefix tests/web --prefer-offline --no-audit --no-fund --loglevel=error \
-    --fetch-retries=1 --fetch-timeout=30000 >"$npm_log" 2>&1 || npm_status=$?
+  npm_cache=$PWD/build/npm-cache
+  (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm_config_cache=$npm_cache timeout "$kNpmSeconds" \
+    npm ci --prefer-offline --no-audit --no-fund --loglevel=error \
+    --fetch-retries=1 --fetch-timeout=30000) >"$npm_log" 2>&1 || npm_status=$?
   if ((npm_status == 124)); then
     npm_reason="npm ci did not finish in ${kNpmSeconds} s (is the npm registry reachable?)"
   elif ((npm_status)); then
