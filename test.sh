@@ -11,15 +11,15 @@ usage() {
   cat <<'USAGE'
 usage: ./test.sh [--help]
 
-Builds every preset that tests (dos, e2e, fuzz, dev) and runs the whole
-suite: the clang-format check of every C++ file, the end-to-end tests on
-the optimised programs, the decoder's fuzzer and the unit tests under the
-sanitizers. Each stage has a heading; the builds' output goes to
-build/test-logs (shown where a build fails), the end-to-end tests and the
-fuzzer print a line each as they end, and the run ends with a summary:
-the tests passed, failed and skipped, with each skip's reason, and the
-time taken. Run by a user other than root, it also checks that the run
-added nothing to the user's home.
+Builds every preset that tests (dos, e2e, fuzz, dev) and the web page's
+module alone (web), and runs the whole suite: the clang-format check of
+every C++ file, the end-to-end tests on the optimised programs, the
+decoder's fuzzer and the unit tests under the sanitizers. Each stage has
+a heading; the builds' output goes to build/test-logs (shown where a
+build fails), the end-to-end tests and the fuzzer print a line each as
+they end, and the run ends with a summary: the tests passed, failed and
+skipped, with each skip's reason, and the time taken. Run by a user other
+than root, it also checks that the run added nothing to the user's home.
 
 What it installs or fetches:
   - the Debian packages of every list in tools/packages (as root it installs
@@ -193,8 +193,12 @@ else
   echo "installed in tests/web/node_modules"
 fi
 
-stage "MS-DOS build (preset dos; the end-to-end tests run it)"
+# The builds for another machine, each with a toolchain of its own: the
+# MS-DOS programs, which the end-to-end tests run, and the web page's
+# module alone, which the other presets build as part of their page.
+stage "Builds for other machines (presets dos and web; the end-to-end tests run the MS-DOS one)"
 build_preset dos
+build_preset web
 
 stage "End-to-end tests on the optimised programs (preset e2e)"
 build_preset e2e
