@@ -44,4 +44,9 @@ Negotiation::Actions Negotiation::Step(const QueryAnswers& answers, uint64_t now
   return actions;
 }
 
+uint64_t Negotiation::Deadline(const QueryAnswers& answers) const {
+  if (found_modes_given_back_ || answers.attributes_seen()) return 0;
+  return answers.start_answers_until();
+}
+
 }  // namespace term

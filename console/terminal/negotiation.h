@@ -55,6 +55,11 @@ class Negotiation {
   // pressed, or the machine is being given back; nothing more is pushed.
   Actions Step(const QueryAnswers& answers, uint64_t now_us, bool ending);
 
+  // When time alone decides something (the end of the wait for the
+  // start-up answers, which gives back the modes found): a Step then acts
+  // even if nothing more has come. 0 while nothing waits on the clock.
+  uint64_t Deadline(const QueryAnswers& answers) const;
+
  private:
   bool awaiting_id_ = false;
   bool direct_colour_ = false;

@@ -406,10 +406,16 @@ void IdlePass() {
   machine.refresh_clock.Rest();
   Present();
   if (machine.tracker.HasWork() || KeyFlags.Esc) return;
-  // Woken by the decoder's deadline, or when a held key is let go.
-  uint64_t deadline = machine.decoder.HasDeadline() ? machine.decoder.Deadline() : 0;
-  const uint64_t let_go = machine.tracker.Deadline();
-  if (let_go != 0 && (deadline == 0 || let_go < deadline)) deadline = let_go;
+  // Woken by the decoder's deadline, when a held key is let go, or when
+  // the wait for the start-up answers ends: the modes found go into the
+  // undo then, for a signal as much as for Esc.
+  uint64_t deadline = 0;
+  const auto wake_by = [&deadline](uint64_t at_us) {
+    if (at_us != 0 && (deadline == 0 || at_us < deadline)) deadline = at_us;
+  };
+  if (machine.decoder.HasDeadline()) wake_by(machine.decoder.Deadline());
+  wake_by(machine.tracker.Deadline());
+  wake_by(machine.negotiation.Deadline(machine.answers));
   WaitAndTakeIn(deadline);
 }
 

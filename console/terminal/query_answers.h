@@ -51,6 +51,9 @@ class QueryAnswers {
   uint64_t owed_until() const;
   // Every start-up answer has come, or its wait is over, by now_us.
   bool start_answers_in(uint64_t now_us) const { return attributes_seen_ || now_us >= start_answers_until(); }
+  // Until when the start-up answers are waited for, if the attributes
+  // answer does not end the wait first.
+  uint64_t start_answers_until() const;
 
   // The flags after the push are asked for and not yet answered.
   bool awaiting_flags() const { return awaiting_flags_; }
@@ -72,8 +75,6 @@ class QueryAnswers {
  private:
   static constexpr uint32_t kReportEventTypes = 2;  // the protocol flag for repeats and releases
 
-  // Until when the start-up answers are waited for.
-  uint64_t start_answers_until() const;
   // Notes that an answer to a start-up query came at at_us.
   void Answered(uint64_t at_us) {
     answered_ = true;

@@ -275,6 +275,23 @@ TEST(TerminalLinksEndToEnd, ModesAreGivenBackAsFoundWhereTheTerminalSaysHowItFou
   }
 }
 
+TEST(TerminalLinksEndToEnd, ASignalWhileItSitsIdleAfterTheAnswersGivesTheModesBackAsFound) {
+  // A terminal that answers the mode queries and never the attributes
+  // request: half a second after its last answer the modes found go into
+  // the undo, while the reader sits idle with nothing typed. A signal a
+  // while after that gives them back as found, not at their defaults.
+  PtyRun run({.attributes = "", .mode_states = {{7, 2}, {25, 2}, {1000, 1}}}, PtyRun::Launch::UnderShell);
+  ASSERT_TRUE(run.PumpUntil([&] { return run.ShownTop() == 1; }));
+  PumpFor(run, 1200);
+  ASSERT_EQ(kill(run.reader_pid(), SIGTERM), 0);
+  int status = 0;
+  ASSERT_TRUE(run.Wait(&status)) << "the reader did not end";
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  ExpectModesAsFound(run);
+  ExpectModesAsBefore(run, run.modes_at_end());
+}
+
 TEST(TerminalLinksEndToEnd, TheNumLockModeIsResetWhileItRunsOnlyWhereItWasFoundSet) {
   // xterm's mode 1035 set (its default) makes the keypad send digits with
   // Num Lock on: reset while the reader runs, set again at exit. Found

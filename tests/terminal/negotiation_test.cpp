@@ -201,4 +201,48 @@ TEST(Negotiation, EachAnswerLeadsToItsActionOnceAtItsTime) {
   }
 }
 
+TEST(Negotiation, ItNamesTheMomentTimeAloneDecides) {
+  // A reader with nothing to do sleeps until the deadline it is given: the
+  // modes found must go into the undo then, not at some later wake. Each
+  // case: the answers taken in (a step after each), the deadline named,
+  // and a step just before it that decides nothing, then one at it that
+  // gives the modes back; after that nothing waits on the clock.
+  const struct {
+    const char* what;
+    std::vector<Happening> answers;
+    int deadline_ms;
+  } cases[] = {
+      {"no answer at all: 2 s after the queries", {}, 2000},
+      {"mode answers and never the attributes: 500 ms after the last",
+       {{20, What::kMode, 7}, {30, What::kMode, 25}},
+       530},
+      {"a late mode answer cannot put it past 2 s", {{1800, What::kMode, 7}}, 2000},
+      {"the attributes answered: nothing waits", {{20, What::kMode, 7}, {25, What::kAttributes}}, kNever},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Negotiation negotiation;
+    QueryAnswers answers;
+    negotiation.Start(false, false);
+    answers.Asked(0);
+    negotiation.MouseOn();
+    uint64_t now = 0;
+    for (const Happening& h : c.answers) {
+      now = static_cast<uint64_t>(h.at_ms) * kMs;
+      answers.Take(Answer(h.what, h.value, now));
+      negotiation.Step(answers, now, false);
+    }
+    if (c.deadline_ms == kNever) {
+      EXPECT_EQ(negotiation.Deadline(answers), 0u);
+      continue;
+    }
+    const uint64_t deadline = static_cast<uint64_t>(c.deadline_ms) * kMs;
+    EXPECT_EQ(negotiation.Deadline(answers), deadline);
+    EXPECT_FALSE(negotiation.Step(answers, deadline - 1, false).give_back_found_modes);
+    EXPECT_EQ(negotiation.Deadline(answers), deadline);
+    EXPECT_TRUE(negotiation.Step(answers, deadline, false).give_back_found_modes);
+    EXPECT_EQ(negotiation.Deadline(answers), 0u) << "nothing is left to wait for";
+  }
+}
+
 }  // namespace
