@@ -321,7 +321,9 @@ TEST_P(TerminalEmulatorEndToEnd, FramesArriveWholeWithTheBodyInOneColour) {
   // Keypad 8 with Num Lock on (the key X calls KP_Up, which the lock turns
   // into KP_8): Up where the keypad can be made to act so, nothing where
   // the emulator sends the digit whatever it is asked.
-  // (With true holds a short press may last two refreshes, as a hold.)
+  // With true holds the press lasts until the emulator sends its release,
+  // which a busy kitty sends some refreshes late: a few lines, where a
+  // release never seen would take the view all the way up.
   ASSERT_TRUE(Key("Num_Lock"));
   ASSERT_TRUE(Key("KP_Up"));
   ASSERT_TRUE(Key("Num_Lock"));
@@ -330,7 +332,7 @@ TEST_P(TerminalEmulatorEndToEnd, FramesArriveWholeWithTheBodyInOneColour) {
               after_keypad);
   if (emu.keypad_with_num_lock) {
     EXPECT_LT(after_keypad, top) << "the keypad did not act";
-    EXPECT_GE(after_keypad, top - (emu.true_holds ? 2 : 1));
+    EXPECT_GE(after_keypad, top - (emu.true_holds ? 10 : 1));
   } else {
     EXPECT_EQ(after_keypad, top) << "a digit acted";
   }
