@@ -5,9 +5,11 @@
 // only when asked for (quillmor --trace FILE).
 //
 // Nothing typed or pasted is written as it was: text outside a sequence is
-// counted by kind (digits, letters, other characters), control bytes are
-// named, and a paste is a count of bytes. Escape sequences, the reports
-// and keys terminals send, are written whole (their first 40 bytes). The
+// counted by kind (digits, letters, other characters), and so is a key of
+// text that the terminal reports as a sequence (the keyboard protocol's
+// CSI u, xterm's CSI 27 ; m ; code ~); control bytes are named, and a
+// paste is a count of bytes. Other escape sequences, the reports and keys
+// terminals send, are written whole (their first 40 bytes). The
 // file is written in pieces at the reader's waits, and holds at most
 // kLimitBytes.
 #pragma once
@@ -68,7 +70,14 @@ class InputTrace final : public DecodeObserver, public EventSink {
   void PutNumber(uint64_t n);
   void PutByte(uint8_t b);
   void End();
+  // The text counted so far, each kind on a line of its own: plain bytes,
+  // and keys of text the terminal reported as sequences.
+  struct TextCount;
   void FlushText();
+  void FlushTextBytes();
+  void FlushTextKeys();
+  void FlushCount(TextCount& count, const char* part, const char* what, const char* high);
+  static void Count(TextCount& count, uint32_t code, uint64_t at_us);
 
   size_t limit_bytes_;
   int fd_ = -1;
@@ -77,12 +86,15 @@ class InputTrace final : public DecodeObserver, public EventSink {
   bool full_ = false;
   EventSink* next_ = nullptr;
 
-  // Plain bytes seen since the last line, by kind.
+  // Text seen since the last line, by kind: plain bytes, and keys of text
+  // reported as sequences (the keyboard protocol reports every key so).
   struct TextCount {
     uint64_t at_us = 0;
     uint32_t digits = 0, letters = 0, others = 0, high = 0;
     bool any() const { return digits + letters + others + high != 0; }
-  } text_;
+  };
+  TextCount text_;
+  TextCount keys_;
 
   char buffer_[8192] = {};
   size_t used_ = 0;

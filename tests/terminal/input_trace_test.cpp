@@ -98,6 +98,64 @@ TEST(InputTrace, SaysHowEachByteWasReadAndWhatEachPassSaw) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST(InputTrace, KeysOfTextReportedAsSequencesAreCountedNotWritten) {
+  // With the keyboard protocol every key comes as a sequence, letters and
+  // digits too: those carry what was typed, and are counted like text;
+  // the keys that do something, and those named by the protocol's own
+  // codes (Num Lock, the keypad), are written as they came.
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string line;    // in the trace
+    std::string secret;  // not in the trace
+  } cases[] = {
+      {"letters and a digit, pressed and released",
+       "\x1b[104u\x1b[104;1:3u\x1b[117;1:1u\x1b[117;1:3u\x1b[50u\x1b[50;1:3u",
+       "   1.000 keys    3 keys of text reported, not written out (they do nothing): 1 digits, 2 letters\n",
+       "1 0 4"},
+      {"a repeat counts again", "\x1b[112u\x1b[112;1:2u\x1b[112;1:3u",
+       "   1.000 keys    2 keys of text reported, not written out (they do nothing): 2 letters\n", "1 1 2"},
+      {"with Shift, its alternate and Ctrl", "\x1b[97:65;2u\x1b[99;5u",
+       "   1.000 keys    2 keys of text reported, not written out (they do nothing): 2 letters\n", "9 7"},
+      {"a space and a character of another script", "\x1b[32u\x1b[233u",
+       "   1.000 keys    2 keys of text reported, not written out (they do nothing): 1 other characters, 1 "
+       "characters of other scripts\n",
+       "2 3 3"},
+      {"xterm's other keys", "\x1b[27;5;113~",
+       "   1.000 keys    1 keys of text reported, not written out (they do nothing): 1 letters\n", "1 1 3"},
+      {"then typed text, each on a line of its own", "\x1b[120ux",
+       "   1.000 keys    1 keys of text reported, not written out (they do nothing): 1 letters\n"
+       "       1.000 text    1 bytes of text, not written out (they do nothing): 1 letters\n",
+       "1 2 0"},
+      {"Esc, Enter and Backspace are written", "\x1b[27u\x1b[13u\x1b[127u",
+       "   1.000 decode  ESC [ 2 7 u\n       1.000 event   key esc press\n       1.000 decode  ESC [ 1 3 u\n"
+       "       1.000 decode  ESC [ 1 2 7 u\n",
+       "keys"},
+      {"Num Lock and the keypad's 8 are written", "\x1b[57360u\x1b[57407;129u",
+       "   1.000 decode  ESC [ 5 7 3 6 0 u\n       1.000 decode  ESC [ 5 7 4 0 7 ; 1 2 9 u\n"
+       "       1.000 event   key up press\n",
+       "keys"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    support::TempFolder folder("quillmor-trace-");
+    ASSERT_FALSE(folder.path().empty());
+    const std::string path = folder.File("trace");
+    InputTrace trace;
+    ASSERT_TRUE(trace.Open(path.c_str()));
+    trace.Start(1000000, "xterm-kitty", nullptr);
+    Counter counter;
+    trace.SetNext(&counter);
+    InputDecoder decoder;
+    decoder.SetObserver(&trace);
+    Feed(decoder, trace, c.bytes, 1001000);
+    trace.Flush();
+    const std::string text = Contents(path);
+    EXPECT_NE(text.find(c.line), std::string::npos) << c.line << "in\n" << text;
+    EXPECT_EQ(text.find(c.secret), std::string::npos) << c.secret << " in\n" << text;
+  }
+}
+
 TEST(InputTrace, StopsAtItsBound) {
   support::TempFolder folder("quillmor-trace-");
   const std::string path = folder.File("trace");
