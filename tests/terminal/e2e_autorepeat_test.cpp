@@ -1,8 +1,9 @@
 // Held keys in terminals without key releases: xterm on a private X server,
 // directly and running tmux, with the server's own autorepeat (its default
 // delay and rate). A held Down must move the view at about the PC's pace,
-// stop soon after the release, and taps must stay one line each. The view's
-// top line is read back from screenshots.
+// also when the focus goes away or the window is too small for a moment
+// in the middle of it, stop soon after the release, and taps must stay
+// one line each. The view's top line is read back from screenshots.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -55,6 +56,9 @@ struct Route {
   // How long another window has the focus in the middle of the hold (0:
   // never), and what the hold must move then.
   int focus_away_ms = 0;
+  // How long the window is a row short of 80x25 in the middle of the hold
+  // (0: never): the page hidden behind the notice, then shown again.
+  int too_small_ms = 0;
 };
 
 void PrintTo(const Route& route, std::ostream* os) { *os << route.name; }
@@ -145,15 +149,25 @@ TEST_P(TerminalAutorepeatEndToEnd, AHeldKeyKeepsThePacesAndTapsStayOneLine) {
 
   // The hold, with the server's autorepeat; the repeats go to whichever
   // window has the focus.
-  if (route.focus_away_ms == 0) {
+  const bool interrupted = route.focus_away_ms != 0 || route.too_small_ms != 0;
+  if (!interrupted) {
     ASSERT_TRUE(server_->Press("Down", kHold));
   } else {
     const auto pressed = std::chrono::steady_clock::now();
     ASSERT_TRUE(server_->Xdo({"keydown", "Down"}));
     std::this_thread::sleep_until(pressed + kHold / 2);
-    ASSERT_TRUE(server_->Focus(other_window, seconds(2)));
-    std::this_thread::sleep_for(milliseconds(route.focus_away_ms));
-    ASSERT_TRUE(server_->Focus(window_, seconds(2)));
+    if (route.focus_away_ms != 0) {
+      ASSERT_TRUE(server_->Focus(other_window, seconds(2)));
+      std::this_thread::sleep_for(milliseconds(route.focus_away_ms));
+      ASSERT_TRUE(server_->Focus(window_, seconds(2)));
+    } else {
+      // In cells, as xterm's size hints give them; the same window, so the
+      // same grid, once it is 80x25 again.
+      const std::string window = std::to_string(window_);
+      ASSERT_TRUE(server_->Xdo({"windowsize", "--usehints", window, "80", "24"}));
+      std::this_thread::sleep_for(milliseconds(route.too_small_ms));
+      ASSERT_TRUE(server_->Xdo({"windowsize", "--usehints", window, "80", "25"}));
+    }
     std::this_thread::sleep_until(pressed + kHold);
     ASSERT_TRUE(server_->Xdo({"keyup", "Down"}));
   }
@@ -164,7 +178,7 @@ TEST_P(TerminalAutorepeatEndToEnd, AHeldKeyKeepsThePacesAndTapsStayOneLine) {
   const int held_top = StillTop();
   std::printf("%s: a Down held for %d ms moved the view %d lines (the PC: 140)\n", route.name,
               static_cast<int>(kHold.count()), held_top - 1);
-  EXPECT_GE(held_top - 1, route.focus_away_ms == 0 ? kHoldLinesAtLeast : kInterruptedHoldLinesAtLeast);
+  EXPECT_GE(held_top - 1, interrupted ? kInterruptedHoldLinesAtLeast : kHoldLinesAtLeast);
   EXPECT_EQ(TopOf(*settled), held_top)
       << "the view moved more than " << kSettled.count() << " ms after the release";
 
@@ -194,10 +208,12 @@ TEST_P(TerminalAutorepeatEndToEnd, AHeldKeyKeepsThePacesAndTapsStayOneLine) {
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalAutorepeatEndToEnd,
                          ::testing::Values(Route{"xterm", false}, Route{"xterm running tmux", true},
                                            Route{"xterm at 15 repeats a second", false, 66},
-                                           Route{"xterm, the focus away 100 ms mid-hold", false, 0, 100}),
+                                           Route{"xterm, the focus away 100 ms mid-hold", false, 0, 100},
+                                           Route{"xterm, 80x24 for 100 ms mid-hold", false, 0, 0, 100}),
                          [](const ::testing::TestParamInfo<Route>& info) {
                            if (info.param.repeat_interval_ms != 0) return std::string("xterm_15_a_second");
                            if (info.param.focus_away_ms != 0) return std::string("xterm_focus_away");
+                           if (info.param.too_small_ms != 0) return std::string("xterm_too_small");
                            return std::string(info.param.tmux ? "xterm_tmux" : "xterm");
                          });
 
