@@ -303,7 +303,10 @@ std::string ShellQuoted(const std::string& word) {
 
 std::string ShellCommand(const std::vector<std::string>& words) {
   std::string line;
-  for (const std::string& word : words) line += (line.empty() ? "" : " ") + ShellQuoted(word);
+  for (const std::string& word : words) {
+    if (!line.empty()) line += ' ';
+    line += ShellQuoted(word);
+  }
   return line;
 }
 

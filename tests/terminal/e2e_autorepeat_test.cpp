@@ -97,7 +97,9 @@ TEST_P(TerminalAutorepeatEndToEnd, AHeldKeyKeepsThePacesAndTapsStayOneLine) {
 
   server_.emplace(kScreenWidth, kScreenHeight);
   if (!server_->ok()) GTEST_SKIP() << "no X server: " << server_->error();
-  if (route.repeat_interval_ms != 0) ASSERT_TRUE(server_->SetAutoRepeat(660, route.repeat_interval_ms));
+  if (route.repeat_interval_ms != 0) {
+    ASSERT_TRUE(server_->SetAutoRepeat(660, route.repeat_interval_ms));
+  }
   ASSERT_TRUE(server_->MovePointer(kScreenWidth - 1, kScreenHeight - 1));
 
   std::vector<std::string> argv = {"xterm", "-geometry", "80x25+0+0",        "-b",  "0",  "-bw",
