@@ -21,6 +21,7 @@ void InputTracker::SyncFlags() {
 void InputTracker::WaitStarts() {
   keys_.WaitStarts();
   buttons_.WaitStarts();
+  tap_shown_ = false;
 }
 
 void InputTracker::OnEvent(const InputEvent& event) {
@@ -73,8 +74,8 @@ void InputTracker::MouseEvent(const InputEvent& event) {
   // The pointer's cell, made 0-based and kept on the screen.
   const int col = event.col - 1;
   const int row = event.row - 1;
-  col_ = static_cast<uint8_t>(col < 0 ? 0 : col > kScreenCols - 1 ? kScreenCols - 1 : col);
-  row_ = static_cast<uint8_t>(row < 0 ? 0 : row > kScreenRows - 1 ? kScreenRows - 1 : row);
+  pointer_.col = static_cast<uint8_t>(col < 0 ? 0 : col > kScreenCols - 1 ? kScreenCols - 1 : col);
+  pointer_.row = static_cast<uint8_t>(row < 0 ? 0 : row > kScreenRows - 1 ? kScreenRows - 1 : row);
   if (event.wheel || page_hidden_) return;
 
   // Beyond the page (a terminal larger than 80x25) a button goes up as
@@ -88,7 +89,7 @@ void InputTracker::MouseEvent(const InputEvent& event) {
     if (event.button == 3) {
       buttons_.LetGo(event.at_us);
     } else if (known && on_page) {
-      buttons_.Press(button);
+      buttons_.Press(button, pointer_);
     }
   } else if (event.release) {
     // An X10 release (button 3) does not say which button: both go up.
@@ -98,7 +99,7 @@ void InputTracker::MouseEvent(const InputEvent& event) {
       buttons_.Release(button, event.at_us);
     }
   } else if (known && on_page) {
-    buttons_.Press(button);
+    buttons_.Press(button, pointer_);
   }
 }
 
@@ -127,6 +128,7 @@ void InputTracker::SetPageHidden(bool hidden) {
 void InputTracker::PassStart(uint64_t now_us) {
   keys_.PassStart(now_us);
   buttons_.PassStart(now_us);
+  tap_shown_ = !buttons_.served().Empty();
   // A key held by its autorepeat keeps its flag while the repeats come.
   inferred_held_ = exact_keys_ || !keyboard_installed_ || page_hidden_ ? KeySet() : hold_.Held(now_us);
   SyncFlags();

@@ -18,7 +18,11 @@
 // Mouse. The pointer is the last reported cell, 0-based and clamped to the
 // screen; column 40 and row 12 before any report. The buttons are down
 // from press to release, a click no pass saw is a tap; a press outside
-// the 80x25 page (in a larger terminal) does nothing.
+// the 80x25 page (in a larger terminal) does nothing. A pass shown a tap
+// sees the pointer where that button went down, as the PC's pass reads
+// the cell with the buttons, however the reports were grouped and
+// whether or not a move there came first; from the next wait on (the
+// frames that follow) it is where the reports left it.
 //
 // Events are taken in the order they came. While the page is hidden (the
 // terminal is too small to show it) no key but Esc and no button acts, and
@@ -80,8 +84,8 @@ class InputTracker : public EventSink {
   // repeat comes (a pass then clears its flag); 0 when none is held.
   uint64_t Deadline() const { return hold_.LetGoAt(); }
 
-  uint8_t Col() const { return col_; }
-  uint8_t Row() const { return row_; }
+  uint8_t Col() const { return Pointer().col; }
+  uint8_t Row() const { return Pointer().row; }
   bool Left() const { return buttons_.Visible().Has(Button::Left); }
   bool Right() const { return buttons_.Visible().Has(Button::Right); }
 
@@ -100,6 +104,12 @@ class InputTracker : public EventSink {
   }
 
  private:
+  // A 0-based cell of the screen.
+  struct Cell {
+    uint8_t col, row;
+  };
+  Cell Pointer() const { return tap_shown_ ? buttons_.served_mark() : pointer_; }
+
   void KeyEvent(const InputEvent& event);
   void MouseEvent(const InputEvent& event);
   // The window's focus went at at_us.
@@ -114,14 +124,15 @@ class InputTracker : public EventSink {
   bool page_hidden_ = false;
 
   TapLatch<Key> keys_;
-  TapLatch<Button> buttons_;
+  TapLatch<Button, Cell> buttons_;  // each press marked with its cell
   // Legacy keys held by their autorepeat, and those the last pass saw so.
   HoldInference hold_;
   KeySet inferred_held_;
   KeySet flags_set_;  // the movement keys' flags as last set
 
-  uint8_t col_ = kMouseResetCol;
-  uint8_t row_ = kMouseResetRow;
+  Cell pointer_ = {kMouseResetCol, kMouseResetRow};
+  // The pass under way was shown a button's tap, and no wait has begun.
+  bool tap_shown_ = false;
   bool esc_held_ = false;
 };
 

@@ -17,6 +17,9 @@
 // pause); a press whose release is never reported (Tap) when that pass
 // started more than kStaleUs after it, since its key may well still have
 // been down when the glide ended.
+//
+// A press may carry a mark (Mark: for a button, the pointer's cell), kept
+// with its tap, so that the pass shown the tap knows where it was pressed.
 #pragma once
 
 #include <stdint.h>
@@ -25,19 +28,23 @@
 
 namespace term {
 
-template <class Item>
+// What a press of a key carries: nothing.
+struct NoMark {};
+
+template <class Item, class Mark = NoMark>
 class TapLatch {
  public:
   static constexpr uint64_t kStaleUs = 100000;
   static constexpr int kQueueSize = 32;
 
-  // The item went down.
-  void Press(Item item) {
+  // The item went down, at mark; a press of an item already down changes
+  // nothing, its first press's mark kept.
+  void Press(Item item, Mark mark = {}) {
     if (down_.Has(item)) return;
     down_.Add(item);
     unseen_.Add(item);
     const unsigned i = static_cast<unsigned>(item);
-    if (i < kItems) press_[i] = PressAt{in_wait_, waits_};
+    if (i < kItems) press_[i] = PressAt{in_wait_, waits_, mark};
   }
 
   // The item went up at at_us: if no pass saw it down, a tap.
@@ -48,12 +55,12 @@ class TapLatch {
     if (unseen_.Has(item)) {
       unseen_.Remove(item);
       const unsigned i = static_cast<unsigned>(item);
-      Queue(item, at_us, Rule::PressedInAWait, i < kItems ? press_[i] : PressAt{in_wait_, waits_});
+      Queue(item, at_us, Rule::PressedInAWait, i < kItems ? press_[i] : PressAt{in_wait_, waits_, {}});
     }
   }
 
   // A press at at_us whose release will never be reported: a tap.
-  void Tap(Item item, uint64_t at_us) { Queue(item, at_us, Rule::Stale, PressAt{in_wait_, waits_}); }
+  void Tap(Item item, uint64_t at_us) { Queue(item, at_us, Rule::Stale, PressAt{in_wait_, waits_, {}}); }
 
   // Every item down goes up at at_us, its release never to come (the
   // terminal's window lost the focus): those no pass saw yet still count
@@ -99,6 +106,7 @@ class TapLatch {
     served_ = ItemSet<Item>();
     if (count_ > 0) {
       served_ = ItemSet<Item>::Of(queue_[head_].item);
+      served_mark_ = queue_[head_].press.mark;
       head_ = (head_ + 1) % kQueueSize;
       --count_;
     }
@@ -114,6 +122,8 @@ class TapLatch {
   // The items down, and the tap the last pass start showed.
   ItemSet<Item> down() const { return down_; }
   ItemSet<Item> served() const { return served_; }
+  // The mark of the press of that tap (when served() is not empty).
+  Mark served_mark() const { return served_mark_; }
 
   // The next pass has something to see that no further input will bring:
   // a tap queued, or one shown that it must take away again.
@@ -123,10 +133,11 @@ class TapLatch {
   static constexpr unsigned kItems = 8;
   enum class Rule : uint8_t { PressedInAWait, Stale };
   // Where the loop stood when an item went down: in a wait (which one),
-  // or in a pass or the wait for input.
+  // or in a pass or the wait for input; and the press's mark.
   struct PressAt {
     bool in_wait;
     uint32_t wait;
+    Mark mark;
   };
   struct QueuedTap {
     Item item;
@@ -151,6 +162,7 @@ class TapLatch {
   ItemSet<Item> unseen_;  // went down since the last pass start
   ItemSet<Item> shown_;   // what the last pass start showed, less what went up
   ItemSet<Item> served_;  // the tap the last pass start showed
+  Mark served_mark_ = {};
   bool in_wait_ = false;
   uint32_t waits_ = 0;
   PressAt press_[kItems] = {};

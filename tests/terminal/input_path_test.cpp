@@ -125,20 +125,115 @@ class InputPath : public ::testing::TestWithParam<PathCase> {};
 
 void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
 
+// The arrivals read byte by byte and cut at every point give every pass
+// what they give read in one piece.
+void ExpectTheSameHoweverRead(const std::vector<Arrival>& arrivals, bool exact,
+                              const std::vector<std::string>& whole) {
+  EXPECT_EQ(RunPasses(arrivals, exact, ByteByByte), whole) << "byte by byte";
+  size_t longest = 0;
+  for (const Arrival& a : arrivals) longest = a.bytes.size() > longest ? a.bytes.size() : longest;
+  for (size_t cut = 1; cut < longest; ++cut) {
+    ASSERT_EQ(RunPasses(arrivals, exact, CutAt, cut), whole) << "cut at " << cut;
+  }
+}
+
 TEST_P(InputPath, EveryPassSeesTheSameHoweverTheBytesWereRead) {
   const PathCase& c = GetParam();
   const std::vector<std::string> whole = RunPasses(c.arrivals, c.exact, Whole);
   EXPECT_EQ(Count(whole, c.flag), c.passes_seeing_it);
-  EXPECT_EQ(RunPasses(c.arrivals, c.exact, ByteByByte), whole) << "byte by byte";
-  size_t longest = 0;
-  for (const Arrival& a : c.arrivals) longest = a.bytes.size() > longest ? a.bytes.size() : longest;
-  for (size_t cut = 1; cut < longest; ++cut) {
-    ASSERT_EQ(RunPasses(c.arrivals, c.exact, CutAt, cut), whole) << "cut at " << cut;
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectTheSameHoweverRead(c.arrivals, c.exact, whole));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InputPath, ::testing::ValuesIn(PathCases()),
                          [](const ::testing::TestParamInfo<PathCase>& info) {
+                           std::string name;
+                           for (const char* p = info.param.name; *p; ++p) name += isalnum(*p) ? *p : '_';
+                           return name;
+                         });
+
+// What the passes saw, each run of passes that saw the same as one word:
+// "@40,12 l@20,5 @40,12" is passes at the pointer's first cell, then
+// passes that saw the left button at 20,5, then the pointer back.
+std::string Runs(const std::vector<std::string>& passes) {
+  std::string out;
+  for (size_t i = 0; i < passes.size(); ++i) {
+    if (i == 0 || passes[i] != passes[i - 1]) out += (out.empty() ? "" : " ") + passes[i];
+  }
+  return out;
+}
+
+// SGR and X10 reports, 1-based: cell (20,5) is column 21, row 6; in X10
+// each byte is 32 more (a left press 32, a release 35, a right press 34, a
+// move with no button 67).
+const char kSgrClick[] = "\x1b[<0;21;6M\x1b[<0;21;6m";
+const char kSgrAway[] = "\x1b[<35;41;13M";  // a move to the reset cell, 40,12
+const char kX10Click[] = "\x1b[M 5&\x1b[M#5&";
+const char kX10Away[] = "\x1b[MCI-";
+
+struct ClickCase {
+  const char* name;
+  std::vector<Arrival> arrivals;
+  const char* runs;  // Runs() of every pass
+  int passes_seeing_a_button;
+};
+
+const std::vector<ClickCase>& ClickCases() {
+  static const std::string sgr = kSgrClick;
+  static const std::vector<ClickCase> cases = {
+      {"sgr click with no move before it", {{100, sgr}}, "@40,12 l@20,5 @20,5", 1},
+      {"sgr press and release apart",
+       {{100, "\x1b[<0;21;6M"}, {300, "\x1b[<0;21;6m"}},
+       "@40,12 l@20,5 @20,5",
+       14},
+      {"x10 click with no move before it", {{100, kX10Click}}, "@40,12 l@20,5 @20,5", 1},
+      {"sgr click then a move away", {{100, sgr + kSgrAway}}, "@40,12 l@20,5 @40,12", 1},
+      {"sgr move, click, move away", {{100, "\x1b[<35;21;6M" + sgr + kSgrAway}}, "@40,12 l@20,5 @40,12", 1},
+      {"x10 click then a move away", {{100, std::string(kX10Click) + kX10Away}}, "@40,12 l@20,5 @40,12", 1},
+      {"a click read in two pieces then a move away",
+       {{100, "\x1b[<0;21;6M"}, {101, "\x1b[<0;21;6m" + std::string(kSgrAway)}},
+       "@40,12 l@20,5 @40,12",
+       1},
+      {"right click then a move away",
+       {{100, "\x1b[<2;21;6M\x1b[<2;21;6m" + std::string(kSgrAway)}},
+       "@40,12 r@20,5 @40,12",
+       1},
+      {"x10 right click then a move away",
+       {{100, std::string("\x1b[M\"5&\x1b[M#5&") + kX10Away}},
+       "@40,12 r@20,5 @40,12",
+       1},
+      {"clicks at two cells then a move away",
+       {{100, sgr + "\x1b[<0;31;8M\x1b[<0;31;8m" + kSgrAway}},
+       "@40,12 l@20,5 l@30,7 @40,12",
+       2},
+      {"a press dragged and let go",
+       {{100, "\x1b[<0;21;6M\x1b[<32;25;6M\x1b[<0;25;6m"}},
+       "@40,12 l@20,5 @24,5",
+       1},
+      {"a press whose release was lost",
+       {{100, "\x1b[<0;21;6M" + std::string(kSgrAway)}},
+       "@40,12 l@20,5 @40,12",
+       1},
+  };
+  return cases;
+}
+
+class ClickPath : public ::testing::TestWithParam<ClickCase> {};
+
+void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.name; }
+
+TEST_P(ClickPath, AClickActsWhereItWasPressedHoweverTheBytesCame) {
+  // A pass shown a click sees the pointer where the button went down, as
+  // the PC's pass reads the cell and the buttons together; the passes
+  // after it see the pointer where it went since.
+  const ClickCase& c = GetParam();
+  const std::vector<std::string> whole = RunPasses(c.arrivals, false, Whole);
+  EXPECT_EQ(Runs(whole), c.runs);
+  EXPECT_EQ(Count(whole, 'l') + Count(whole, 'r'), c.passes_seeing_a_button);
+  ASSERT_NO_FATAL_FAILURE(ExpectTheSameHoweverRead(c.arrivals, false, whole));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClickPath, ::testing::ValuesIn(ClickCases()),
+                         [](const ::testing::TestParamInfo<ClickCase>& info) {
                            std::string name;
                            for (const char* p = info.param.name; *p; ++p) name += isalnum(*p) ? *p : '_';
                            return name;

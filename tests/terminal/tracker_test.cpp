@@ -386,6 +386,24 @@ TEST_F(TrackerTest, ClickWithinOneReadIsSeenByOnePass) {
   EXPECT_FALSE(tracker.Left());
 }
 
+TEST_F(TrackerTest, APassShownAClickSeesItsCellAndTheFramesAfterItThePointer) {
+  // A click and a move away, read together: the pass given the click sees
+  // where it was pressed (its hover and its button rules act there); the
+  // frames that pass draws, each after a wait, show the pointer moved on.
+  Read(0, {Mouse(21, 6, 0), Mouse(21, 6, 0, true), Mouse(41, 13, 3, false, true)});
+  Pass(1 * kMs);
+  EXPECT_TRUE(tracker.Left());
+  EXPECT_EQ(tracker.Col(), 20);
+  EXPECT_EQ(tracker.Row(), 5);
+  tracker.WaitStarts();
+  EXPECT_EQ(tracker.Col(), 40);
+  EXPECT_EQ(tracker.Row(), 12);
+  Pass(20 * kMs);
+  EXPECT_FALSE(tracker.Left());
+  EXPECT_EQ(tracker.Col(), 40);
+  EXPECT_EQ(tracker.Row(), 12);
+}
+
 TEST_F(TrackerTest, ClickDuringAGlideLeavesOnlyItsFinalState) {
   Read(0, {Mouse(5, 1, 2), Mouse(5, 1, 2, true)}, false);
   Read(1 * kMs, {Mouse(7, 3, 0)}, false);
