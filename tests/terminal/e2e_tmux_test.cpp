@@ -156,6 +156,35 @@ TEST(TerminalEndToEnd, PointerHoverChapterJumpRightButtonAndBarClick) {
   }
 }
 
+// A terminal may report a press at a cell with no move there first, and a
+// move away in the same write as the click: the screens are the PC's,
+// whose mouse driver gives the cell with the buttons, for a pointer moved
+// there first and moved away after.
+TEST(TerminalEndToEnd, AClickActsWhereItIsPressedWithNoMoveBeforeIt) {
+  const vc::RunResult r = vc::Run(vc::Script()
+                                      .At(500)
+                                      .PointerTo(60, 20)
+                                      .RightDown()
+                                      .At(501)
+                                      .RightUp()
+                                      .At(2000)
+                                      .Click(20, 5)
+                                      .At(2002)
+                                      .PointerTo(40, 12)
+                                      .At(4000)
+                                      .Tap(Key::Esc));
+  runs::ExpectCleanEnd(r);
+  ASSERT_EQ(r.pauses.size(), 1u);
+  TmuxPane pane({kProgram});
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitForFirstFrame(pane));
+  std::string diff;
+  pane.SendBytes("\x1b[<2;61;21M\x1b[<2;61;21m");
+  ASSERT_TRUE(pane.WaitForScreen(runs::FrameBefore(r, 2000), &diff)) << "the right button\n" << diff;
+  pane.SendBytes("\x1b[<0;21;6M\x1b[<0;21;6m\x1b[<35;41;13M");
+  ASSERT_TRUE(pane.WaitForScreen(r.pauses[0].cells, &diff)) << "entry 4's heading never flashed\n" << diff;
+  ASSERT_TRUE(pane.WaitForScreen(runs::FrameBefore(r, 4000), &diff)) << diff;
+}
+
 // The heading's flash after a click on an entry lasts its 300 ms pause: the
 // frame after the flash comes no sooner than the glide and the pause after
 // the click, and not seconds later. Times are taken before the click is
