@@ -26,13 +26,12 @@ const TocEntry& TocAt(int entry) {
 
 // The contents entries (0 to web_toc_count() - 1), so that the page can
 // offer them as links that jump as a click does: the line each is written
-// on, its chapter's heading line and its zone's first and last columns.
+// on, its chapter's heading line and its zone's first column.
 // An entry beyond the table reads as 0 throughout.
 QUILLMOR_EXPORT(web_toc_count) int WebTocCount() { return kTocEntries; }
 QUILLMOR_EXPORT(web_toc_line) int WebTocLine(int entry) { return TocAt(entry).Line; }
 QUILLMOR_EXPORT(web_toc_target) int WebTocTarget(int entry) { return TocAt(entry).Target; }
 QUILLMOR_EXPORT(web_toc_first_col) int WebTocFirstCol(int entry) { return TocAt(entry).FirstCol; }
-QUILLMOR_EXPORT(web_toc_last_col) int WebTocLastCol(int entry) { return TocAt(entry).LastCol; }
 
 // The issue's lines, read once the issue is loaded and before its lines
 // are released at the end: the number of lines, and line k (1-based) as

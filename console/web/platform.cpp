@@ -165,13 +165,11 @@ void WebAttachStorage(uint32_t storage_bytes) {
   machine.storage.Attach(g_storage, g_storage + storage_bytes);
 }
 
-// The picture's size and a cell's, in picture pixels, and the line
-// storage's room (what web_main is given unless the page asks for less).
+// The picture's size and a cell's, in picture pixels.
 QUILLMOR_EXPORT(web_picture_width) int WebPictureWidth() { return vga::kPictureWidth; }
 QUILLMOR_EXPORT(web_picture_height) int WebPictureHeight() { return vga::kPictureHeight; }
 QUILLMOR_EXPORT(web_cell_width) int WebCellWidth() { return vga::kCellWidth; }
 QUILLMOR_EXPORT(web_cell_height) int WebCellHeight() { return vga::kCellHeight; }
-QUILLMOR_EXPORT(web_storage_bytes) uint32_t WebStorageBytes() { return kStorageBytes; }
 
 // Where the script writes the browser's name of a key (KeyboardEvent.code,
 // NUL-terminated) for web_key, and its room; a longer name is none of the

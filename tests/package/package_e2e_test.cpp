@@ -136,7 +136,7 @@ void ExpectWholePackage(const std::string& deb, const std::string& root) {
   // The page's script and module are named by their content's hash.
   std::vector<std::string> tree = Tree(root);
   for (std::string& path : tree)
-    path = std::regex_replace(path, std::regex("/quillmor\\.[0-9a-f]{16}\\."), "/quillmor.HASH.");
+    path = std::regex_replace(path, std::regex("/quillmor\\.[0-9a-f]{8}\\."), "/quillmor.HASH.");
   std::sort(tree.begin(), tree.end());
   EXPECT_EQ(tree, want);
   EXPECT_EQ(fs::read_symlink(root + "/usr/share/man/man1/quillmor-window.1.gz"), "quillmor.1.gz");

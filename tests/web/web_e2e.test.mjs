@@ -287,7 +287,7 @@ for (const engine of kEngineNames) {
         await expectShows(page, final('farewell'), `${way}: the farewell`);
         await page.waitForSelector('#again:not([hidden])');
         assert.equal(await page.$eval('#again', (e) => e.textContent),
-          'Press a key, click or tap to read the issue again.');
+          'Press a key, click or tap to read it again.');
         const [note, picture] = await page.evaluate(() => ['again', 'screen'].map((id) => {
           const r = document.getElementById(id).getBoundingClientRect();
           return { top: r.top, bottom: r.bottom, left: r.left, right: r.right };
@@ -415,6 +415,100 @@ for (const engine of kEngineNames) {
       await page.mouse.move(col40.x, 3);  // above it
       await expectShows(page, edge[3], 'row 0 from the top border');
       await page.close();
+    });
+
+    // A phone: its page at scale 1, with touch, upright and sideways.
+    const phone = (width, height) => ({ width, height, isMobile: true, hasTouch: true });
+    const kPhones = [[390, 844], [360, 640], [844, 390]];
+
+    test('on a phone the whole picture is in sight at scale 1, with no shift, upright, sideways and turned', async () => {
+      for (const [width, height] of kPhones) {
+        const page = await openPage(session, async (p) => {
+          await p.setViewport(phone(width, height));
+          // Chromium reports the page's layout shifts; firefox has no such report.
+          await p.evaluateOnNewDocument(() => {
+            globalThis.shifts = 0;
+            try {
+              new PerformanceObserver((list) => list.getEntries().forEach((e) => (globalThis.shifts += e.value)))
+                .observe({ type: 'layout-shift', buffered: true });
+            } catch (unsupported) {}
+          });
+        });
+        await expectShows(page, frames('farewell')[0], `the first frame at ${width}x${height}`);
+        await page.waitForFunction(() => quillmor.state() === 'waiting');
+        const inSight = async (w, h, what) => {
+          await page.waitForFunction((w, h) => innerWidth === w && innerHeight === h, {}, w, h);
+          await sleep(100);
+          const got = await page.evaluate(() => {
+            const r = document.getElementById('screen').getBoundingClientRect();
+            return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height,
+              scale: visualViewport.scale, scrollWidth: document.documentElement.scrollWidth,
+              scrollHeight: document.documentElement.scrollHeight, shifts: globalThis.shifts };
+          });
+          const where = `${what} at ${w}x${h}: ${JSON.stringify(got)}`;
+          assert.ok(got.left >= 0 && got.top >= 0 && got.right <= w + 0.01 && got.bottom <= h + 0.01, where);
+          assert.ok(Math.abs(got.width / got.height - 1.8) < 0.01, `the picture's aspect, ${where}`);
+          assert.ok(got.width >= Math.min(w, 1.8 * h) - 100, `the picture fills the page, ${where}`);
+          assert.equal(got.scale, 1, `scale 1, ${where}`);
+          assert.ok(got.scrollWidth <= w && got.scrollHeight <= h, `nothing to scroll, ${where}`);
+          if (what === 'loaded') assert.equal(got.shifts, 0, `no layout shift, ${where}`);
+        };
+        await inSight(width, height, 'loaded');
+        await page.setViewport(phone(height, width));
+        await inSight(height, width, 'turned');
+        await page.setViewport(phone(width, height));
+        await inSight(width, height, 'turned back');
+        await page.close();
+      }
+    });
+
+    test('on a phone held upright the keys it lacks are under the picture and act as the PC\'s, held too', async () => {
+      const page = await openPage(session, (p) => p.setViewport(phone(390, 844)));
+      await expectShows(page, frames('farewell')[0], 'the first frame');
+      await page.waitForFunction(() => quillmor.state() === 'waiting');
+      // A touch screen: some engines say so at once, others once touched.
+      const body = await cellPoint(page, 5, 12);
+      await page.touchscreen.tap(body.x, body.y);
+      await page.waitForSelector('#keys:not([hidden])');
+      const keys = await page.$$eval('#keys button', (bs) => bs.map((b) => {
+        const r = b.getBoundingClientRect();
+        return { name: b.textContent, x: r.left + r.width / 2, y: r.top + r.height / 2, top: r.top };
+      }));
+      assert.deepEqual(keys.map((k) => k.name), ['Home', 'PgUp', 'PgDn', 'End', 'Esc']);
+      const picture = await canvasBox(page);
+      assert.ok(keys.every((k) => k.top >= picture.y + picture.height), 'the keys lie under the picture, not on it');
+      const key = (name) => keys.find((k) => k.name === name);
+      const top = () => page.evaluate(() => quillmor.top());
+      // Held: PgDn moves two lines a refresh until let go.
+      await page.touchscreen.touchStart(key('PgDn').x, key('PgDn').y);
+      await sleep(300);
+      await page.touchscreen.touchEnd();
+      await steadyHash(page);
+      const held = await top();
+      assert.ok(held >= 5 && held % 2 === 1, `PgDn held moved on by twos (at ${held})`);
+      // Each key is held until the view has answered it (a press over
+      // within one frame's wait leaves no trace, as on the PC).
+      const press = async (name, until) => {
+        await page.touchscreen.touchStart(key(name).x, key(name).y);
+        await page.waitForFunction(until, {}, held);
+        await page.touchscreen.touchEnd();
+      };
+      await press('PgUp', (held) => quillmor.top() < held);
+      await press('End', () => quillmor.top() === 203);
+      await press('Home', () => quillmor.top() === 1);
+      await page.waitForFunction(() => quillmor.state() === 'waiting');
+      assert.equal(await top(), 1);
+      // Sideways there is no room: no keys; a desktop never has them.
+      await page.setViewport(phone(844, 390));
+      await page.waitForSelector('#keys[hidden]');
+      await page.setViewport(phone(390, 844));
+      await page.waitForSelector('#keys:not([hidden])');
+      await press('Esc', () => quillmor.state() === 'ended');
+      await expectShows(page, final('farewell'), 'the farewell after the Esc key');
+      await page.close();
+      const desktop = await readerPage('farewell');
+      assert.equal(await desktop.$eval('#keys', (k) => k.hidden), true, 'no keys on a desktop');
+      await desktop.close();
     });
 
     test('a resize changes the scale and the pointer\'s mapping with it', async () => {
@@ -618,17 +712,17 @@ for (const engine of kEngineNames) {
       await page.close();
     });
 
-    test('a double tap neither zooms nor scrolls the page', async () => {
+    test('the page\'s gestures are the picture\'s: a double tap there does nothing, pinch elsewhere is the browser\'s', async () => {
       const page = await readerPage('down');
       const p = await cellPoint(page, 40, 12);
       for (let i = 0; i < 2; ++i) await page.touchscreen.tap(p.x, p.y);
       await sleep(500);
       assert.deepEqual(await page.evaluate(() => [visualViewport.scale, scrollX, scrollY]), [1, 0, 0]);
-      // Headless engines do not zoom on a double tap even where a page would
-      // let them, so the page's own guard is looked at too: no touch gesture
-      // of the browser's anywhere on the page.
-      assert.deepEqual(await page.evaluate(() => [document.documentElement, document.body].map((e) =>
-        getComputedStyle(e).touchAction)), ['none', 'none']);
+      // Headless engines never zoom on a double tap, so what guards it is
+      // looked at: the picture takes every touch gesture for itself, and
+      // the rest of the page leaves pinching and zooming to the browser.
+      assert.deepEqual(await page.evaluate(() => [document.getElementById('screen'), document.documentElement,
+        document.body].map((e) => getComputedStyle(e).touchAction)), ['none', 'auto', 'auto']);
       await page.close();
     });
 
@@ -777,13 +871,13 @@ for (const engine of kEngineNames) {
       const own = engine === 'firefox' ? await openBrowser(folder, engine, {}, kFirefoxDefaults) : session;
       try {
         const page = await openPage(own, null, pathToFileURL(path.join(folder, 'index.html')).href);
-        await page.waitForSelector('#message:not([hidden])');
-        assert.match(await page.$eval('#message', (m) => m.textContent),
-          /^Opened from the disk, this page cannot load its module\. Open quillmor\.html, .*the whole page in one file\.$/);
-        assert.doesNotMatch(await page.$eval('#message', (m) => m.textContent), /run\.sh/);
+        await page.waitForSelector('#disk:not([hidden])');
+        assert.match(await page.$eval('#disk', (m) => m.textContent),
+          /^Opened from the disk, this page cannot load its module\. Open quillmor\.html, one folder up: it is the whole page in one file\.$/);
+        assert.doesNotMatch(await page.$eval('#disk', (m) => m.textContent), /run\.sh/);
         // The link leads to the one file beside the folder, as the build
         // and the package lay them out.
-        await Promise.all([page.waitForNavigation(), page.click('#message a')]);
+        await Promise.all([page.waitForNavigation(), page.click('#disk a')]);
         assert.equal(page.url(), pathToFileURL(path.join(folder, '..', 'quillmor.html')).href);
         await expectShows(page, frames('farewell')[0], 'the first frame of quillmor.html from the link');
         await page.close();
@@ -858,7 +952,7 @@ for (const engine of kEngineNames) {
       const { script, module } = pageFiles(folder);
       const bytes = fs.readFileSync(path.join(folder, module));
       const section = Buffer.from([0, 8, 7, ...Buffer.from('version')]);  // a custom section named "version"
-      const laterModule = module.replace(/\.[0-9a-f]+\.wasm$/, '.0000000000000002.wasm');
+      const laterModule = module.replace(/\.[0-9a-f]+\.wasm$/, '.00000002.wasm');
       fs.writeFileSync(path.join(folder, laterModule), Buffer.concat([bytes, section]));
       fs.rmSync(path.join(folder, module));
       const html = fs.readFileSync(path.join(folder, 'index.html'), 'utf8');
@@ -867,7 +961,7 @@ for (const engine of kEngineNames) {
           .replace(`data-module="${module}"`, `data-module="${laterModule}"`));
       const worker = fs.readFileSync(path.join(folder, 'sw.js'), 'utf8');
       fs.writeFileSync(path.join(folder, 'sw.js'),
-        worker.replace(/quillmor-[0-9a-f]+/, 'quillmor-0000000000000002').replace(module, laterModule));
+        worker.replace(/quillmor-[0-9a-f]+/, 'quillmor-00000002').replace(module, laterModule));
       return { script, module: laterModule };
     }
 

@@ -96,16 +96,16 @@ bool Write(const std::string& path, const std::string& data, std::string* error)
   return false;
 }
 
-// 64-bit FNV-1a of data, in 16 hexadecimal digits: a name that changes
-// with the content.
+// 32-bit FNV-1a of data, in 8 hexadecimal digits: a name that changes
+// with the content (the page's names are random to gzip, so short).
 std::string ContentHash(const std::string& data) {
-  uint64_t hash = 0xcbf29ce484222325u;
+  uint32_t hash = 0x811c9dc5u;
   for (const char c : data) {
     hash ^= static_cast<unsigned char>(c);
-    hash *= 0x100000001b3u;
+    hash *= 0x01000193u;
   }
-  char text[17];
-  std::snprintf(text, sizeof text, "%016" PRIx64, hash);
+  char text[9];
+  std::snprintf(text, sizeof text, "%08" PRIx32, hash);
   return text;
 }
 
@@ -123,9 +123,10 @@ bool ReplaceOnce(std::string* text, const std::string& what, const std::string& 
 }
 
 // html with its style sheet's blanks left out where CSS does not need
-// them: each run of white space becomes one blank, and none is kept beside
-// { } ; , > or after a colon. (A blank before a colon can be a descendant
-// selector's, so it stays; the page's sheet holds no strings.)
+// them (each run of white space becomes one blank, and none is kept beside
+// { } ; , > or after a colon; a blank before a colon can be a descendant
+// selector's, so it stays; the page's sheet holds no strings), and the
+// line ends between its elements.
 std::string CompactStyle(std::string html) {
   const size_t open = html.find("<style>");
   const size_t close = html.find("</style>");
@@ -146,7 +147,11 @@ std::string CompactStyle(std::string html) {
     }
     out += c;
   }
-  return html.replace(open + 7, close - open - 7, out);
+  html.replace(open + 7, close - open - 7, out);
+  // and no line end between two elements
+  for (size_t at = html.find(">\n<"); at != std::string::npos; at = html.find(">\n<", at))
+    html.erase(at + 1, 1);
+  return html;
 }
 
 // The one file: the module, the decoder and the script in place of the
@@ -171,7 +176,7 @@ bool OneFile(std::string html, const std::string& script, const std::string& dec
   }
   for (const char* own : {"<link rel=\"manifest\"", "<link rel=\"icon\""}) {
     const size_t link = html.find(own);
-    if (link != std::string::npos) html.erase(link, html.find('\n', link) + 1 - link);
+    if (link != std::string::npos) html.erase(link, html.find('>', link) + 1 - link);
   }
   *out = html;
   return true;

@@ -16,7 +16,7 @@ export class Keys {
   // Feeds the key named code down (a repeat too) or up; false when it is
   // none of the seven (the browser keeps it).
   feed(code, down) {
-    if (code.length >= this.room || !/^[\x20-\x7e]*$/.test(code)) return false;
+    if (code.length >= this.room) return false;  // no name of the seven is that long
     const name = this.name();
     for (let i = 0; i < code.length; ++i) name[i] = code.charCodeAt(i);
     name[code.length] = 0;

@@ -20,16 +20,9 @@ export async function loadModule(inline, file) {
   }
 }
 
-// What the page shows when the module could not be had: its text, and
-// the one file's address when the text names it. From the disk a page
-// cannot read the file beside it; the one file (in the folder above, as
-// the build and the package lay them out) needs no other.
+// What the page says when the module could not be had, or null for the
+// page's own message for a page from the disk (#disk), which cannot read
+// the file beside it and names the one file, which needs no other.
 export function loadFailure(protocol) {
-  return protocol === 'file:'
-    ? {
-      text: 'Opened from the disk, this page cannot load its module. Open quillmor.html, in the folder above ' +
-        'this one: it is the whole page in one file.',
-      link: { name: 'quillmor.html', href: '../quillmor.html' },
-    }
-    : { text: 'This browser cannot show the issue: it could not load and run its module.' };
+  return protocol === 'file:' ? null : 'This browser cannot show the issue: it could not load and run its module.';
 }

@@ -12,8 +12,13 @@ import { WheelNotches } from './wheel.mjs';
 
 const canvas = document.getElementById('screen');
 const message = document.getElementById('message');
+const disk = document.getElementById('disk');
 const loading = document.getElementById('loading');
 const again = document.getElementById('again');  // after the farewell: how to read again
+// The keys a phone lacks, under the picture, for a touch screen held
+// upright (where there is room); never on a desktop, nor on the picture.
+const screenKeys = document.getElementById('keys');
+let touched = navigator.maxTouchPoints > 0;
 const inline = document.getElementById('module');  // the one-file page's module
 // The module the page names beside its script (each named by its content's
 // hash, so that the page runs only with its own).
@@ -29,21 +34,14 @@ const record = {
 };
 globalThis.quillmor = record;
 
-// Shows a sentence in place of the picture; the words link.name in it, if
-// given, become a link to link.href.
-function say(text, link) {
+// Shows a sentence in place of the picture, or the page's message for a
+// page from the disk (text null).
+function say(text) {
   canvas.hidden = true;
   textView.element.hidden = true;
-  const at = link ? text.indexOf(link.name) : -1;
-  if (at < 0) {
-    message.textContent = text;
-  } else {
-    const a = document.createElement('a');
-    a.href = link.href;
-    a.textContent = link.name;
-    message.replaceChildren(text.slice(0, at), a, text.slice(at + link.name.length));
-  }
-  message.hidden = false;
+  const shown = text === null ? disk : message;
+  if (text !== null) message.textContent = text;
+  shown.hidden = false;
   loading.hidden = true;
 }
 
@@ -115,12 +113,15 @@ function goOn() {
 }
 
 function layout() {
-  // Beside the picture, not on it: the line under it after the farewell.
-  const below = again.hidden ? 0 : again.offsetHeight;
+  screenKeys.hidden = !(touched && innerHeight > innerWidth);
+  // Beside the picture, not on it: the keys under it, or the line after
+  // the farewell.
+  const below = again.hidden ? screenKeys.offsetHeight : again.offsetHeight;
   view = placePicture({ width: innerWidth, height: innerHeight - below, ratio: devicePixelRatio || 1 },
     reader.exports);
   const { width, height } = canvas;
   canvas.style.imageRendering = view.smooth ? 'auto' : '';  // smoothed: a pixel dropped would cut the glyphs
+  canvas.style.visibility = 'visible';  // till now hidden, so that it never shows where it does not stay
   // The document of text lies on the picture.
   for (const e of [canvas, textView.element]) {
     Object.assign(e.style, {
@@ -249,11 +250,12 @@ async function restart() {
   start(instance, run);
 }
 
-// After the farewell a key (not a shortcut, nor Tab, which moves the
-// focus), a click or a tap starts again.
-const kNotKeys = new Set(['Tab', 'Shift', 'Control', 'Alt', 'Meta', 'CapsLock', 'NumLock', 'AltGraph', 'OS']);
+// After the farewell a key (one that types, Enter, Esc or a key of the
+// reader's; not a shortcut, nor Tab, which moves the focus), a click or a
+// tap starts again.
 addEventListener('keydown', (event) => {
-  if (!over() || event.repeat || event.ctrlKey || event.altKey || event.metaKey || kNotKeys.has(event.key)) return;
+  if (!over() || event.repeat || event.ctrlKey || event.altKey || event.metaKey ||
+    !/^(.|Enter|Escape|Arrow.*|Page.*|Home|End)$/u.test(event.key)) return;
   event.preventDefault();
   restartKey = event.code;
   restart();
@@ -283,8 +285,28 @@ addEventListener('pointermove', (event) => {
   if (event.pointerType === 'touch') touch.move(event.pointerId, event.clientX, event.clientY);
   else mouse(event);
 });
+// An on-screen key acts as the PC's key, held while the finger stays.
+for (const button of screenKeys.children) {
+  const code = button.value;
+  const up = () => live() && keys.key(code, false);
+  button.addEventListener('pointerdown', (event) => {
+    event.stopPropagation();
+    if (!live()) return;
+    button.setPointerCapture(event.pointerId);
+    takeOver();
+    keys.key(code, true);
+  });
+  for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) button.addEventListener(type, up);
+}
 addEventListener('pointerdown', (event) => {
+  if (event.pointerType === 'touch' && !touched) {
+    touched = true;
+    if (reader) layout();
+  }
   if (!live()) return;
+  // The page's touch gestures are the picture's; elsewhere a finger pans
+  // and pinches as the browser has it.
+  if (event.pointerType === 'touch' && event.target !== canvas) return;
   // While a button is down the pointer is followed beyond the page too.
   if (event.target instanceof Element) event.target.setPointerCapture(event.pointerId);
   takeOver();
@@ -326,8 +348,7 @@ async function begin() {
     compiled = await loadModule(inline, moduleFile);
     instance = await WebAssembly.instantiate(compiled, run.imports());
   } catch (error) {
-    const failure = loadFailure(location.protocol);
-    say(failure.text, failure.link);
+    say(loadFailure(location.protocol));
     return;
   }
   start(instance, run);

@@ -6,6 +6,7 @@
 
 const kRewinding = 2;  // asyncify_get_state() while a suspended stack is put back
 const kOutputLimit = 256;  // the fatal-error message is one short line
+const kAllStorage = 0xffffffff;  // web_main's line storage when not told: all the module has
 
 // One run of the program. hooks: present() when the picture is new,
 // waiting() when the program waits for input, ran() after every stretch it
@@ -61,12 +62,13 @@ export class Reader {
   }
 
   // Takes instance (made with imports()) for the run, with storageBytes of
-  // line storage or, when not given, all the module has.
+  // line storage or, when not given, all the module has (web_main takes at
+  // most that).
   attach(instance, storageBytes) {
     this.exports = instance.exports;
     this.exports.__wasm_call_ctors();
     this.stack = this.exports.web_suspended_stack();
-    this.storageBytes = storageBytes ?? this.exports.web_storage_bytes();
+    this.storageBytes = storageBytes ?? kAllStorage;
   }
 
   // Starts the program; it runs until its first wait.
