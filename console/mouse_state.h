@@ -20,21 +20,22 @@ struct MouseState {
 // hard scrolls on for at most this many lines once it stops.
 inline constexpr int kWheelBacklog = 16;
 
-// Adds notches turned (> 0 toward the end of the document), within the
-// backlog; a turn the other way first cancels what is left.
-inline void AddWheelNotches(MouseState& mouse, int notches) {
-  int wheel = mouse.wheel;
+// Adds notches turned (> 0 toward the end of the document) to a backlog
+// of them, within kWheelBacklog; a turn the other way first drops what is
+// left.
+inline void AddWheelNotches(int8_t& backlog, int notches) {
+  int wheel = backlog;
   if ((wheel > 0 && notches < 0) || (wheel < 0 && notches > 0)) wheel = 0;
   wheel += notches < -kWheelBacklog ? -kWheelBacklog : notches > kWheelBacklog ? kWheelBacklog : notches;
-  mouse.wheel = static_cast<int8_t>(wheel < -kWheelBacklog  ? -kWheelBacklog
-                                    : wheel > kWheelBacklog ? kWheelBacklog
-                                                            : wheel);
+  backlog = static_cast<int8_t>(wheel < -kWheelBacklog  ? -kWheelBacklog
+                                : wheel > kWheelBacklog ? kWheelBacklog
+                                                        : wheel);
 }
 
-// Takes one notch, as MouseWheel does.
-inline int8_t TakeWheelNotch(MouseState& mouse) {
-  if (mouse.wheel == 0) return 0;
-  const int8_t notch = mouse.wheel > 0 ? 1 : -1;
-  mouse.wheel = static_cast<int8_t>(mouse.wheel - notch);
+// Takes one notch from the backlog, as MouseWheel does.
+inline int8_t TakeWheelNotch(int8_t& backlog) {
+  if (backlog == 0) return 0;
+  const int8_t notch = backlog > 0 ? 1 : -1;
+  backlog = static_cast<int8_t>(backlog - notch);
   return notch;
 }

@@ -410,6 +410,11 @@ void InputDecoder::Mouse(MouseForm form, int32_t code, int32_t col, int32_t row,
   e.motion = (code & 32) != 0;
   e.wheel = (code & (64 | 128)) != 0;
   e.button = static_cast<uint8_t>(code & 3);
+  // Buttons 4 and 5, with or without Shift, Alt or Ctrl; the wheel's
+  // sideways buttons and the extra buttons beyond turn nothing.
+  constexpr int32_t kModifierBits = 4 | 8 | 16;
+  const int32_t wheel_button = code & ~kModifierBits;
+  if (wheel_button == 64 || wheel_button == 65) e.notch = wheel_button == 64 ? -1 : 1;
   // SGR says release by its final byte; X10 reports a release as button 3,
   // without saying which.
   e.release =

@@ -45,6 +45,7 @@ struct InputEvent {
   uint8_t button = 0;
   bool motion = false;   // a move, with `button` held (3: none held)
   bool wheel = false;    // wheel or extra buttons: no button state at all
+  int8_t notch = 0;      // the wheel turned a notch: -1 up (button 4), +1 down (button 5)
   bool release = false;  // the button went up
 
   // Kind::KeyboardProtocolReply: the protocol's flags in force.

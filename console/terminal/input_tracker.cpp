@@ -76,6 +76,7 @@ void InputTracker::MouseEvent(const InputEvent& event) {
   const int row = event.row - 1;
   pointer_.col = static_cast<uint8_t>(col < 0 ? 0 : col > kScreenCols - 1 ? kScreenCols - 1 : col);
   pointer_.row = static_cast<uint8_t>(row < 0 ? 0 : row > kScreenRows - 1 ? kScreenRows - 1 : row);
+  if (event.notch != 0 && !page_hidden_) AddWheelNotches(wheel_, event.notch);
   if (event.wheel || page_hidden_) return;
 
   // Beyond the page (a terminal larger than 80x25) a button goes up as

@@ -37,6 +37,7 @@
 #include <stdint.h>
 
 #include "console/key_flags.h"
+#include "console/mouse_state.h"
 #include "console/pc.h"
 #include "console/terminal/hold_inference.h"
 #include "console/terminal/input_event.h"
@@ -88,6 +89,8 @@ class InputTracker : public EventSink {
   uint8_t Row() const { return Pointer().row; }
   bool Left() const { return buttons_.Visible().Has(Button::Left); }
   bool Right() const { return buttons_.Visible().Has(Button::Right); }
+  // Takes one of the wheel's notches turned over the page, as MouseWheel.
+  int8_t TakeWheel() { return TakeWheelNotch(wheel_); }
 
   // With exact keys: Esc has been reported pressed by the protocol and not
   // yet released (an Esc sent as the bare ESC byte has no release).
@@ -104,6 +107,7 @@ class InputTracker : public EventSink {
   }
 
  private:
+  int8_t wheel_ = 0;  // the wheel's notches not yet taken (console/mouse_state.h)
   // A 0-based cell of the screen.
   struct Cell {
     uint8_t col, row;

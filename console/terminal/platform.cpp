@@ -399,8 +399,7 @@ bool MouseLeft() { return machine.tracker.Left(); }
 
 bool MouseRight() { return machine.tracker.Right(); }
 
-// The terminal's wheel reports are not taken in yet.
-int8_t MouseWheel() { return 0; }
+int8_t MouseWheel() { return machine.tracker.TakeWheel(); }
 
 void IdlePass() {
   machine.refresh_clock.Rest();

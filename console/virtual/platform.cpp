@@ -65,7 +65,7 @@ uint8_t MouseCol() {
 uint8_t MouseRow() { return machine->mouse.row; }
 bool MouseLeft() { return machine->mouse.left; }
 bool MouseRight() { return machine->mouse.right; }
-int8_t MouseWheel() { return TakeWheelNotch(machine->mouse); }
+int8_t MouseWheel() { return TakeWheelNotch(machine->mouse.wheel); }
 
 void StartPass() {
   ++machine->result->pass_starts;

@@ -34,7 +34,7 @@ void Apply(const Event& e) {
     case Event::Kind::LeftUp: machine->mouse.left = false; break;
     case Event::Kind::RightDown: machine->mouse.right = true; break;
     case Event::Kind::RightUp: machine->mouse.right = false; break;
-    case Event::Kind::Wheel: AddWheelNotches(machine->mouse, static_cast<int8_t>(e.a)); break;
+    case Event::Kind::Wheel: AddWheelNotches(machine->mouse.wheel, static_cast<int8_t>(e.a)); break;
   }
 }
 

@@ -115,7 +115,7 @@ bool MouseLeft() {
   ++machine.left_reads;
   return machine.mouse.left;
 }
-int8_t MouseWheel() { return TakeWheelNotch(machine.mouse); }
+int8_t MouseWheel() { return TakeWheelNotch(machine.mouse.wheel); }
 
 bool MouseRight() {
   ++machine.right_reads;
@@ -222,7 +222,7 @@ QUILLMOR_EXPORT(web_button) void WebButton(int button, int down) {
 }
 
 // The wheel turned by notches (> 0 toward the end of the document).
-QUILLMOR_EXPORT(web_wheel) void WebWheel(int notches) { AddWheelNotches(machine.mouse, notches); }
+QUILLMOR_EXPORT(web_wheel) void WebWheel(int notches) { AddWheelNotches(machine.mouse.wheel, notches); }
 
 QUILLMOR_EXPORT(web_pixels) const uint32_t* WebPixels() { return machine.picture.pixels(); }
 

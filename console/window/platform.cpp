@@ -131,7 +131,7 @@ void Handle(const SDL_Event& e) {
       // SDL's y is > 0 for the wheel rolled away from the user (toward the
       // start of the document), unless the system flips it.
       const int away = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-      AddWheelNotches(machine.mouse, -away);
+      AddWheelNotches(machine.mouse.wheel, -away);
       if (away != 0) machine.hold_back = true;
       ++machine.input_events;
       break;
@@ -367,7 +367,7 @@ bool MouseRight() {
 
 int8_t MouseWheel() {
   TakeInEventsForQuery();
-  return TakeWheelNotch(machine.mouse);
+  return TakeWheelNotch(machine.mouse.wheel);
 }
 
 // The key flags follow the window's key events as they are taken in.

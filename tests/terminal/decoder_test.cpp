@@ -26,8 +26,11 @@ struct Recorder : term::EventSink {
         break;
       case InputEvent::Kind::Mouse:
         got.push_back("mouse " + std::to_string(e.button) + (e.motion ? " move" : "") +
-                      (e.wheel ? " wheel" : "") + (e.release ? " up" : "") + " " + std::to_string(e.col) +
-                      "," + std::to_string(e.row));
+                      (e.wheel ? " wheel" : "") +
+                      (e.notch < 0   ? " notch up"
+                       : e.notch > 0 ? " notch down"
+                                     : "") +
+                      (e.release ? " up" : "") + " " + std::to_string(e.col) + "," + std::to_string(e.row));
         break;
       case InputEvent::Kind::KeyboardProtocolReply:
         got.push_back("protocol " + std::to_string(e.protocol_flags));
@@ -88,7 +91,14 @@ const std::vector<Case>& Cases() {
        {"mouse 0 10,5", "mouse 0 up 10,5", "mouse 2 1,1", "mouse 3 move 80,25", "mouse 0 move 3,4"}},
       {"sgr_wheel_middle",
        "\x1b[<64;5;5M\x1b[<65;5;5M\x1b[<1;6;6M",
-       {"mouse 0 wheel 5,5", "mouse 1 wheel 5,5", "mouse 1 6,6"}},
+       {"mouse 0 wheel notch up 5,5", "mouse 1 wheel notch down 5,5", "mouse 1 6,6"}},
+      // With Shift, Alt or Ctrl the wheel still turns; its sideways buttons
+      // (66, 67) and the extra buttons (128 on) do not.
+      {"sgr_wheel_modifiers_sideways_extra",
+       "\x1b[<68;5;5M\x1b[<81;5;5M\x1b[<66;5;5M\x1b[<67;5;5M\x1b[<128;5;5M\x1b[<129;5;5M",
+       {"mouse 0 wheel notch up 5,5", "mouse 1 wheel notch down 5,5", "mouse 2 wheel 5,5",
+        "mouse 3 wheel 5,5", "mouse 0 wheel 5,5", "mouse 1 wheel 5,5"}},
+      {"x10_wheel", "\x1b[M`%%\x1b[Ma%%", {"mouse 0 wheel notch up 5,5", "mouse 1 wheel notch down 5,5"}},
       {"sgr_beyond_screen", "\x1b[<0;300;200M", {"mouse 0 300,200"}},
       {"x10_mouse", "\x1b[M !!\x1b[M#\"\"", {"mouse 0 1,1", "mouse 3 up 2,2"}},
       // Replies to the start-up queries.

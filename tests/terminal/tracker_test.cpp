@@ -370,6 +370,21 @@ TEST_F(TrackerTest, ButtonsFollowPressAndRelease) {
   EXPECT_FALSE(tracker.Left()) << "middle button and wheel change nothing";
 }
 
+TEST_F(TrackerTest, WheelNotchesWaitToBeTakenOneAtATime) {
+  InputEvent down = Mouse(5, 5, 1, false, false, true);
+  down.notch = 1;
+  InputEvent up = Mouse(5, 5, 0, false, false, true);
+  up.notch = -1;
+  Read(0, {down, down});
+  EXPECT_EQ(tracker.TakeWheel(), 1);
+  EXPECT_EQ(tracker.TakeWheel(), 1);
+  EXPECT_EQ(tracker.TakeWheel(), 0) << "two notches, two lines";
+  Read(1 * kMs, {down, down, down, up});
+  EXPECT_EQ(tracker.TakeWheel(), -1) << "a turn back drops the notches left";
+  EXPECT_EQ(tracker.TakeWheel(), 0);
+  EXPECT_FALSE(tracker.Left());
+}
+
 TEST_F(TrackerTest, MoveWithoutButtonEndsAPressWhoseReleaseWasLost) {
   Read(0, {Mouse(5, 5, 0), Mouse(5, 5, 2)});
   Read(1 * kMs, {Mouse(6, 5, 3, false, true)});
