@@ -767,10 +767,14 @@ for (const engine of kEngineNames) {
       await page.waitForFunction(() => quillmor.state() === 'waiting' && quillmor.top() === 95, { timeout: 8000 });
       // Focus stays on what the user chose: a key that moves the view and
       // a mouse moved over the picture leave it there.
-      await page.keyboard.press('ArrowDown');
+      // Held until the view moves: a tap over within one frame's wait
+      // leaves no trace, as on the PC.
+      await page.keyboard.down('ArrowDown');
+      await page.waitForFunction(() => quillmor.top() > 95);
+      await page.keyboard.up('ArrowDown');
       const p = await cellPoint(page, 40, 12);
       for (let i = 0; i < 5; ++i) await page.mouse.move(p.x + i * 20, p.y);
-      await page.waitForFunction(() => quillmor.state() === 'waiting' && quillmor.top() === 96);
+      await page.waitForFunction(() => quillmor.state() === 'waiting' && quillmor.top() > 95);
       assert.equal((await outline(page, engine)).focused, heading, 'the focus stayed');
       await page.close();
     });
