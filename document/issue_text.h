@@ -6,12 +6,14 @@
 
 #include <stdint.h>
 
-// A document as constant data: line k (1-based) is the characters
-// chars[line_start[k - 1]] up to chars[line_start[k]]; a line of length 0 is
-// an empty line.
+// A document as constant data: the characters of its lines one after the
+// other, and the length of each, line k (1-based) being line_length[k - 1]
+// characters long; a line of length 0 is an empty line. (Lengths rather
+// than where each line starts: small numbers, which pack far better in the
+// web page's download.)
 struct IssueText {
   const char* chars;
-  const uint16_t* line_start;
+  const uint16_t* line_length;
   int16_t line_count;
 };
 

@@ -10,7 +10,7 @@ const IssueText* IssueOverride;
 namespace {
 
 uint16_t SourceLength(const IssueText& source, int k) {
-  const uint16_t length = source.line_start[k] - source.line_start[k - 1];
+  const uint16_t length = source.line_length[k - 1];
   return length > kMaxTextLength ? kMaxTextLength : length;
 }
 
@@ -25,12 +25,13 @@ void LoadIssue() {
     LineTable[k] = static_cast<uint8_t*>(block);
   }
   LineCount = static_cast<int16_t>(count);
+  const char* from = source.chars;
   for (int k = 1; k <= count; ++k) {
     const uint16_t length = SourceLength(source, k);
-    const char* from = source.chars + source.line_start[k - 1];
     uint8_t* line = LineTable[k];
     line[0] = static_cast<uint8_t>(length);
     for (uint16_t i = 0; i < length; ++i) line[1 + i] = static_cast<uint8_t>(from[i]);
+    from += source.line_length[k - 1];  // past the whole line, also a line cut short
   }
 }
 

@@ -99,11 +99,13 @@ std::string Generate(const Document& document) {
   const std::vector<size_t>& line_start = document.line_start;
   std::string out = "// Generated from the issue's source text by cp437_convert. Do not edit.\n";
   out += "inline constexpr int16_t kIssueLineCount = " + std::to_string(line_start.size() - 1) + ";\n";
-  out += "inline constexpr uint16_t kIssueLineStart[] = {";
-  for (size_t k = 0; k < line_start.size(); ++k) {
-    if (k % 12 == 0) out += "\n    ";
-    out += std::to_string(line_start[k]) + ",";
+  // One length a line; a document without lines still has an array.
+  out += "inline constexpr uint16_t kIssueLineLength[] = {";
+  for (size_t k = 0; k + 1 < line_start.size(); ++k) {
+    if (k % 16 == 0) out += "\n    ";
+    out += std::to_string(line_start[k + 1] - line_start[k]) + ",";
   }
+  if (line_start.size() == 1) out += "0";
   out += "\n};\n";
   out += "inline constexpr char kIssueChars[] =";
   for (size_t k = 0; k + 1 < line_start.size(); ++k) {

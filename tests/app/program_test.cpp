@@ -94,9 +94,8 @@ TEST(Program, StorageThatCannotBeHadEndsWithError203BeforeAnyFrame) {
 
 TEST(Program, ATwelveLineDocumentEndsWithError200) {
   std::string chars = "abcdefghijkl";
-  std::vector<uint16_t> starts;
-  for (uint16_t i = 0; i <= 12; ++i) starts.push_back(i);
-  const IssueText twelve{chars.data(), starts.data(), 12};
+  const std::vector<uint16_t> lengths(12, 1);
+  const IssueText twelve{chars.data(), lengths.data(), 12};
   Script s;
   s.At(100).Tap(Key::Esc);
   vc::Options o;
@@ -116,9 +115,8 @@ TEST(Program, ATwelveLineDocumentEndsWithError200) {
 // exit), the same script then does exactly the same.
 TEST(Program, ARunStartsAsTheFirstWhateverTheRunBeforeLeft) {
   std::string chars = "abcdefghijkl";
-  std::vector<uint16_t> starts;
-  for (uint16_t i = 0; i <= 12; ++i) starts.push_back(i);
-  const IssueText twelve{chars.data(), starts.data(), 12};
+  const std::vector<uint16_t> lengths(12, 1);
+  const IssueText twelve{chars.data(), lengths.data(), 12};
   vc::Options fail_midway;
   fail_midway.fail_allocation = 100;
   vc::Options twelve_lines;

@@ -33,8 +33,9 @@ constexpr int kLogoLast = 14;
 
 std::string_view Line(int k) {
   const IssueText& doc = kBuiltInIssue;
-  const uint16_t start = doc.line_start[k - 1];
-  return std::string_view(doc.chars + start, doc.line_start[k] - start);
+  size_t start = 0;
+  for (int j = 1; j < k; ++j) start += doc.line_length[j - 1];
+  return std::string_view(doc.chars + start, doc.line_length[k - 1]);
 }
 
 int LeadingBlanks(std::string_view s) {
@@ -267,10 +268,8 @@ std::string_view ContentsTitle(int j) {
 
 TEST(IssueLayout, DocumentHas215LinesAndTheirTotals) {
   ASSERT_EQ(kBuiltInIssue.line_count, kLines);
-  ASSERT_EQ(kBuiltInIssue.line_start[0], 0);
   int total = 0, text_lines = 0, empty_lines = 0;
   for (int k = 1; k <= kLines; ++k) {
-    ASSERT_LE(kBuiltInIssue.line_start[k - 1], kBuiltInIssue.line_start[k]) << "line " << k;
     const std::string_view s = Line(k);
     total += static_cast<int>(s.size());
     (s.empty() ? empty_lines : text_lines) += 1;

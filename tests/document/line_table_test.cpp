@@ -14,14 +14,14 @@ namespace {
 // A small document of the given lines, held for the test.
 struct OwnDocument {
   std::string chars;
-  std::vector<uint16_t> starts{0};
+  std::vector<uint16_t> lengths;
   IssueText text{};
   explicit OwnDocument(const std::vector<std::string>& lines) {
     for (const auto& l : lines) {
       chars += l;
-      starts.push_back(static_cast<uint16_t>(chars.size()));
+      lengths.push_back(static_cast<uint16_t>(l.size()));
     }
-    text = IssueText{chars.data(), starts.data(), static_cast<int16_t>(lines.size())};
+    text = IssueText{chars.data(), lengths.data(), static_cast<int16_t>(lines.size())};
   }
 };
 

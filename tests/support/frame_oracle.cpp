@@ -25,7 +25,9 @@ void PutText(vc::Screen& s, int x, int y, const std::string& text, uint8_t attr)
 }  // namespace
 
 std::string Line(const IssueText& doc, int k) {
-  return std::string(doc.chars + doc.line_start[k - 1], doc.chars + doc.line_start[k]);
+  size_t start = 0;
+  for (int j = 1; j < k; ++j) start += doc.line_length[j - 1];
+  return std::string(doc.chars + start, doc.line_length[k - 1]);
 }
 
 Indicator IndicatorFor(int pos, int last_top) {

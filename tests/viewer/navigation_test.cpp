@@ -254,8 +254,8 @@ TEST(Navigation, TheFirstPassAlwaysSeesThePointerAsMoved) {
 TEST(Navigation, TheClampAppliesTheLowerBoundLast) {
   // With fewer than 13 lines LastTop is below 1: the lower bound wins.
   const std::string chars = "abcde";
-  const uint16_t starts[] = {0, 1, 2, 3, 4, 5};
-  const IssueText five{chars.data(), starts, 5};
+  const uint16_t lengths[] = {1, 1, 1, 1, 1};
+  const IssueText five{chars.data(), lengths, 5};
   Script s;
   s.At(100).Tap(Key::Down).At(200).Tap(Key::PageDown).At(300).Tap(Key::Up).At(400).Tap(Key::Esc);
   vc::Options o;
