@@ -20,15 +20,22 @@ set(QUILLMOR_VGA_PICTURE_SOURCES
 # The glyph table, generated/vga_glyphs.cpp in the build folder.
 set(QUILLMOR_VGA_GLYPHS ${CMAKE_BINARY_DIR}/generated/vga_glyphs.cpp)
 
-# quillmor_vga_glyphs(FONT_TABLE): makes the glyph table from the fonts at
-# build time with FONT_TABLE (tools/font_table, a target or an imported
-# program), and the target vga_glyphs that does.
+# quillmor_vga_glyphs(FONT_TABLE [ONLY TEXT]): makes the glyph table from
+# the fonts at build time with FONT_TABLE (tools/font_table, a target or an
+# imported program), and the target vga_glyphs that does. With ONLY, the
+# table holds only the glyphs of printable ASCII and of the characters of
+# TEXT (the issue's UTF-8 source), the others blank.
 function(quillmor_vga_glyphs font_table)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "ONLY" "")
+  set(only "")
+  if(arg_ONLY)
+    set(only --only ${arg_ONLY})
+  endif()
   add_custom_command(
     OUTPUT ${QUILLMOR_VGA_GLYPHS}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
-    COMMAND ${font_table} ${QUILLMOR_VGA_GLYPHS} ${QUILLMOR_VGA_FONTS}
-    DEPENDS ${font_table} ${QUILLMOR_VGA_FONTS}
+    COMMAND ${font_table} ${QUILLMOR_VGA_GLYPHS} ${only} ${QUILLMOR_VGA_FONTS}
+    DEPENDS ${font_table} ${QUILLMOR_VGA_FONTS} ${arg_ONLY}
     COMMENT "Making the VGA glyph table from the console fonts"
     VERBATIM)
   add_custom_target(vga_glyphs DEPENDS ${QUILLMOR_VGA_GLYPHS})

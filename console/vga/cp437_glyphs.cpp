@@ -7,6 +7,9 @@
 namespace vga {
 namespace {
 
+constexpr int kFirstPrintableAscii = 0x20;
+constexpr int kLastPrintableAscii = 0x7E;
+
 // Characters that some fonts lack, and characters of the same shape that
 // they do have: the VGA's pointers 10h and 11h are the filled triangles.
 struct LookAlike {
@@ -36,6 +39,27 @@ Glyph MissingGlyph() {
   g[2] = g[13] = 0x7E;
   for (int y = 3; y < 13; ++y) g[y] = 0x42;
   return g;
+}
+
+std::array<bool, 256> BytesShown(std::string_view utf8) {
+  std::array<bool, 256> shown{};
+  for (int byte = kFirstPrintableAscii; byte <= kLastPrintableAscii; ++byte) shown[byte] = true;
+  const auto* p = reinterpret_cast<const uint8_t*>(utf8.data());
+  const auto* end = p + utf8.size();
+  while (p < end) {
+    uint32_t cp = 0;
+    const int length = DecodeUtf8(p, end, &cp);
+    p += length > 0 ? length : 1;
+    const int byte = length > 0 ? UnicodeToCp437(cp) : -1;
+    if (byte >= 0) shown[byte] = true;
+  }
+  return shown;
+}
+
+void KeepGlyphs(const std::array<bool, 256>& kept, GlyphSet* set) {
+  for (int byte = 0; byte < 256; ++byte) {
+    if (!kept[byte]) set->glyphs[byte] = Glyph{};
+  }
 }
 
 GlyphSet BuildCp437Glyphs(const std::vector<const PsfFont*>& fonts) {

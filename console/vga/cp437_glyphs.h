@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include <array>
+#include <string_view>
 #include <vector>
 
 #include "console/vga/psf_font.h"
@@ -35,5 +36,16 @@ GlyphSet BuildCp437Glyphs(const std::vector<const PsfFont*>& fonts);
 
 // The hollow box drawn for a character that no font has.
 Glyph MissingGlyph();
+
+// The bytes whose glyphs a picture needs when what it shows is the
+// program's own texts, all printable ASCII, and the text `utf8` (the
+// issue's source): printable ASCII and the byte of each of its characters
+// (one that code page 437 lacks, or a malformed byte, needs none).
+std::array<bool, 256> BytesShown(std::string_view utf8);
+
+// Blanks the glyph of every byte not kept: a picture that never shows a
+// character need not carry its glyph, and blank glyphs cost a download
+// next to nothing.
+void KeepGlyphs(const std::array<bool, 256>& kept, GlyphSet* set);
 
 }  // namespace vga

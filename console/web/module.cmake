@@ -22,7 +22,9 @@ foreach(font ${QUILLMOR_VGA_FONTS})
     message(FATAL_ERROR "the web module needs the VGA font ${font} (console-setup-linux)")
   endif()
 endforeach()
-quillmor_vga_glyphs(font_table)
+# The page shows only the program's texts and the issue: it carries only
+# their glyphs.
+quillmor_vga_glyphs(font_table ONLY ${QUILLMOR_ISSUE_SOURCE})
 add_dependencies(vga_glyphs host_tools)
 
 include(${CMAKE_SOURCE_DIR}/cmake/core_sources.cmake)

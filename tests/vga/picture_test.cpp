@@ -269,4 +269,31 @@ TEST(Cp437Glyphs, FirstFontFirstThenLaterFontsThenALookAlikeThenTheBox) {
   }
 }
 
+// A picture that shows only the program's texts and one issue carries only
+// their glyphs: printable ASCII and the issue's characters, whatever their
+// UTF-8 form, the rest blank.
+TEST(Cp437Glyphs, OnlyPrintableAsciiAndTheTextsCharactersKeepTheirGlyphs) {
+  // è (8Ah), the light shade (B0h), the smiley (01h, one of the graphics),
+  // a line end, a character that code page 437 lacks (U+20AC) and a
+  // malformed byte.
+  const std::array<bool, 256> kept = vga::BytesShown("\xC3\xA8\xE2\x96\x91\xE2\x98\xBA\n\xE2\x82\xAC\xFF");
+  struct Case {
+    uint8_t byte;
+    bool kept;
+  };
+  const Case cases[] = {
+      {' ', true},   {'!', true},   {'~', true},   {'A', true},   {0x8A, true},
+      {0xB0, true},  {0x01, true},  {0x00, false}, {0x0A, false}, {0x1F, false},
+      {0x7F, false}, {0x82, false}, {0x8B, false}, {0xB1, false}, {0xFF, false},
+  };
+  vga::GlyphSet set;
+  for (auto& g : set.glyphs) g.fill(0x5A);
+  vga::KeepGlyphs(kept, &set);
+  for (const Case& c : cases) {
+    EXPECT_EQ(kept[c.byte], c.kept) << std::hex << int(c.byte);
+    EXPECT_EQ(set.glyphs[c.byte][0], c.kept ? 0x5A : 0) << std::hex << int(c.byte);
+    EXPECT_EQ(set.glyphs[c.byte][15], c.kept ? 0x5A : 0) << std::hex << int(c.byte);
+  }
+}
+
 }  // namespace
