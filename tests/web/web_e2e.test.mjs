@@ -336,7 +336,10 @@ for (const engine of kEngineNames) {
       const toEnd = await follow(page, 'glides', atEnd, 'End');
       await page.keyboard.up('End');
       await page.keyboard.down('Home');
-      const toHome = await follow(page, 'glides', all[all.length - 1], 'Home');
+      // Home ends where the run began: the glide's last new picture (line
+      // 3) is on the canvas for one refresh only, too short to be sure to
+      // be read back.
+      const toHome = await follow(page, 'glides', all.find((f) => f.pos === 1), 'Home');
       await page.keyboard.up('Home');
       assert.ok(toEnd.length >= 3 && toHome.length >= 3, 'the glides were followed step by step');
       await page.close();
