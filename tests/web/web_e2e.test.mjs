@@ -842,6 +842,25 @@ for (const engine of kEngineNames) {
       await page.close();
     });
 
+    test('the view follows the reader\'s place to its line, aimed anew on its way there', async () => {
+      // The document's body scrolled as a screen reader or a search scrolls
+      // it, to first; while the view glides there, to then.
+      for (const [first, passing, then] of [[150, 20, 60], [100, 40, 20]]) {
+        const page = await readerPage('down');
+        const scrollTo = (top) => page.evaluate((top) => {
+          const row = parseFloat(getComputedStyle(document.getElementById('text')).getPropertyValue('--row'));
+          document.getElementById('body').scrollTop = (top - 1) * row;
+        }, top);
+        await scrollTo(first);
+        await page.waitForFunction((passing) => quillmor.top() >= passing, {}, passing);
+        await scrollTo(then);
+        await page.waitForFunction(() => quillmor.state() === 'waiting');
+        assert.equal(await page.evaluate(() => quillmor.top()), then, `to ${first}, then on the way to ${then}`);
+        await expectShows(page, frames('down').find((f) => f.pos === then), `the picture at line ${then}`);
+        await page.close();
+      }
+    });
+
     test('axe finds no violation of WCAG 2.1 A and AA nor of its best practices in any state', async () => {
       const check = async (page, state) => {
         const violations = await axeViolations(page);

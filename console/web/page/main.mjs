@@ -50,7 +50,8 @@ let reader = null;
 let keys = null;
 let touch = null;
 let jumping = -1;  // a contents link followed: its entry, until the view glides to it
-let following = false;  // the view is on its way to the reader's place
+// The reader's place the view is on its way to (a top line), 0 when none.
+let following = 0;
 let image = null;
 let view = null;  // the picture's placement (layout.mjs)
 let context = null;
@@ -64,16 +65,18 @@ const textView = new TextView(document.getElementById('text'), document.getEleme
   jump: (entry) => {
     if (!live()) return;
     touch.swipe.clear();
+    following = 0;
     jumping = entry;
     goOn();
   },
   // The view goes to the reader's place as a swipe goes, through the
-  // keys' own steps.
+  // keys' own steps. Aimed anew on its way, it goes on from where it was
+  // going: a step under way is already decided, one line beyond the
+  // picture's top line.
   follow: (top) => {
     if (!live() || jumping >= 0) return;
-    touch.swipe.clear();
-    touch.swipe.add(top - reader.exports.web_top_line());
-    following = true;
+    touch.swipe.add(top - (following || reader.exports.web_top_line()));
+    following = top;
     goOn();
   },
 });
@@ -82,7 +85,7 @@ const textView = new TextView(document.getElementById('text'), document.getEleme
 // of the reader's place.
 function takeOver() {
   if (following) touch.swipe.clear();
-  following = false;
+  following = 0;
   jumping = -1;
   textView.forget();
 }
@@ -218,6 +221,7 @@ function newReader() {
     },
     waiting: () => {
       if (!record.startMs) record.startMs = performance.now() - reader.startedMs;
+      following = 0;  // there, or stopped at an end
       textView.settle(reader.exports);
     },
     ran: () => {
