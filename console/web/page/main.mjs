@@ -213,10 +213,13 @@ function newReader() {
           width, height);
       }
       // Drawn on at last: till then the canvas is clear, and the page's
-      // title and its word that it is loading show through.
-      context ??= canvas.getContext('2d', { alpha: false });
+      // title and its word that it is loading show through. (Once: even an
+      // attribute set to the value it has restyles the document of text.)
+      if (!context) {
+        context = canvas.getContext('2d', { alpha: false });
+        loading.hidden = true;
+      }
       context.putImageData(image, 0, 0);
-      loading.hidden = true;
       textView.show(exports.web_top_line());
     },
     waiting: () => {

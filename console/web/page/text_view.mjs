@@ -144,10 +144,11 @@ export class TextView {
   }
 
   // The view shows top line `top`: the body follows it.
+  // Nothing is read or written while the top line stays, so that a frame
+  // that only redraws cells costs the document nothing.
   show(top) {
-    if (!this.body) return;
+    if (!this.body || top === this.top) return;
     this.followScroll();  // a scroll of the reader's not yet seen comes first
-    if (top === this.top) return;
     this.top = top;
     this.body.scrollTop = (top - 1) * this.rowPx;
     this.wrote = true;
