@@ -33,8 +33,8 @@ async function measure(engine) {
   try {
     const page = await openPage(session);
     await sleep(1000);  // the first frame, then nothing to do
-    console.log(`first frame: ${(await page.evaluate(() => quillmor.startMs)).toFixed(1)} ms of refresh waits ` +
-      'before the load event');
+    console.log(`first frame: ${(await page.evaluate(() => quillmor.startMs)).toFixed(1)} ms from the ` +
+      'program\'s start (once its module is compiled) to its first wait for input');
     const record = () =>
       page.evaluate(() => ({
         frames: quillmor.frames(),
@@ -69,7 +69,7 @@ async function measure(engine) {
     console.log(`held keys ${seconds.toFixed(3)} s: ${frames} frames, ` +
       `${((frames * kHoldSeconds) / seconds).toFixed(1)} per ${kHoldSeconds} s (70 Hz: 700)`);
     const presents = end.presents - start.presents;
-    console.log(`per frame (cells to pixels and canvas upload): ` +
+    console.log(`per frame (cells to pixels, canvas upload, the text layer's scroll): ` +
       `${((end.presentMs - start.presentMs) / presents).toFixed(3)} ms on average over ${presents} presents, ` +
       `longest ${longest.toFixed(3)} ms (limit 2)`);
   } finally {
