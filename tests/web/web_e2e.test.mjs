@@ -1099,6 +1099,52 @@ for (const engine of kEngineNames) {
       await page.close();
     });
 
+    // Browser zoom: the page's CSS pixels shrink and the device pixels to
+    // one grow. Each case is a 1920x1080 screen zoomed in: the picture grows
+    // while a larger whole scale fits, in device pixels or in CSS pixels,
+    // and the text lies over its cells at every scale.
+    test('browser zoom enlarges the picture where there is room, the text over its cells', async () => {
+      for (const { zoom, box } of [
+        { zoom: 1.25, box: { x: 48, y: 32, width: 1440, height: 800 } },
+        { zoom: 1.5, box: { x: 160, y: 280 / 3, width: 960, height: 1600 / 3 } },
+        { zoom: 2.5, box: { x: 24, y: 16, width: 720, height: 400 } },
+      ]) {
+        const viewport = { width: Math.round(1920 / zoom), height: Math.round(1080 / zoom), deviceScaleFactor: zoom };
+        const page = await openPage(session, (p) => p.setViewport(viewport));
+        await expectShows(page, frames('scaled')[0], `the first frame at zoom ${zoom}`);
+        await page.waitForFunction(() => quillmor.state() === 'waiting');
+        const got = await page.evaluate(() => {
+          const rect = (e) => {
+            const r = e.getBoundingClientRect();
+            return { x: r.left, y: r.top, width: r.width, height: r.height };
+          };
+          return {
+            ratio: devicePixelRatio,
+            canvas: rect(document.getElementById('screen')),
+            text: rect(document.getElementById('text')),
+            link: rect(document.querySelector('a[href="#chapter-1"]')),
+          };
+        });
+        const where = `at zoom ${zoom}: ${JSON.stringify(got)}`;
+        assert.equal(got.ratio, zoom, `device pixels to a CSS pixel, ${where}`);
+        for (const key of Object.keys(box)) {
+          assert.ok(Math.abs(got.canvas[key] - box[key]) < 0.01, `the canvas's ${key}, ${where}`);
+          assert.ok(Math.abs(got.text[key] - box[key]) < 0.01, `the text layer's ${key}, ${where}`);
+        }
+        // The first entry's link on the cells of its line (row 23), from its
+        // first letter's column.
+        const unit = box.width / 720;
+        const col = issueLine(23).length - issueLine(23).trimStart().length + 1;
+        const middle = got.link.y + got.link.height / 2 - box.y;
+        assert.ok(Math.abs(middle - 23.5 * 16 * unit) < 4 * unit, `the link's row, ${where}`);
+        assert.ok(Math.abs(got.link.x - box.x - col * 9 * unit) < 4.5 * unit, `the link's column, ${where}`);
+        const entry = await cellPoint(page, 20, 23);
+        await page.mouse.move(entry.x, entry.y);
+        await expectShows(page, frames('scaled')[1], `entry 1 lit under the pointer at zoom ${zoom}`);
+        await page.close();
+      }
+    });
+
     test('the server gives the folder\'s files only, the module as application/wasm', async () => {
       const wasm = await fetch(session.url + pageFiles(process.env.QUILLMOR_WEB_DIR).module);
       assert.equal(wasm.headers.get('content-type'), 'application/wasm');
