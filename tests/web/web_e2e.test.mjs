@@ -799,6 +799,31 @@ for (const engine of kEngineNames) {
       await page.close();
     });
 
+    // The text follows a glide by a shift of its lines: a scroll each
+    // frame would restyle the document of text, and cost Firefox memory
+    // for every one.
+    test('a glide takes the text along over its cells, shifted, never scrolled', async () => {
+      const page = await readerPage('down');
+      await page.evaluate(() => {
+        globalThis.scrolls = 0;
+        document.getElementById('body').addEventListener('scroll', () => ++globalThis.scrolls);
+      });
+      await page.keyboard.down('ArrowDown');
+      await page.waitForFunction(() => quillmor.top() > 40);
+      await page.keyboard.up('ArrowDown');
+      await page.waitForFunction(() => quillmor.state() === 'waiting');
+      const got = await page.evaluate(() => {
+        const row = parseFloat(getComputedStyle(document.getElementById('text')).getPropertyValue('--row'));
+        const body = document.getElementById('body');
+        const logo = body.querySelector('[role=img]');  // line 1
+        return { top: quillmor.top(), shown: (body.getBoundingClientRect().top - logo.getBoundingClientRect().top) / row + 1,
+          scrolls: globalThis.scrolls };
+      });
+      assert.ok(Math.abs(got.shown - got.top) < 0.05, `the text shows the view's top line: ${JSON.stringify(got)}`);
+      assert.equal(got.scrolls, 0, `the text was scrolled: ${JSON.stringify(got)}`);
+      await page.close();
+    });
+
     test('the news region says the chapter reached, the end and the farewell, not each line', async () => {
       const page = await readerPage('jump');
       const news = () => page.$eval('[role=status]', (n) => n.textContent);
@@ -847,9 +872,13 @@ for (const engine of kEngineNames) {
       // it, to first; while the view glides there, to then.
       for (const [first, passing, then] of [[150, 20, 60], [100, 40, 20]]) {
         const page = await readerPage('down');
+        // As a browser scrolls: by where the lines lie now (line 1 at the
+        // top of the body's first child, the logo).
         const scrollTo = (top) => page.evaluate((top) => {
           const row = parseFloat(getComputedStyle(document.getElementById('text')).getPropertyValue('--row'));
-          document.getElementById('body').scrollTop = (top - 1) * row;
+          const body = document.getElementById('body');
+          const shown = (body.getBoundingClientRect().top - body.querySelector('[role=img]').getBoundingClientRect().top) / row + 1;
+          body.scrollTop += (top - shown) * row;
         }, top);
         await scrollTo(first);
         await page.waitForFunction((passing) => quillmor.top() >= passing, {}, passing);

@@ -3,7 +3,7 @@
 // line of the issue on the row of cells that shows it, the logo as one
 // image, the contents as links, the chapters' headings as headings, the
 // bars as a header and a footer. Its body
-// scrolls with the view, so that what has the focus (and its ring) or what
+// moves with the view, so that what has the focus (and its ring) or what
 // a search found lies over the cells that show it. Built once, when the
 // issue is loaded; afterwards only the indicator and the news region
 // change.
@@ -30,13 +30,15 @@ export class TextView {
     this.element = element;
     this.news = news;
     this.hooks = hooks;
-    this.body = null;    // the scrolled part, the body rows
-    this.top = 1;        // the top line it is scrolled to
+    this.body = null;    // the body rows, which a browser scrolls to show the focus or a find
+    this.sheet = null;   // every line, in the body, shifted to put the view's top line at its top
+    this.shift = 0;      // that shift down in CSS pixels
+    this.top = 1;        // the top line it shows
     this.rowPx = 16;     // a row of cells in CSS pixels
     this.headings = [];  // { line, element } of each chapter
     this.chapter = 0;    // the chapter last said (1-based; 0 none)
     this.pending = 0;    // the reader's top line to follow, once it has stayed
-    this.wrote = false;  // the view scrolled the body since the reader did
+    this.wrote = false;  // the view moved the body since the reader scrolled it
     this.timer = 0;
   }
 
@@ -74,7 +76,8 @@ export class TextView {
     this.masthead = masthead;
     const body = make('div', { id: 'body' });
     body.style.height = `calc(var(--row) * ${this.rows})`;
-    const logo = body.appendChild(make('div', { role: 'img', 'aria-label': kLogoLabel }));
+    const sheet = body.appendChild(make('div'));
+    const logo = sheet.appendChild(make('div', { role: 'img', 'aria-label': kLogoLabel }));
     logo.style.height = `calc(var(--row) * ${masthead - 1})`;
     const nav = make('nav', { 'aria-label': 'Contents' });
     nav.append(make('ol'));
@@ -90,35 +93,37 @@ export class TextView {
       const entry = entries.indexOf(k);
       const chapter = targets.indexOf(k);
       if (entry >= 0) {
-        if (!entry) body.append(nav);
+        if (!entry) sheet.append(nav);
         const item = nav.firstChild.appendChild(make('li', {}, lead));
         item.append(make('a', { href: `#chapter-${entry + 1}` }, shown), '\n');
         block = null;
       } else if (chapter >= 0) {
         const heading = make('h2', { id: `chapter-${chapter + 1}`, tabindex: '-1' }, shown);
         this.headings.push({ line: k, element: heading });
-        body.append(lead, heading, '\n');
+        sheet.append(lead, heading, '\n');
         block = null;
       } else if (!shown) {
-        body.append('\n');
+        sheet.append('\n');
         block = null;
       } else if (shown.length === 1 || (targets.includes(k - 1) && /^-+$/.test(shown))) {
-        body.append(make('span', { 'aria-hidden': 'true' }, line), '\n');
+        sheet.append(make('span', { 'aria-hidden': 'true' }, line), '\n');
         block = null;
       } else if (block) {
         block.append('\n' + line);
       } else {
-        block = body.appendChild(make('p', {}, line));
-        body.append('\n');
+        block = sheet.appendChild(make('p', {}, line));
+        sheet.append('\n');
       }
     }
     // Room to scroll the last top line to the first body row.
-    body.append('\n'.repeat(this.lastTop + this.rows - count));
+    sheet.append('\n'.repeat(this.lastTop + this.rows - count));
     const header = make('header', {}, this.cells(0).trim());
     this.footer = make('footer', {}, this.cells(this.rows + 1, 0, kIndicatorCol).trim() + ' ');
     this.indicator = this.footer.appendChild(make('span'));
     this.element.replaceChildren(header, body, this.footer);
     this.body = body;
+    this.sheet = sheet;
+    this.place();
     nav.addEventListener('click', (event) => {
       const link = event.target.closest('a');
       if (!link) return;
@@ -126,7 +131,7 @@ export class TextView {
       const j = Number(link.hash.slice(9)) - 1;  // #chapter-N
       this.headings[j].element.focus({ preventScroll: true });
       this.pending = 0;
-      this.body.scrollTop = (this.top - 1) * this.rowPx;  // where the focus was is of no more interest
+      this.place();  // where the focus was is of no more interest
       this.hooks.jump(j);
     });
     this.body.addEventListener('scroll', () => this.followScroll());
@@ -140,7 +145,21 @@ export class TextView {
     this.element.style.setProperty('--row', rowPx + 'px');
     this.element.style.setProperty('--col', colPx + 'px');
     this.rowPx = rowPx;
-    if (this.body) this.body.scrollTop = (this.top - 1) * rowPx;
+    if (this.body) this.place();
+  }
+
+  // The body shows the view's top line. Its scroll stays where it shows
+  // the last top line when the lines are not shifted, so that a browser
+  // has room to scroll it either way, and the lines are shifted down to
+  // show the view's top line there; a scroll of the browser's is undone.
+  // A shift, not a scroll, follows the view: a scroll each frame restyles
+  // the document of text, and Firefox keeps memory for every one.
+  place() {
+    const rest = (this.lastTop - 1) * this.rowPx;
+    const scrolled = Math.abs(this.body.scrollTop - rest) >= 1;  // read before the shift is written
+    this.shift = rest - (this.top - 1) * this.rowPx;
+    this.sheet.style.transform = `translateY(${this.shift}px)`;
+    if (scrolled) this.body.scrollTop = rest;
   }
 
   // The view shows top line `top`: the body follows it.
@@ -150,7 +169,7 @@ export class TextView {
     if (!this.body || top === this.top) return;
     this.followScroll();  // a scroll of the reader's not yet seen comes first
     this.top = top;
-    this.body.scrollTop = (top - 1) * this.rowPx;
+    this.place();
     this.wrote = true;
   }
 
@@ -158,7 +177,7 @@ export class TextView {
   // stayed there a moment (a checker that scrolls and scrolls back moves
   // nothing) the view goes there.
   followScroll() {
-    const shown = this.body.scrollTop / this.rowPx + 1;
+    const shown = (this.body.scrollTop - this.shift) / this.rowPx + 1;
     if (Math.abs(shown - this.top) >= 0.5) {
       this.pending = Math.min(this.lastTop, Math.max(1, Math.round(shown)));
       this.wrote = false;
