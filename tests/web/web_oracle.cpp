@@ -64,10 +64,14 @@ struct Writer {
     }
     char file[64];
     std::snprintf(file, sizeof file, "%s-%03zu.rgba.z", name.c_str(), written.size());
+    // Packed fast rather than small: the files live for one test run, and
+    // the tightest packing of some four hundred pictures took most of a
+    // minute on a loaded machine, the test waiting on it before its first
+    // page.
     uLongf size = compressBound(count * 4);
     std::vector<Bytef> packed(size);
-    ok &=
-        compress2(packed.data(), &size, reinterpret_cast<const Bytef*>(picture.data()), count * 4, 9) == Z_OK;
+    const Bytef* bytes = reinterpret_cast<const Bytef*>(picture.data());
+    ok &= compress2(packed.data(), &size, bytes, count * 4, Z_BEST_SPEED) == Z_OK;
     FILE* out = std::fopen((dir + "/" + file).c_str(), "wb");
     ok &= out != nullptr && std::fwrite(packed.data(), 1, size, out) == size;
     if (out != nullptr) ok &= std::fclose(out) == 0;
