@@ -45,32 +45,35 @@ self.addEventListener('activate', (event) => {
 self.addEventListener('fetch', (event) => {
   const key = keyOf(event.request.url);
   if (event.request.method !== 'GET' || !ours(key)) return;
-  const cache = caches.open(kCache);
   const network = fetch(event.request);
   // The network's answer is kept for the next load, also when it comes
-  // after the kept copy has answered.
-  event.waitUntil(Promise.all([cache, network]).then(([kept, response]) => {
+  // after the kept copy has answered, but only while this version's cache
+  // stands: once a later version has taken over and deleted it, opening
+  // it would make it anew, for good, while this worker still answers the
+  // page it served.
+  event.waitUntil(network.then(async (response) => {
     stalled = false;
-    return response.ok ? kept.put(key, response.clone()) : undefined;
+    const copy = response.ok && response.clone();
+    if (copy && (await caches.has(kCache))) await (await caches.open(kCache)).put(key, copy);
   }).catch(() => {}));
-  event.respondWith(answer(cache, network, key));
+  event.respondWith(answer(network, key));
 });
 
 // The network's answer if it comes in time, else the kept copy, else
 // whatever the network gives in the end.
-async function answer(cache, network, key) {
+async function answer(network, key) {
   let timer = 0;
   const late = new Promise((resolve) => {
     timer = setTimeout(resolve, stalled ? 0 : kNetworkMs);
   });
+  const kept = () => caches.match(key, { cacheName: kCache });
   try {
     const first = await Promise.race([network, late]);
     if (first) return first;
     stalled = true;
-    const kept = await (await cache).match(key);
-    return kept ?? (await network);
+    return (await kept()) ?? (await network);
   } catch (unreachable) {
-    return (await (await cache).match(key)) ?? Response.error();
+    return (await kept()) ?? Response.error();
   } finally {
     clearTimeout(timer);
   }
