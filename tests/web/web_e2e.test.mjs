@@ -664,6 +664,19 @@ for (const engine of kEngineNames) {
       await page.close();
     });
 
+    test('touch: on a phone the first touch acts where it was aimed, though the keys it brings move the picture',
+      async () => {
+        const page = await openPage(session, (p) => p.setViewport(phone(390, 844)));
+        await expectShows(page, frames('jump')[0], 'the first frame');
+        await page.waitForFunction(() => quillmor.state() === 'waiting');
+        const p = await cellPoint(page, 20, 23);
+        await page.touchscreen.tap(p.x, p.y);
+        await page.waitForFunction(() => quillmor.state() === 'waiting' && quillmor.top() > 1, { timeout: 8000 });
+        assert.equal(await page.evaluate(() => quillmor.top()), 32, 'the tap on the first entry glided to it');
+        assert.equal(await page.$eval('#keys', (k) => k.hidden), false, 'the keys are shown');
+        await page.close();
+      });
+
     test('touch: a tap on the footer bar scrolls one line, and holding it scrolls on', async () => {
       const page = await readerPage('bar');
       const at = async () => {

@@ -306,10 +306,17 @@ for (const button of screenKeys.children) {
   for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) button.addEventListener(type, up);
 }
 addEventListener('pointerdown', (event) => {
-  if (event.pointerType === 'touch' && !touched) {
+  // A first touch where the browser told of none brings the keys, and the
+  // picture moves up for them: the touch is taken first, on the picture
+  // where it was aimed.
+  const first = event.pointerType === 'touch' && !touched;
+  pointerDown(event);
+  if (first) {
     touched = true;
     if (reader) layout();
   }
+});
+function pointerDown(event) {
   if (!live()) return;
   // The page's touch gestures are the picture's; elsewhere a finger pans
   // and pinches as the browser has it.
@@ -319,7 +326,7 @@ addEventListener('pointerdown', (event) => {
   takeOver();
   if (event.pointerType === 'touch') touch.down(event.pointerId, event.clientX, event.clientY);
   else mouse(event);
-});
+}
 addEventListener('pointerup', (event) => {
   if (!live()) return;
   if (event.pointerType === 'touch') touch.up(event.pointerId);
