@@ -108,6 +108,16 @@ export async function openBrowser(folder, engine = 'chromium', serving = {}, fir
     args,
     extraPrefsFirefox: { ...kFirefoxPrefs, ...firefoxPrefs },
   });
+  // A browser that ends unasked (killed from outside, or for want of
+  // memory) fails the test on it with whatever the driver makes of that
+  // ("Navigating frame was detached" when it was loading a page): its end
+  // is said here, so that the log tells why.
+  let closing = false;
+  let lost = false;  // the driver's connection ended before close() was asked
+  browser.once('disconnected', () => (lost = !closing));
+  browser.process()?.once('exit', (code, signal) => {
+    if (lost || !closing) console.error(`${engine} ended unasked, ${signal ? `by ${signal}` : `with exit code ${code}`}`);
+  });
   let listening = true;
   const stopServer = () =>
     listening ? new Promise((resolve) => {
@@ -122,6 +132,7 @@ export async function openBrowser(folder, engine = 'chromium', serving = {}, fir
     stopServer,
     stall,
     async close() {
+      closing = true;
       await browser.close();
       await stopServer();
       fs.rmSync(profile, { recursive: true, force: true });
