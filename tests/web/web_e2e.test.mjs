@@ -795,6 +795,22 @@ for (const engine of kEngineNames) {
       await page.close();
     });
 
+    test('keyboard only: after a Tab, End still goes to the last page and the view stays there', async () => {
+      const page = await readerPage('down');
+      await page.keyboard.press('Tab');
+      await page.keyboard.press('End');
+      await page.waitForFunction(() => quillmor.state() === 'waiting' && quillmor.top() === 203, { timeout: 8000 });
+      // The document scrolls as far as the view: were it shorter, the view
+      // would follow it back from the end.
+      const room = await page.$eval('#body', (b) => (b.scrollHeight - b.clientHeight) /
+        parseFloat(getComputedStyle(document.getElementById('text')).getPropertyValue('--row')));
+      assert.ok(room >= 202, `the document scrolls ${room} lines, not to line 203`);
+      await sleep(500);
+      await page.waitForFunction(() => quillmor.state() === 'waiting');
+      assert.equal(await page.evaluate(() => quillmor.top()), 203, 'the view stayed at the end');
+      await page.close();
+    });
+
     test('the document is left alone while what it says stays the same', async () => {
       const page = await readerPage('scaled');
       await page.evaluate(() => {
