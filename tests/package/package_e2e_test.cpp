@@ -121,6 +121,7 @@ void ExpectWholePackage(const std::string& deb, const std::string& root) {
       "usr/share/man/man1/quillmor.1.gz",
       "usr/share/quillmor/quillmor.html",
       "usr/share/quillmor/sshd_config.d/quillmor.conf",
+      "usr/share/quillmor/web/icon-192.png",
       "usr/share/quillmor/web/icon.svg",
       "usr/share/quillmor/web/index.html",
       "usr/share/quillmor/web/quillmor.HASH.js",
@@ -239,6 +240,18 @@ void ExpectDesktopEntry(const std::string& root) {
   }
 }
 
+// The web page's raster icon is the picture its manifest states: a PNG of
+// 192 by 192 pixels.
+void ExpectPageIcon(const std::string& root) {
+  int width = 0, height = 0;
+  ASSERT_TRUE(PngSize(ReadAll(root + "/usr/share/quillmor/web/icon-192.png"), &width, &height));
+  EXPECT_EQ(width, 192);
+  EXPECT_EQ(height, 192);
+  EXPECT_NE(ReadAll(root + "/usr/share/quillmor/web/quillmor.webmanifest")
+                .find(R"({"src":"icon-192.png","sizes":"192x192","type":"image/png")"),
+            std::string::npos);
+}
+
 // The manual as installed: mandoc's lint (style included) and lexgrog,
 // which man-db's index uses, have nothing to say.
 void ExpectManualClean(const std::string& root) {
@@ -294,6 +307,10 @@ TEST(DebianPackageEndToEnd, AFreshTreeInstallsWhatIsBuiltAndPackagesAllCleanlyAn
   {
     SCOPED_TRACE("the desktop entry and the icons");
     ASSERT_NO_FATAL_FAILURE(ExpectDesktopEntry(root));
+  }
+  {
+    SCOPED_TRACE("the web page's raster icon");
+    ASSERT_NO_FATAL_FAILURE(ExpectPageIcon(root));
   }
   {
     SCOPED_TRACE("the manual");

@@ -1134,9 +1134,9 @@ for (const engine of kEngineNames) {
         });
       }, session.url, { fresh: true });  // no service worker of an earlier page answers for the server
       await expectShows(page, frames('farewell')[0], 'the first frame');
-      // Its own files only: the three, and the icon, the manifest and the
+      // Its own files only: the three, and the icons, the manifest and the
       // service worker where the browser asks for them.
-      const own = ['', script, module, 'icon.svg', 'quillmor.webmanifest', 'sw.js'];
+      const own = ['', script, module, 'icon.svg', 'icon-192.png', 'quillmor.webmanifest', 'sw.js'];
       const asked = [...new Set(requests)];
       for (const url of asked) assert.ok(own.some((f) => url === session.url + f), `asked for ${url}`);
       for (const f of own.slice(0, 3)) assert.ok(asked.includes(session.url + f), `did not ask for ${f}`);
@@ -1211,9 +1211,36 @@ for (const engine of kEngineNames) {
       }
     });
 
+    test('the manifest\'s icons are PNG and SVG pictures of the sizes it states', async () => {
+      const where = session.url + 'quillmor.webmanifest';
+      const manifest = await (await fetch(where)).json();
+      assert.deepEqual(manifest.icons.map((icon) => icon.type).sort(), ['image/png', 'image/svg+xml']);
+      const page = await openPage(session);
+      for (const icon of manifest.icons) {
+        const url = new URL(icon.src, where).href;
+        const served = await fetch(url);
+        assert.equal(served.status, 200, url);
+        assert.equal(served.headers.get('content-type'), icon.type, url);
+        // The browser decodes it, as a launcher would.
+        const size = await page.evaluate(async (src) => {
+          const image = new Image();
+          image.src = src;
+          await image.decode();
+          return `${image.naturalWidth}x${image.naturalHeight}`;
+        }, url);
+        // A drawing fits any size; a raster is the size it states.
+        assert.equal(icon.sizes, icon.type === 'image/svg+xml' ? 'any' : size, url);
+      }
+      await page.close();
+    });
+
     test('the page\'s files stay within 48 KB (20 KB with gzip), and so does quillmor.html', () => {
       const folder = process.env.QUILLMOR_WEB_DIR;
-      const { bytes, gzipped } = folderSizes(folder);
+      const { files, bytes, gzipped } = folderSizes(folder);
+      // Every file the page serves is counted, the raster icon too.
+      const { script, module } = pageFiles(folder);
+      assert.deepEqual(files.map((f) => f.name).sort(),
+        ['icon-192.png', 'icon.svg', 'index.html', module, script, 'quillmor.webmanifest', 'sw.js'].sort());
       assert.ok(bytes <= 48 * 1024, `the folder holds ${bytes} bytes`);
       assert.ok(gzipped <= 20 * 1024, `the folder holds ${gzipped} bytes with gzip`);
       const one = fs.statSync(path.join(folder, '..', 'quillmor.html')).size;

@@ -4,9 +4,11 @@
 //   make_page join PAGE_DIR ENTRY OUT
 //     joins the modules reachable from PAGE_DIR/ENTRY into the one script
 //     the page loads (join_modules.h), written to OUT;
-//   make_page page PAGE_DIR SCRIPT DECODER WORKER MODULE OUTPUT_DIR ONE_FILE
+//   make_page page PAGE_DIR SCRIPT DECODER WORKER MODULE ICON OUTPUT_DIR
+//                  ONE_FILE
 //     writes the served page to OUTPUT_DIR (WORKER: its service worker,
-//     minified, the page's sw.js), and ONE_FILE, the page in one
+//     minified, the page's sw.js; ICON: the manifest's raster icon, the
+//     page's icon-192.png), and ONE_FILE, the page in one
 //     file with the script, DECODER (the one file's inflater of its
 //     module, minified) and MODULE inlined (deflated, in base64), which
 //     works opened straight from the disk.
@@ -29,6 +31,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/file_io.h"
@@ -41,6 +44,8 @@ constexpr int kDeflateMemLevel = 9;
 
 // The page's files that the build takes as they stand.
 constexpr const char* kStaticFiles[] = {"quillmor.webmanifest", "icon.svg"};
+// The raster icon's name in the page, as the manifest names it.
+constexpr const char* kRasterIcon = "icon-192.png";
 // What the sources hold in place of the names and the version.
 constexpr const char* kScriptElement = "<script src=\"quillmor.js\"></script>";
 constexpr const char* kWorkerVersion = "@VERSION@";
@@ -201,7 +206,8 @@ bool RemoveStale(const std::string& dir, const std::vector<std::string>& keep, s
 
 // The served page in output_dir.
 bool ServedPage(const std::string& page_dir, std::string html, const std::string& script, std::string worker,
-                const std::string& module, const std::string& output_dir, std::string* error) {
+                const std::string& module, const std::string& raster_icon, const std::string& output_dir,
+                std::string* error) {
   const std::string module_name = "quillmor." + ContentHash(module) + ".wasm";
   const std::string script_name = "quillmor." + ContentHash(script) + ".js";
   if (!ReplaceOnce(&html, kScriptElement,
@@ -211,11 +217,14 @@ bool ServedPage(const std::string& page_dir, std::string html, const std::string
   }
   std::string files = "index.html " + script_name + " " + module_name;
   std::string all = html + script + module;
-  for (const char* name : kStaticFiles) {
+  // Each copied file as its source and its name in the page.
+  std::vector<std::pair<std::string, std::string>> copied;
+  for (const char* name : kStaticFiles) copied.emplace_back(page_dir + "/" + name, name);
+  copied.emplace_back(raster_icon, kRasterIcon);
+  for (const auto& [source, name] : copied) {
     std::string bytes;
-    if (!Read(page_dir + "/" + name, &bytes, error) || !Write(output_dir + "/" + name, bytes, error))
-      return false;
-    files += std::string(" ") + name;
+    if (!Read(source, &bytes, error) || !Write(output_dir + "/" + name, bytes, error)) return false;
+    files += " " + name;
     all += bytes;
   }
   return ReplaceOnce(&worker, kWorkerVersion, ContentHash(all), "sw.js", error) &&
@@ -227,8 +236,8 @@ bool ServedPage(const std::string& page_dir, std::string html, const std::string
 }
 
 int Page(const std::string& page_dir, const std::string& script_path, const std::string& decoder_path,
-         const std::string& worker_path, const std::string& module_path, const std::string& output_dir,
-         const std::string& one_file_path) {
+         const std::string& worker_path, const std::string& module_path, const std::string& raster_icon,
+         const std::string& output_dir, const std::string& one_file_path) {
   std::string html;
   std::string script;
   std::string decoder;
@@ -240,7 +249,7 @@ int Page(const std::string& page_dir, const std::string& script_path, const std:
   html = CompactStyle(html);
   if (!read || !Read(script_path, &script, &error) || !Read(decoder_path, &decoder, &error) ||
       !Read(worker_path, &worker, &error) || !Read(module_path, &module, &error) ||
-      !ServedPage(page_dir, html, script, worker, module, output_dir, &error) ||
+      !ServedPage(page_dir, html, script, worker, module, raster_icon, output_dir, &error) ||
       !OneFile(html, script, decoder, module, &one_file, &error) || !Write(one_file_path, one_file, &error)) {
     return Fail(error);
   }
@@ -260,8 +269,9 @@ int Join(const std::string& page_dir, const std::string& entry, const std::strin
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "join" && argc == 5) return Join(argv[2], argv[3], argv[4]);
-  if (mode == "page" && argc == 9) return Page(argv[2], argv[3], argv[4], argv[5], argv[6], argv[7], argv[8]);
+  if (mode == "page" && argc == 10)
+    return Page(argv[2], argv[3], argv[4], argv[5], argv[6], argv[7], argv[8], argv[9]);
   return Fail(
       "usage: make_page join PAGE_DIR ENTRY OUT\n"
-      "       make_page page PAGE_DIR SCRIPT DECODER WORKER MODULE OUTPUT_DIR ONE_FILE");
+      "       make_page page PAGE_DIR SCRIPT DECODER WORKER MODULE ICON OUTPUT_DIR ONE_FILE");
 }

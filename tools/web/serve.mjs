@@ -14,6 +14,7 @@ const kTypes = {
   '.wasm': 'application/wasm',
   '.webmanifest': 'application/manifest+json',
   '.svg': 'image/svg+xml',
+  '.png': 'image/png',
 };
 
 // Starts serving folder; resolves to { server, url, stall } once it
