@@ -1203,6 +1203,59 @@ for (const engine of kEngineNames) {
       }
     });
 
+    // Till the module draws, the page's title and its word that it is
+    // loading are its text (its largest paint); once the picture is drawn
+    // nothing shows beside it, however close it comes to the page's edge,
+    // and the title is still there for its readers.
+    test('beside the drawn picture the page is bare, near its edge too, its title still read', async () => {
+      for (const [what, viewport] of [
+        ['a phone held sideways', phone(844, 390)],
+        ['zoom 2.5', { width: Math.round(1920 / 2.5), height: Math.round(1080 / 2.5), deviceScaleFactor: 2.5 }],
+        ['a desktop', { width: 1600, height: 1000 }],
+      ]) {
+        const page = await openPage(session, async (p) => {
+          await p.setViewport(viewport);
+          // Chromium reports the largest paint; firefox has no such report.
+          await p.evaluateOnNewDocument(() => {
+            globalThis.largest = [];
+            try {
+              new PerformanceObserver((list) => list.getEntries().forEach((e) => largest.push(e.element?.id || e.element?.tagName)))
+                .observe({ type: 'largest-contentful-paint', buffered: true });
+            } catch (unsupported) {}
+          });
+        });
+        await expectShows(page, frames('farewell')[0], `the first frame on ${what}`);
+        await page.waitForFunction(() => quillmor.state() === 'waiting');
+        const shot = await page.screenshot({ encoding: 'base64' });
+        const beside = await page.evaluate(async (png) => {
+          const image = await createImageBitmap(await (await fetch('data:image/png;base64,' + png)).blob());
+          const drawn = new OffscreenCanvas(image.width, image.height).getContext('2d');
+          drawn.drawImage(image, 0, 0);
+          const { data, width } = drawn.getImageData(0, 0, image.width, image.height);
+          // The canvas in screenshot pixels, with the one its edge may blend.
+          const r = document.getElementById('screen').getBoundingClientRect();
+          const [left, top, right, bottom] = [r.left, r.top, r.right, r.bottom].map((v) => v * devicePixelRatio);
+          const found = { count: 0, first: null, canvas: [left, top, right, bottom] };
+          for (let i = 0; i < data.length; i += 4) {
+            const x = (i / 4) % width;
+            const y = Math.floor(i / 4 / width);
+            if (x >= left - 1 && x < right + 1 && y >= top - 1 && y < bottom + 1) continue;
+            if (data[i] === 0 && data[i + 1] === 0 && data[i + 2] === 0) continue;
+            found.count += 1;
+            found.first ??= [x, y];
+          }
+          return found;
+        }, shot);
+        assert.equal(beside.count, 0, `pixels beside the picture on ${what}: ${JSON.stringify(beside)}`);
+        assert.equal(await page.$eval('main > h1', (h) => h.textContent), 'Quillmor issue #0000001');
+        if (engine === 'chromium') {
+          const largest = await page.evaluate(() => largest);
+          assert.ok(['H1', 'loading'].includes(largest.at(-1)), `the largest paint on ${what}: ${largest}`);
+        }
+        await page.close();
+      }
+    });
+
     test('the server gives the folder\'s files only, the module as application/wasm', async () => {
       const wasm = await fetch(session.url + pageFiles(process.env.QUILLMOR_WEB_DIR).module);
       assert.equal(wasm.headers.get('content-type'), 'application/wasm');

@@ -213,10 +213,16 @@ function newReader() {
           width, height);
       }
       // Drawn on at last: till then the canvas is clear, and the page's
-      // title and its word that it is loading show through. (Once: even an
-      // attribute set to the value it has restyles the document of text.)
+      // title and its word that it is loading show through, the page's
+      // first text. From now the picture is the page: the word goes, and
+      // the title stays where it is for its readers, but transparent, so
+      // that none of it peeks out beside a picture near the page's edge
+      // and nothing moves (the style sheet shows it again where a message
+      // takes the canvas's place). (Once: even an attribute set to the
+      // value it has restyles the document of text.)
       if (!context) {
         context = canvas.getContext('2d', { alpha: false });
+        canvas.classList.add('drawn');
         loading.hidden = true;
       }
       context.putImageData(image, 0, 0);
