@@ -36,17 +36,31 @@ void Feed(InputDecoder& decoder, term::EventSink& sink, const std::string& bytes
   decoder.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), at_us, sink);
 }
 
-TEST(InputTrace, SaysHowEachByteWasReadAndWhatEachPassSaw) {
-  support::TempFolder folder("quillmor-trace-");
-  ASSERT_FALSE(folder.path().empty());
-  const std::string path = folder.File("trace");
+// A trace opened in a folder of its own and started at 1 s under TERM
+// term, observing a decoder, the events handed on to a Counter.
+struct OpenTrace {
+  support::TempFolder folder{"quillmor-trace-"};
+  std::string path;
   InputTrace trace;
-  ASSERT_TRUE(trace.Open(path.c_str()));
-  trace.Start(1000000, "xterm-256color", nullptr);
   Counter counter;
-  trace.SetNext(&counter);
   InputDecoder decoder;
-  decoder.SetObserver(&trace);
+
+  void Open(const char* term) {
+    ASSERT_FALSE(folder.path().empty());
+    path = folder.File("trace");
+    ASSERT_TRUE(trace.Open(path.c_str()));
+    trace.Start(1000000, term, nullptr);
+    trace.SetNext(&counter);
+    decoder.SetObserver(&trace);
+  }
+};
+
+TEST(InputTrace, SaysHowEachByteWasReadAndWhatEachPassSaw) {
+  OpenTrace traced;
+  ASSERT_NO_FATAL_FAILURE(traced.Open("xterm-256color"));
+  InputTrace& trace = traced.trace;
+  InputDecoder& decoder = traced.decoder;
+  const std::string& path = traced.path;
   for (const KeyEntry& entry : kKeyTable) FlagOf(KeyFlags, entry.key) = 0;
   InputTracker tracker;
   tracker.SetKeyboardInstalled(true);
@@ -138,19 +152,11 @@ TEST(InputTrace, KeysOfTextReportedAsSequencesAreCountedNotWritten) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    support::TempFolder folder("quillmor-trace-");
-    ASSERT_FALSE(folder.path().empty());
-    const std::string path = folder.File("trace");
-    InputTrace trace;
-    ASSERT_TRUE(trace.Open(path.c_str()));
-    trace.Start(1000000, "xterm-kitty", nullptr);
-    Counter counter;
-    trace.SetNext(&counter);
-    InputDecoder decoder;
-    decoder.SetObserver(&trace);
-    Feed(decoder, trace, c.bytes, 1001000);
-    trace.Flush();
-    const std::string text = Contents(path);
+    OpenTrace traced;
+    ASSERT_NO_FATAL_FAILURE(traced.Open("xterm-kitty"));
+    Feed(traced.decoder, traced.trace, c.bytes, 1001000);
+    traced.trace.Flush();
+    const std::string text = Contents(traced.path);
     EXPECT_NE(text.find(c.line), std::string::npos) << c.line << "in\n" << text;
     EXPECT_EQ(text.find(c.secret), std::string::npos) << c.secret << " in\n" << text;
   }
