@@ -121,6 +121,15 @@ const std::vector<PathCase>& PathCases() {
   return cases;
 }
 
+// A case's test name: its name with every character but letters and
+// digits made an '_'.
+template <class Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+  std::string name;
+  for (const char* p = info.param.name; *p; ++p) name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  return name;
+}
+
 class InputPath : public ::testing::TestWithParam<PathCase> {};
 
 void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
@@ -144,12 +153,7 @@ TEST_P(InputPath, EveryPassSeesTheSameHoweverTheBytesWereRead) {
   ASSERT_NO_FATAL_FAILURE(ExpectTheSameHoweverRead(c.arrivals, c.exact, whole));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, InputPath, ::testing::ValuesIn(PathCases()),
-                         [](const ::testing::TestParamInfo<PathCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.name; *p; ++p) name += isalnum(*p) ? *p : '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, InputPath, ::testing::ValuesIn(PathCases()), CaseName<PathCase>);
 
 // What the passes saw, each run of passes that saw the same as one word:
 // "@40,12 l@20,5 @40,12" is passes at the pointer's first cell, then
@@ -232,12 +236,7 @@ TEST_P(ClickPath, AClickActsWhereItWasPressedHoweverTheBytesCame) {
   ASSERT_NO_FATAL_FAILURE(ExpectTheSameHoweverRead(c.arrivals, false, whole));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ClickPath, ::testing::ValuesIn(ClickCases()),
-                         [](const ::testing::TestParamInfo<ClickCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.name; *p; ++p) name += isalnum(*p) ? *p : '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, ClickPath, ::testing::ValuesIn(ClickCases()), CaseName<ClickCase>);
 
 TEST(InputPath, TapsDeliveredInBurstsAreOneStepEach) {
   // Ten taps of Down 100 ms apart (and five 50 ms apart), as a link that
