@@ -2,6 +2,7 @@
 // ctest and a failure name each case by what it is, never by its bytes.
 #pragma once
 
+#include <ctype.h>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -32,11 +33,17 @@ inline void PrintTo(const NamedArgument& argument, std::ostream* os) {
   *os << argument.name << " (" << argument.argument << ")";
 }
 
-// The name of a case of either kind, for INSTANTIATE_TEST_SUITE_P.
+// The name of a case with a `name`, for INSTANTIATE_TEST_SUITE_P: the name
+// with each character gtest does not take in one (all but letters, digits
+// and '_') made an '_', so that a table may name its cases in words.
 struct CaseName {
   template <typename Case>
   std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
-    return info.param.name;
+    std::string name = info.param.name;
+    for (char& c : name) {
+      if (isalnum(static_cast<unsigned char>(c)) == 0) c = '_';
+    }
+    return name;
   }
 };
 

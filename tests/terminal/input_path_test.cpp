@@ -12,6 +12,7 @@
 #include "console/terminal/input_router.h"
 #include "console/terminal/input_tracker.h"
 #include "console/terminal/query_answers.h"
+#include "support/named_cases.h"
 
 namespace {
 
@@ -121,15 +122,6 @@ const std::vector<PathCase>& PathCases() {
   return cases;
 }
 
-// A case's test name: its name with every character but letters and
-// digits made an '_'.
-template <class Case>
-std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
-  std::string name;
-  for (const char* p = info.param.name; *p; ++p) name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-  return name;
-}
-
 class InputPath : public ::testing::TestWithParam<PathCase> {};
 
 void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
@@ -153,7 +145,7 @@ TEST_P(InputPath, EveryPassSeesTheSameHoweverTheBytesWereRead) {
   ASSERT_NO_FATAL_FAILURE(ExpectTheSameHoweverRead(c.arrivals, c.exact, whole));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, InputPath, ::testing::ValuesIn(PathCases()), CaseName<PathCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, InputPath, ::testing::ValuesIn(PathCases()), support::CaseName());
 
 // What the passes saw, each run of passes that saw the same as one word:
 // "@40,12 l@20,5 @40,12" is passes at the pointer's first cell, then
@@ -236,7 +228,7 @@ TEST_P(ClickPath, AClickActsWhereItWasPressedHoweverTheBytesCame) {
   ASSERT_NO_FATAL_FAILURE(ExpectTheSameHoweverRead(c.arrivals, false, whole));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ClickPath, ::testing::ValuesIn(ClickCases()), CaseName<ClickCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, ClickPath, ::testing::ValuesIn(ClickCases()), support::CaseName());
 
 TEST(InputPath, TapsDeliveredInBurstsAreOneStepEach) {
   // Ten taps of Down 100 ms apart (and five 50 ms apart), as a link that
