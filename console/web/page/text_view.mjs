@@ -230,7 +230,6 @@ export class TextView {
     if (news.length) this.news.replaceChildren(news.join('. '));
   }
 
-  // The farewell in place of the issue, said and kept in the news region.
   // A new run from the beginning: the document shows again, read from the
   // new run's module.
   again(exports) {
@@ -241,6 +240,7 @@ export class TextView {
     this.news.replaceChildren();
   }
 
+  // The farewell in place of the issue, said and kept in the news region.
   end() {
     const rows = [];
     for (let row = 0; row < this.rows + 2; ++row) rows.push(this.cells(row).trim());
