@@ -175,13 +175,17 @@ export async function canvasBytes(page) {
   return Buffer.from(text, 'base64');
 }
 
-// Where the canvas stands in the page, in CSS pixels.
-export function canvasBox(page) {
-  return page.evaluate(() => {
-    const r = document.getElementById('screen').getBoundingClientRect();
+// Where the first element that selector picks stands in the page, in
+// CSS pixels.
+export function boxOf(page, selector) {
+  return page.$eval(selector, (e) => {
+    const r = e.getBoundingClientRect();
     return { x: r.left, y: r.top, width: r.width, height: r.height };
   });
 }
+
+// Where the canvas stands in the page, in CSS pixels.
+export const canvasBox = (page) => boxOf(page, '#screen');
 
 // The page point at the middle of cell (col, row) of the picture.
 export async function cellPoint(page, col, row) {

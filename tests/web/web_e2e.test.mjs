@@ -16,7 +16,7 @@ import { after, before, describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 import zlib from 'node:zlib';
 import {
-  browserPath, canvasBox, canvasBytes, canvasHash, cellPoint, folderSizes, kEngineNames, kFirefoxDefaults, kWidth,
+  boxOf, browserPath, canvasBox, canvasBytes, canvasHash, cellPoint, folderSizes, kEngineNames, kFirefoxDefaults, kWidth,
   openBrowser, openPage, pageFiles,
 } from './page_session.mjs';
 
@@ -288,11 +288,9 @@ for (const engine of kEngineNames) {
         await page.waitForSelector('#again:not([hidden])');
         assert.equal(await page.$eval('#again', (e) => e.textContent),
           'Press a key, click or tap to read it again.');
-        const [note, picture] = await page.evaluate(() => ['again', 'screen'].map((id) => {
-          const r = document.getElementById(id).getBoundingClientRect();
-          return { top: r.top, bottom: r.bottom, left: r.left, right: r.right };
-        }));
-        assert.ok(note.top >= picture.bottom && note.bottom <= 1000, `${way}: the note under the picture, not on it`);
+        const [note, picture] = [await boxOf(page, '#again'), await canvasBox(page)];
+        assert.ok(note.y >= picture.y + picture.height && note.y + note.height <= 1000,
+          `${way}: the note under the picture, not on it`);
         await sleep(300);
         assert.equal(await canvasHash(page), final('farewell').hash, `${way}: the farewell stays until then`);
         await act(page);
@@ -1171,18 +1169,12 @@ for (const engine of kEngineNames) {
         const page = await openPage(session, (p) => p.setViewport(viewport));
         await expectShows(page, frames('scaled')[0], `the first frame at zoom ${zoom}`);
         await page.waitForFunction(() => quillmor.state() === 'waiting');
-        const got = await page.evaluate(() => {
-          const rect = (e) => {
-            const r = e.getBoundingClientRect();
-            return { x: r.left, y: r.top, width: r.width, height: r.height };
-          };
-          return {
-            ratio: devicePixelRatio,
-            canvas: rect(document.getElementById('screen')),
-            text: rect(document.getElementById('text')),
-            link: rect(document.querySelector('a[href="#chapter-1"]')),
-          };
-        });
+        const got = {
+          ratio: await page.evaluate(() => devicePixelRatio),
+          canvas: await canvasBox(page),
+          text: await boxOf(page, '#text'),
+          link: await boxOf(page, 'a[href="#chapter-1"]'),
+        };
         const where = `at zoom ${zoom}: ${JSON.stringify(got)}`;
         assert.equal(got.ratio, zoom, `device pixels to a CSS pixel, ${where}`);
         for (const key of Object.keys(box)) {
