@@ -420,6 +420,9 @@ for (const engine of kEngineNames) {
 
     // A phone: its page at scale 1, with touch, upright and sideways.
     const phone = (width, height) => ({ width, height, isMobile: true, hasTouch: true });
+    // A 1920x1080 screen at browser zoom `zoom`: its CSS pixels shrink and
+    // the device pixels to one grow.
+    const zoomed = (zoom) => ({ width: Math.round(1920 / zoom), height: Math.round(1080 / zoom), deviceScaleFactor: zoom });
     const kPhones = [[390, 844], [360, 640], [844, 390]];
 
     test('on a phone the whole picture is in sight at scale 1, with no shift, upright, sideways and turned', async () => {
@@ -1165,8 +1168,7 @@ for (const engine of kEngineNames) {
         { zoom: 1.5, box: { x: 160, y: 280 / 3, width: 960, height: 1600 / 3 } },
         { zoom: 2.5, box: { x: 24, y: 16, width: 720, height: 400 } },
       ]) {
-        const viewport = { width: Math.round(1920 / zoom), height: Math.round(1080 / zoom), deviceScaleFactor: zoom };
-        const page = await openPage(session, (p) => p.setViewport(viewport));
+        const page = await openPage(session, (p) => p.setViewport(zoomed(zoom)));
         await expectShows(page, frames('scaled')[0], `the first frame at zoom ${zoom}`);
         await page.waitForFunction(() => quillmor.state() === 'waiting');
         const got = {
@@ -1202,7 +1204,7 @@ for (const engine of kEngineNames) {
     test('beside the drawn picture the page is bare, near its edge too, its title still read', async () => {
       for (const [what, viewport] of [
         ['a phone held sideways', phone(844, 390)],
-        ['zoom 2.5', { width: Math.round(1920 / 2.5), height: Math.round(1080 / 2.5), deviceScaleFactor: 2.5 }],
+        ['zoom 2.5', zoomed(2.5)],
         ['a desktop', { width: 1600, height: 1000 }],
       ]) {
         const page = await openPage(session, async (p) => {
