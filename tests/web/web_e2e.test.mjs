@@ -133,6 +133,18 @@ async function resize(page, width, height, canvasWidth) {
 const issueLines = fs.readFileSync(new URL('../../document/issue.txt', import.meta.url), 'utf8').split('\n');
 const issueLine = (k) => issueLines[k - 1];
 
+// The issue's line at the top of the text layer's body, as its lines lie
+// now (line 1 at the top of the body's first child, the logo). Given to,
+// the body is then scrolled as a browser scrolls it, to show line to
+// there, in the same task, so that no frame moves the lines in between.
+const textTopLine = (page, to = null) => page.evaluate((to) => {
+  const row = parseFloat(getComputedStyle(document.getElementById('text')).getPropertyValue('--row'));
+  const body = document.getElementById('body');
+  const shown = (body.getBoundingClientRect().top - body.querySelector('[role=img]').getBoundingClientRect().top) / row + 1;
+  if (to !== null) body.scrollTop += (to - shown) * row;
+  return shown;
+}, to);
+
 // What the document must offer, in order: the landmarks, the headings,
 // the logo and the contents' links, by role and name.
 const kEntryLines = [23, 24, 25, 26, 27, 28];
@@ -842,13 +854,11 @@ for (const engine of kEngineNames) {
       await page.waitForFunction(() => quillmor.top() > 40);
       await page.keyboard.up('ArrowDown');
       await page.waitForFunction(() => quillmor.state() === 'waiting');
-      const got = await page.evaluate(() => {
-        const row = parseFloat(getComputedStyle(document.getElementById('text')).getPropertyValue('--row'));
-        const body = document.getElementById('body');
-        const logo = body.querySelector('[role=img]');  // line 1
-        return { top: quillmor.top(), shown: (body.getBoundingClientRect().top - logo.getBoundingClientRect().top) / row + 1,
-          scrolls: globalThis.scrolls };
-      });
+      const got = {
+        top: await page.evaluate(() => quillmor.top()),
+        shown: await textTopLine(page),
+        scrolls: await page.evaluate(() => globalThis.scrolls),
+      };
       assert.ok(Math.abs(got.shown - got.top) < 0.05, `the text shows the view's top line: ${JSON.stringify(got)}`);
       assert.equal(got.scrolls, 0, `the text was scrolled: ${JSON.stringify(got)}`);
       await page.close();
@@ -902,17 +912,9 @@ for (const engine of kEngineNames) {
       // it, to first; while the view glides there, to then.
       for (const [first, passing, then] of [[150, 20, 60], [100, 40, 20]]) {
         const page = await readerPage('down');
-        // As a browser scrolls: by where the lines lie now (line 1 at the
-        // top of the body's first child, the logo).
-        const scrollTo = (top) => page.evaluate((top) => {
-          const row = parseFloat(getComputedStyle(document.getElementById('text')).getPropertyValue('--row'));
-          const body = document.getElementById('body');
-          const shown = (body.getBoundingClientRect().top - body.querySelector('[role=img]').getBoundingClientRect().top) / row + 1;
-          body.scrollTop += (top - shown) * row;
-        }, top);
-        await scrollTo(first);
+        await textTopLine(page, first);
         await page.waitForFunction((passing) => quillmor.top() >= passing, {}, passing);
-        await scrollTo(then);
+        await textTopLine(page, then);
         await page.waitForFunction(() => quillmor.state() === 'waiting');
         assert.equal(await page.evaluate(() => quillmor.top()), then, `to ${first}, then on the way to ${then}`);
         await expectShows(page, frames('down').find((f) => f.pos === then), `the picture at line ${then}`);
