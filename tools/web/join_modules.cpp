@@ -66,18 +66,24 @@ bool ParseImport(const std::string& line, Import* out) {
   return out->file.find('/') == std::string::npos;
 }
 
-// The name an `export` line declares, the line left without its `export`.
-bool ParseExport(std::string* line, std::string* name) {
-  std::string rest = line->substr(std::string("export ").size());
+// Whether line begins a top-level declaration, and the name it declares
+// (empty when no name follows the keyword).
+bool Declares(const std::string& line, std::string* name) {
   for (const char* keyword : kDeclarations) {
     const std::string k = keyword;
-    if (rest.compare(0, k.size(), k) != 0) continue;
-    *name = NameAt(rest.substr(k.size()));
-    if (name->empty()) return false;
-    *line = rest;
+    if (line.compare(0, k.size(), k) != 0) continue;
+    *name = NameAt(line.substr(k.size()));
     return true;
   }
   return false;
+}
+
+// The name an `export` line declares, the line left without its `export`.
+bool ParseExport(std::string* line, std::string* name) {
+  std::string rest = line->substr(std::string("export ").size());
+  if (!Declares(rest, name) || name->empty()) return false;
+  *line = rest;
+  return true;
 }
 
 bool ParseModule(const std::string& text, const std::string& file, Module* out, std::string* error) {
@@ -107,13 +113,8 @@ bool ParseModule(const std::string& text, const std::string& file, Module* out, 
       }
       out->exports.push_back(name);
     }
-    for (const char* keyword : kDeclarations) {
-      const std::string k = keyword;
-      if (line.compare(0, k.size(), k) == 0) {
-        out->declared.push_back(NameAt(line.substr(k.size())));
-        break;
-      }
-    }
+    std::string declared;
+    if (Declares(line, &declared)) out->declared.push_back(declared);
     out->body += line + '\n';
   }
   return true;
