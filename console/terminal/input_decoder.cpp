@@ -19,6 +19,13 @@ constexpr int kX10Offset = 32;  // X10 reports add 32 to every byte
 constexpr int32_t kEventPress = 1;
 constexpr int32_t kEventRepeat = 2;
 constexpr int32_t kEventRelease = 3;
+// The first field of xterm's other keys, CSI 27 ; modifiers ; code ~.
+constexpr int32_t kOtherKey = 27;
+// The keyboard protocol's functional keys (the keypad, the lock and
+// modifier keys, ...) have code points of the private use area; every
+// other printable code point in a key report is a key of text.
+constexpr int32_t kFunctionalKeysFirst = 57344;
+constexpr int32_t kFunctionalKeysLast = 63743;
 
 // How a key is sent: the final byte of a CSI or an SS3 sequence, the number
 // of a "~" key (CSI n ~, and rxvt's ^, @ and $ forms), or the keyboard
@@ -117,7 +124,28 @@ void InputDecoder::EndSequence(SequenceEnd end) {
   if (observer_ == nullptr) return;
   const size_t kept = sequence_size_ < kSequenceKept ? sequence_size_ : kSequenceKept;
   observer_->Sequence(sequence_, kept, sequence_size_, end,
-                      end == SequenceEnd::LoneEsc ? escape_at_us_ : now_us_);
+                      end == SequenceEnd::LoneEsc ? escape_at_us_ : now_us_,
+                      end == SequenceEnd::Final ? TextKeyReported() : TextKey{});
+}
+
+TextKey InputDecoder::TextKeyReported() const {
+  // A CSI sequence kept whole, its fields all digits, ':' and ';'.
+  if (sequence_size_ < 4 || sequence_size_ > kSequenceKept || sequence_[1] != '[') return {};
+  if (marker_ != 0 || intermediates_ || dollar_ || overflow_ || extra_fields_) return {};
+  const uint8_t final = sequence_[sequence_size_ - 1];
+  TextKey key;
+  if (final == 'u') {
+    key.code = static_cast<uint32_t>(Field(0, 0, 0));
+    key.release = Field(1, 1, kEventPress) == kEventRelease;
+  } else if (final == '~' && field_count_ == 3 && Field(0, 0, 0) == kOtherKey) {
+    key.code = static_cast<uint32_t>(Field(2, 0, 0));
+  } else {
+    return {};
+  }
+  const int32_t code = static_cast<int32_t>(key.code);
+  const bool text = code >= ' ' && code != kDel && code < kNumberLimit &&
+                    !(code >= kFunctionalKeysFirst && code <= kFunctionalKeysLast);
+  return text ? key : TextKey{};
 }
 
 InputEvent InputDecoder::Event(InputEvent::Kind kind) const {

@@ -47,14 +47,26 @@ enum class SequenceEnd : uint8_t {
   GivenUp,      // an unfinished string or paste, given up for a lone ESC after it
 };
 
+// A key of text a sequence reported, as the keyboard protocol (CSI code u)
+// and xterm's other keys (CSI 27 ; modifiers ; code ~) report every key:
+// the character typed, 0 when the sequence is no such key (the keys that
+// act, the protocol's own codes for the keypad and the lock keys, and
+// anything else), and whether it is the key's release.
+struct TextKey {
+  uint32_t code = 0;
+  bool release = false;
+};
+
 // Told how the decoder read each byte, for a trace of the input: one call a
 // sequence, a byte outside any sequence, or a paste. Pasted text and plain
 // bytes are described, never their sequence of bytes kept.
 class DecodeObserver {
  public:
   // A sequence (an ESC and what followed it) ended at at_us: its first
-  // `kept` bytes, how many it had in all, and how it ended.
-  virtual void Sequence(const uint8_t* bytes, size_t kept, size_t size, SequenceEnd end, uint64_t at_us) = 0;
+  // `kept` bytes, how many it had in all, how it ended, and the key of
+  // text it reported, if any.
+  virtual void Sequence(const uint8_t* bytes, size_t kept, size_t size, SequenceEnd end, uint64_t at_us,
+                        TextKey text) = 0;
   // A byte outside any sequence (text or a control): it does nothing.
   virtual void Plain(uint8_t byte, uint64_t at_us) = 0;
   // A paste of `size` bytes ended (or was given up) at at_us.
@@ -149,6 +161,8 @@ class InputDecoder {
   void StartEscape();
   // The sequence under way ended so: told to the observer.
   void EndSequence(SequenceEnd end);
+  // The key of text the CSI sequence just ended by its final byte reported.
+  TextKey TextKeyReported() const;
   // The last byte of the sequence kept is not the sequence's after all.
   void DropLastKept();
   // Starts the wait of an ESC that arrived now.

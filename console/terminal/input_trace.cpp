@@ -29,62 +29,6 @@ const char* EndName(SequenceEnd end) {
 
 const char* KeyName(Key key) { return EntryOf(key).name; }
 
-// The keyboard protocol's functional keys (the keypad, the lock and
-// modifier keys, ...) have code points of the private use area; every
-// other printable code point in a key report is a key of text.
-constexpr uint32_t kFunctionalKeysFirst = 57344;
-constexpr uint32_t kFunctionalKeysLast = 63743;
-// The event type of a key report that says the key went up.
-constexpr uint32_t kReleaseEvent = 3;
-
-// A key of text reported as a sequence: the keyboard protocol's
-// CSI code[:alternates] [; modifiers[:event]] u, or xterm's other keys
-// CSI 27 ; modifiers ; code ~. Such a report carries the character typed,
-// so the trace counts it as text rather than write its bytes.
-struct TextKey {
-  bool is = false;
-  uint32_t code = 0;
-  bool release = false;
-};
-
-TextKey TextKeyOf(const uint8_t* bytes, size_t size) {
-  TextKey key;
-  if (size < 4 || bytes[0] != kEsc || bytes[1] != '[') return key;
-  const uint8_t final = bytes[size - 1];
-  if (final != 'u' && final != '~') return key;
-  // Up to three fields of up to two parts: digits, ':' and ';' only.
-  uint32_t fields[3][2] = {};
-  int field = 0;
-  int part = 0;
-  for (size_t i = 2; i + 1 < size; ++i) {
-    const uint8_t b = bytes[i];
-    if (b >= '0' && b <= '9') {
-      if (field < 3 && part < 2) {
-        uint32_t& value = fields[field][part];
-        if (value > 10000000) return key;
-        value = value * 10 + (b - '0');
-      }
-    } else if (b == ':') {
-      ++part;
-    } else if (b == ';') {
-      ++field;
-      part = 0;
-    } else {
-      return key;
-    }
-  }
-  if (final == 'u') {
-    key.code = fields[0][0];
-    key.release = fields[1][1] == kReleaseEvent;
-  } else {
-    if (fields[0][0] != 27 || field != 2) return key;
-    key.code = fields[2][0];
-  }
-  key.is = key.code >= ' ' && key.code != 0x7F &&
-           !(key.code >= kFunctionalKeysFirst && key.code <= kFunctionalKeysLast);
-  return key;
-}
-
 void AppendKeys(InputTrace& trace, KeySet keys, void (InputTrace::*put)(const char*)) {
   keys.ForEach([&](Key key) {
     (trace.*put)(" ");
@@ -287,19 +231,17 @@ void InputTrace::OnEvent(const InputEvent& e) {
   if (next_ != nullptr) next_->OnEvent(e);
 }
 
-void InputTrace::Sequence(const uint8_t* bytes, size_t kept, size_t size, SequenceEnd end, uint64_t at_us) {
+void InputTrace::Sequence(const uint8_t* bytes, size_t kept, size_t size, SequenceEnd end, uint64_t at_us,
+                          TextKey text) {
   if (!on() || full_) return;
-  if (end == SequenceEnd::Final && kept == size) {
-    const TextKey key = TextKeyOf(bytes, size);
-    if (key.is) {
-      // Counted as it went down (and at each repeat); its release adds
-      // nothing.
-      if (!key.release) {
-        FlushTextBytes();
-        Count(keys_, key.code, at_us);
-      }
-      return;
+  if (text.code != 0) {
+    // A key of text is counted as it went down (and at each repeat); its
+    // release adds nothing.
+    if (!text.release) {
+      FlushTextBytes();
+      Count(keys_, text.code, at_us);
     }
+    return;
   }
   Begin(at_us, "decode ");
   for (size_t i = 0; i < kept; ++i) PutByte(bytes[i]);

@@ -47,7 +47,8 @@ class InputTrace final : public DecodeObserver, public EventSink {
   // An event of the decoder's, traced, then handed on.
   void OnEvent(const InputEvent& event) override;
 
-  void Sequence(const uint8_t* bytes, size_t kept, size_t size, SequenceEnd end, uint64_t at_us) override;
+  void Sequence(const uint8_t* bytes, size_t kept, size_t size, SequenceEnd end, uint64_t at_us,
+                TextKey text) override;
   void Plain(uint8_t byte, uint64_t at_us) override;
   void Paste(size_t size, uint64_t at_us) override;
 

@@ -74,7 +74,8 @@ class Digest : public term::EventSink {
 // decoder's own reads of its kept bytes go through the sanitizers).
 class Watcher : public term::DecodeObserver {
  public:
-  void Sequence(const uint8_t* bytes, size_t kept, size_t size, term::SequenceEnd, uint64_t) override {
+  void Sequence(const uint8_t* bytes, size_t kept, size_t size, term::SequenceEnd, uint64_t,
+                term::TextKey) override {
     if (kept > term::InputDecoder::kSequenceKept || kept > size || (kept > 0 && bytes[0] != 0x1B)) abort();
     for (size_t i = 0; i < kept; ++i) sum_ += bytes[i];
   }

@@ -233,7 +233,8 @@ TEST_P(InputDecoderEncoding, InBurstsOverALinkThatHoldsBytesBack) {
 // ended, each plain byte, each paste's size, with times.
 struct Told : term::DecodeObserver {
   std::vector<std::string> got;
-  void Sequence(const uint8_t* bytes, size_t kept, size_t size, term::SequenceEnd end, uint64_t at) override {
+  void Sequence(const uint8_t* bytes, size_t kept, size_t size, term::SequenceEnd end, uint64_t at,
+                term::TextKey) override {
     got.push_back("seq " + std::string(reinterpret_cast<const char*>(bytes), kept) + " " +
                   std::to_string(size) + " " + std::to_string(static_cast<int>(end)) + " @" +
                   std::to_string(at));
