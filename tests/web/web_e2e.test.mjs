@@ -133,6 +133,15 @@ async function resize(page, width, height, canvasWidth) {
 const issueLines = fs.readFileSync(new URL('../../document/issue.txt', import.meta.url), 'utf8').split('\n');
 const issueLine = (k) => issueLines[k - 1];
 
+// Holds key until the page's view has answered it (the view's top line
+// past `past`), then lets it go: a press over within one frame's wait
+// leaves no trace, as on the PC.
+async function holdKeyPast(page, key, past) {
+  await page.keyboard.down(key);
+  await page.waitForFunction((past) => quillmor.top() > past, {}, past);
+  await page.keyboard.up(key);
+}
+
 // The issue's line at the top of the text layer's body, as its lines lie
 // now (line 1 at the top of the body's first child, the logo). Given to,
 // the body is then scrolled as a browser scrolls it, to show line to
@@ -287,13 +296,8 @@ for (const engine of kEngineNames) {
       ];
       for (const [way, act] of ways) {
         const page = await readerPage('farewell');
-        // Away from the start (a tap during a frame's wait would leave no
-        // trace, so the key is held until the view moves).
-        const moveOn = async () => {
-          await page.keyboard.down('PageDown');
-          await page.waitForFunction(() => quillmor.top() > 1);
-          await page.keyboard.up('PageDown');
-        };
+        // Away from the start.
+        const moveOn = () => holdKeyPast(page, 'PageDown', 1);
         await moveOn();
         await page.keyboard.press('Escape');
         await expectShows(page, final('farewell'), `${way}: the farewell`);
@@ -796,11 +800,7 @@ for (const engine of kEngineNames) {
       await page.waitForFunction(() => quillmor.state() === 'waiting' && quillmor.top() === 95, { timeout: 8000 });
       // Focus stays on what the user chose: a key that moves the view and
       // a mouse moved over the picture leave it there.
-      // Held until the view moves: a tap over within one frame's wait
-      // leaves no trace, as on the PC.
-      await page.keyboard.down('ArrowDown');
-      await page.waitForFunction(() => quillmor.top() > 95);
-      await page.keyboard.up('ArrowDown');
+      await holdKeyPast(page, 'ArrowDown', 95);
       const p = await cellPoint(page, 40, 12);
       for (let i = 0; i < 5; ++i) await page.mouse.move(p.x + i * 20, p.y);
       await page.waitForFunction(() => quillmor.state() === 'waiting' && quillmor.top() > 95);
@@ -850,9 +850,7 @@ for (const engine of kEngineNames) {
         globalThis.scrolls = 0;
         document.getElementById('body').addEventListener('scroll', () => ++globalThis.scrolls);
       });
-      await page.keyboard.down('ArrowDown');
-      await page.waitForFunction(() => quillmor.top() > 40);
-      await page.keyboard.up('ArrowDown');
+      await holdKeyPast(page, 'ArrowDown', 40);
       await page.waitForFunction(() => quillmor.state() === 'waiting');
       const got = {
         top: await page.evaluate(() => quillmor.top()),
@@ -882,9 +880,7 @@ for (const engine of kEngineNames) {
       assert.equal(await news(), issueLine(33).trim(), 'the chapter a click glided to');
       // A scroll through a chapter and into the next says the one reached
       // once the view stops, not the lines on the way.
-      await page.keyboard.down('ArrowDown');
-      await page.waitForFunction(() => quillmor.top() >= 40);
-      await page.keyboard.up('ArrowDown');
+      await holdKeyPast(page, 'ArrowDown', 39);
       await page.waitForFunction(() => quillmor.state() === 'waiting');
       assert.deepEqual(await page.evaluate(() => globalThis.said), [issueLine(33).trim(), issueLine(49).trim()]);
       await page.keyboard.press('End');
