@@ -245,9 +245,9 @@ int Page(const std::string& page_dir, const std::string& script_path, const std:
   std::string module;
   std::string one_file;
   std::string error;
-  const bool read = Read(page_dir + "/index.html", &html, &error);
+  if (!Read(page_dir + "/index.html", &html, &error)) return Fail(error);
   html = CompactStyle(html);
-  if (!read || !Read(script_path, &script, &error) || !Read(decoder_path, &decoder, &error) ||
+  if (!Read(script_path, &script, &error) || !Read(decoder_path, &decoder, &error) ||
       !Read(worker_path, &worker, &error) || !Read(module_path, &module, &error) ||
       !ServedPage(page_dir, html, script, worker, module, raster_icon, output_dir, &error) ||
       !OneFile(html, script, decoder, module, &one_file, &error) || !Write(one_file_path, one_file, &error)) {
