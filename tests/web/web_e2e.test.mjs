@@ -318,6 +318,22 @@ for (const engine of kEngineNames) {
       }
     });
 
+    test('a new run that cannot be made says why in place of the farewell', async () => {
+      const page = await readerPage('farewell');
+      await page.keyboard.press('Escape');
+      await expectShows(page, final('farewell'), 'the farewell');
+      await page.waitForSelector('#again:not([hidden])');
+      await page.evaluate(() => {
+        WebAssembly.instantiate = () => Promise.reject(new Error('no room for a new run'));
+      });
+      await page.keyboard.press('KeyA');
+      await page.waitForSelector('#message:not([hidden])', { timeout: 10000 });
+      assert.equal(await page.$eval('#message', (e) => e.textContent),
+        'The issue stopped with an internal error: no room for a new run');
+      assert.equal(await page.$eval('#screen', (e) => e.hidden), true, 'the message stands in place of the picture');
+      await page.close();
+    });
+
     for (const code of ['ArrowDown', 'Numpad2']) {
       test(`${code} held moves the view once per refresh`, async () => {
         const page = await readerPage('down');

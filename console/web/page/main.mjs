@@ -247,17 +247,29 @@ function newReader() {
       again.hidden = false;
       layout();
     },
-    failed: (error) => say('The issue stopped with an internal error: ' + error.message),
+    failed: stopped,
   };
   return new Reader(hooks, record);
 }
 
+// A run that cannot go on says why in place of the picture.
+function stopped(error) {
+  say('The issue stopped with an internal error: ' + error.message);
+}
+
 // A new run from the beginning, in a new instance of the module: the
-// farewell stays until then, as on the PC's screen after the program.
+// farewell stays until then, as on the PC's screen after the program. An
+// instance that cannot be made says so, as a run that fails does.
 async function restart() {
   again.hidden = true;
   const run = newReader();
-  const instance = await WebAssembly.instantiate(compiled, run.imports());
+  let instance;
+  try {
+    instance = await WebAssembly.instantiate(compiled, run.imports());
+  } catch (error) {
+    stopped(error);
+    return;
+  }
   image = null;  // the new instance's memory
   textView.again(instance.exports);
   start(instance, run);
