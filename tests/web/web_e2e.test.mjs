@@ -541,6 +541,16 @@ for (const engine of kEngineNames) {
       await page.waitForSelector('#keys:not([hidden])');
       await press('Esc', () => quillmor.state() === 'ended');
       await expectShows(page, final('farewell'), 'the farewell after the Esc key');
+      // The line that says how to read again lies between the picture and
+      // the keys, covered by neither.
+      await page.waitForSelector('#again:not([hidden])');
+      const line = await boxOf(page, '#again');
+      const shown = await canvasBox(page);
+      const keysTop = await page.$eval('#keys', (e) => e.getBoundingClientRect().top);
+      assert.ok(line.y >= shown.y + shown.height && line.y + line.height <= keysTop + 0.5,
+        `the line under the picture and above the keys (line ${line.y}..${line.y + line.height}, keys from ${keysTop})`);
+      assert.equal(await page.evaluate((x, y) => document.elementFromPoint(x, y)?.id, line.x + line.width / 2,
+        line.y + line.height / 2), 'again', 'nothing covers the line');
       await page.close();
       const desktop = await readerPage('farewell');
       assert.equal(await desktop.$eval('#keys', (k) => k.hidden), true, 'no keys on a desktop');

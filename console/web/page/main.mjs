@@ -117,9 +117,11 @@ function goOn() {
 
 function layout() {
   screenKeys.hidden = !(touched && innerHeight > innerWidth);
-  // Beside the picture, not on it: the keys under it, or the line after
-  // the farewell.
-  const below = again.hidden ? screenKeys.offsetHeight : again.offsetHeight;
+  // Beside the picture, not on it: the keys under it, and the line after
+  // the farewell above the keys.
+  const keysHeight = screenKeys.offsetHeight;
+  again.style.bottom = keysHeight + 'px';
+  const below = keysHeight + (again.hidden ? 0 : again.offsetHeight);
   view = placePicture({ width: innerWidth, height: innerHeight - below, ratio: devicePixelRatio || 1 },
     reader.exports);
   const { width, height } = canvas;
